@@ -1,0 +1,235 @@
+#include "engine/base/Value.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace engine {
+
+const Value Value::Null;
+
+namespace {
+
+// Shortest "%.Ng" text that parses back to exactly the same double.
+std::string formatReal(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
+std::string formatFloat(float v) {
+    if (!std::isfinite(v)) return formatReal(v);
+    char buf[64];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
+double parseReal(const std::string& s) {
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    double v = std::strtod(begin, &end);
+    if (end == begin) return 0.0;
+    return v;
+}
+
+int truncateToInt(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+ValueVector& scratchVector() {
+    thread_local ValueVector empty;
+    empty.clear();
+    return empty;
+}
+
+ValueMap& scratchMap() {
+    thread_local ValueMap empty;
+    empty.clear();
+    return empty;
+}
+
+const ValueVector kEmptyVector;
+const ValueMap kEmptyMap;
+
+}  // namespace
+
+Value::Value() = default;
+Value::Value(int v) : _type(Type::INTEGER) { _field.intVal = v; }
+Value::Value(unsigned int v) : _type(Type::INTEGER) { _field.intVal = static_cast<int>(v); }
+Value::Value(long v) : _type(Type::INTEGER) { _field.intVal = static_cast<int>(v); }
+Value::Value(long long v) : _type(Type::INTEGER) { _field.intVal = static_cast<int>(v); }
+Value::Value(float v) : _type(Type::FLOAT) { _field.floatVal = v; }
+Value::Value(double v) : _type(Type::DOUBLE) { _field.doubleVal = v; }
+Value::Value(bool v) : _type(Type::BOOLEAN) { _field.boolVal = v; }
+Value::Value(const char* v) : _type(Type::STRING), _string(v ? v : "") {}
+Value::Value(const std::string& v) : _type(Type::STRING), _string(v) {}
+Value::Value(std::string&& v) : _type(Type::STRING), _string(std::move(v)) {}
+Value::Value(const ValueVector& v) : _type(Type::VECTOR), _vector(new ValueVector(v)) {}
+Value::Value(ValueVector&& v) : _type(Type::VECTOR), _vector(new ValueVector(std::move(v))) {}
+Value::Value(const ValueMap& v) : _type(Type::MAP), _map(new ValueMap(v)) {}
+Value::Value(ValueMap&& v) : _type(Type::MAP), _map(new ValueMap(std::move(v))) {}
+Value::Value(const Value& other) { copyFrom(other); }
+Value::Value(Value&& other) noexcept { moveFrom(std::move(other)); }
+Value::~Value() = default;
+
+Value& Value::operator=(const Value& other) {
+    if (this != &other) {
+        // Copy first: `other` may live inside this value's own container.
+        Value copy(other);
+        reset();
+        moveFrom(std::move(copy));
+    }
+    return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+    if (this != &other) {
+        Value taken(std::move(other));
+        reset();
+        moveFrom(std::move(taken));
+    }
+    return *this;
+}
+
+void Value::reset() {
+    _type = Type::NONE;
+    _field.doubleVal = 0;
+    _string.clear();
+    _vector.reset();
+    _map.reset();
+}
+
+void Value::copyFrom(const Value& other) {
+    _type = other._type;
+    _field = other._field;
+    _string = other._string;
+    if (other._vector) _vector.reset(new ValueVector(*other._vector));
+    if (other._map) _map.reset(new ValueMap(*other._map));
+}
+
+void Value::moveFrom(Value&& other) {
+    _type = other._type;
+    _field = other._field;
+    _string = std::move(other._string);
+    _vector = std::move(other._vector);
+    _map = std::move(other._map);
+    other._type = Type::NONE;
+}
+
+bool Value::operator==(const Value& other) const {
+    if (_type != other._type) return false;
+    switch (_type) {
+        case Type::NONE: return true;
+        case Type::INTEGER: return _field.intVal == other._field.intVal;
+        case Type::FLOAT: return _field.floatVal == other._field.floatVal;
+        case Type::DOUBLE: return _field.doubleVal == other._field.doubleVal;
+        case Type::BOOLEAN: return _field.boolVal == other._field.boolVal;
+        case Type::STRING: return _string == other._string;
+        case Type::VECTOR: return *_vector == *other._vector;
+        case Type::MAP: return *_map == *other._map;
+    }
+    return false;
+}
+
+int Value::asInt() const {
+    switch (_type) {
+        case Type::INTEGER: return _field.intVal;
+        case Type::FLOAT: return truncateToInt(_field.floatVal);
+        case Type::DOUBLE: return truncateToInt(_field.doubleVal);
+        case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
+        case Type::STRING: return truncateToInt(parseReal(_string));
+        default: return 0;
+    }
+}
+
+float Value::asFloat() const { return static_cast<float>(asDouble()); }
+
+double Value::asDouble() const {
+    switch (_type) {
+        case Type::INTEGER: return _field.intVal;
+        case Type::FLOAT: return _field.floatVal;
+        case Type::DOUBLE: return _field.doubleVal;
+        case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
+        case Type::STRING: return parseReal(_string);
+        default: return 0.0;
+    }
+}
+
+bool Value::asBool() const {
+    switch (_type) {
+        case Type::INTEGER: return _field.intVal != 0;
+        case Type::FLOAT: return _field.floatVal != 0.f;
+        case Type::DOUBLE: return _field.doubleVal != 0.0;
+        case Type::BOOLEAN: return _field.boolVal;
+        case Type::STRING: return !(_string.empty() || _string == "0" || _string == "false");
+        default: return false;
+    }
+}
+
+std::string Value::asString() const {
+    switch (_type) {
+        case Type::INTEGER: return std::to_string(_field.intVal);
+        case Type::FLOAT: return formatFloat(_field.floatVal);
+        case Type::DOUBLE: return formatReal(_field.doubleVal);
+        case Type::BOOLEAN: return _field.boolVal ? "true" : "false";
+        case Type::STRING: return _string;
+        default: return std::string();
+    }
+}
+
+ValueVector& Value::asValueVector() { return _vector ? *_vector : scratchVector(); }
+const ValueVector& Value::asValueVector() const { return _vector ? *_vector : kEmptyVector; }
+ValueMap& Value::asValueMap() { return _map ? *_map : scratchMap(); }
+const ValueMap& Value::asValueMap() const { return _map ? *_map : kEmptyMap; }
+
+std::string Value::getDescription() const {
+    std::ostringstream out;
+    switch (_type) {
+        case Type::NONE: out << "null"; break;
+        case Type::STRING: out << '"' << _string << '"'; break;
+        case Type::VECTOR: {
+            out << '[';
+            bool first = true;
+            for (const Value& v : *_vector) {
+                if (!first) out << ", ";
+                first = false;
+                out << v.getDescription();
+            }
+            out << ']';
+            break;
+        }
+        case Type::MAP: {
+            out << '{';
+            bool first = true;
+            for (const auto& kv : *_map) {
+                if (!first) out << ", ";
+                first = false;
+                out << '"' << kv.first << "\": " << kv.second.getDescription();
+            }
+            out << '}';
+            break;
+        }
+        default: out << asString(); break;
+    }
+    return out.str();
+}
+
+const Value& valueForKey(const ValueMap& map, const std::string& key) {
+    auto it = map.find(key);
+    return it == map.end() ? Value::Null : it->second;
+}
+
+}  // namespace engine

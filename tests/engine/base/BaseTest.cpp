@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Value.h"
+
+using namespace engine;
+
+namespace {
+
+class Counted : public Ref {
+public:
+    explicit Counted(int* deaths) : _deaths(deaths) {}
+    ~Counted() override { ++*_deaths; }
+
+private:
+    int* _deaths;
+};
+
+}  // namespace
+
+TEST(Ref, AutoreleasedObjectLivesUntilThePoolDrains) {
+    AutoreleasePool::getInstance()->clear();
+    int deaths = 0;
+    auto* obj = new Counted(&deaths);
+    obj->autorelease();
+    obj->retain();  // a parent keeps it
+    AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(obj->getReferenceCount(), 1u);
+    obj->release();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(Ref, UnretainedAutoreleasedObjectDiesAtDrain) {
+    AutoreleasePool::getInstance()->clear();
+    int deaths = 0;
+    (new Counted(&deaths))->autorelease();
+    EXPECT_EQ(deaths, 0);
+    AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(Ref, CountsAreSafeAcrossThreads) {
+    int deaths = 0;
+    auto* obj = new Counted(&deaths);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 8; ++t) {
+        workers.emplace_back([obj] {
+            for (int i = 0; i < 10000; ++i) {
+                obj->retain();
+                obj->release();
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(obj->getReferenceCount(), 1u);
+    obj->release();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(Value, ConversionsTheGameReliesOn) {
+    EXPECT_EQ(Value(41.9).asInt(), 41);
+    EXPECT_EQ(Value(-2.7).asInt(), -2);
+    EXPECT_EQ(Value(12).asString(), "12");
+    EXPECT_EQ(Value(0.1).asString(), "0.1");
+    EXPECT_EQ(Value(1e300).asDouble(), 1e300);
+    EXPECT_EQ(Value("42").asInt(), 42);
+    EXPECT_DOUBLE_EQ(Value("2.5").asDouble(), 2.5);
+    EXPECT_EQ(Value("abc").asInt(), 0);
+    EXPECT_FALSE(Value("false").asBool());
+    EXPECT_TRUE(Value("yes").asBool());
+    EXPECT_EQ(Value(true).asString(), "true");
+    EXPECT_EQ(Value().asString(), "");
+}
+
+TEST(Value, DoubleTextRoundTripsExactly) {
+    for (double d : {0.1, 1.0 / 3.0, 123456789.123456789, -0.000001234, 5e-324}) {
+        EXPECT_EQ(Value(Value(d).asString()).asDouble(), d) << d;
+    }
+}
+
+TEST(Value, WrongContainerTypeGivesEmptyContainer) {
+    Value text("x");
+    EXPECT_TRUE(text.asValueMap().empty());
+    EXPECT_TRUE(text.asValueVector().empty());
+    const Value& missing = valueForKey(ValueMap{}, "nope");
+    EXPECT_TRUE(missing.isNull());
+    EXPECT_EQ(missing.asString(), "");
+}
+
+TEST(Value, NestedCopiesAreDeep) {
+    ValueMap inner{{"a", Value(1)}};
+    ValueMap outer{{"inner", Value(inner)}, {"list", Value(ValueVector{Value(1), Value("two")})}};
+    Value v(outer);
+    Value copy = v;
+    copy.asValueMap()["inner"].asValueMap()["a"] = Value(2);
+    EXPECT_EQ(v.asValueMap().at("inner").asValueMap().at("a").asInt(), 1);
+    EXPECT_EQ(copy.asValueMap().at("inner").asValueMap().at("a").asInt(), 2);
+    // Assigning a value from inside itself keeps the data.
+    v = v.asValueMap().at("inner");
+    EXPECT_EQ(v.asValueMap().at("a").asInt(), 1);
+}
+
+TEST(Geometry, TransformsAndRects) {
+    AffineTransform t = AffineTransform::translation(10, 5).concat(AffineTransform::scale(2, 3));
+    Vec2 p = t.apply(Vec2(1, 1));
+    EXPECT_FLOAT_EQ(p.x, 12);
+    EXPECT_FLOAT_EQ(p.y, 8);
+    Vec2 back = t.inverse().apply(p);
+    EXPECT_NEAR(back.x, 1, 1e-5);
+    EXPECT_NEAR(back.y, 1, 1e-5);
+    Rect r;
+    ASSERT_TRUE(parseRect("{{2,4},{30,40}}", r));
+    EXPECT_EQ(r, Rect(2, 4, 30, 40));
+    EXPECT_FALSE(parseRect("{{2,4},{30}}", r));
+    EXPECT_TRUE(Rect(0, 0, 10, 10).containsPoint(Vec2(10, 10)));
+    EXPECT_FALSE(Rect(0, 0, 10, 10).containsPoint(Vec2(10.01f, 5)));
+}
+
+TEST(Random, SeededStreamRepeatsAndMatchesPosix) {
+    Random::seed(1234);
+    long a = Random::next();
+    long b = Random::next();
+    Random::seed(1234);
+    EXPECT_EQ(Random::next(), a);
+    EXPECT_EQ(Random::next(), b);
+    srand48(1234);
+    Random::seed(1234);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Random::next(), lrand48());
+    for (int i = 0; i < 1000; ++i) {
+        float f = Random::fraction();
+        ASSERT_GE(f, 0.f);
+        ASSERT_LT(f, 1.f);
+    }
+}
+
+TEST(Log, CaptureSeesLinesAndUserTextIsNotAFormat) {
+    LogCapture capture;
+    std::string hostile = "%s%s%n";
+    log("user said %s", hostile.c_str());
+    EXPECT_TRUE(capture.contains("user said %s%s%n"));
+}
