@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+class Scheduler;
+
+namespace network {
+
+class HttpRequest;
+
+/// The process-wide HTTP client over libcurl's multi interface.
+///
+/// One worker thread runs every transfer; each answer is handed to the main thread through
+/// the scheduler's main-thread queue and its callback runs there on a later frame, never
+/// inside `send`. Rules for every transfer: http and https only, no redirects, no
+/// "Expect: 100-continue", TLS peer and host verification always on. A transport failure
+/// answers with code 0 and an empty body. All calls belong on the main thread.
+class HttpClient {
+public:
+    /// The client, created on first use (this also runs `curl_global_init`, once per process).
+    static HttpClient* getInstance();
+    /// Stops the worker, joins it and drops every transfer still running without a callback
+    /// (answers already handed to the main thread still run, with a null client). Tests only.
+    static void destroyInstance();
+
+    /// Sends `request` (null is ignored with a log line). The client retains it until its
+    /// callback has returned and copies the current time-outs into it; URL, method, headers
+    /// and body are copied too, so later changes affect only a later `send`.
+    void send(HttpRequest* request);
+
+    /// Seconds allowed to connect (0 = libcurl's default); default 30. Used by later sends.
+    void setTimeoutForConnect(int seconds);
+    int getTimeoutForConnect() const;
+    /// Seconds allowed for the whole transfer (0 = no limit); default 60. Used by later sends.
+    void setTimeoutForRead(int seconds);
+    int getTimeoutForRead() const;
+
+    /// A PEM file of the certificate authorities to trust instead of the system's ("" = the
+    /// system's). Verification stays on either way. Used by later sends.
+    void setCaBundlePath(const std::string& path);
+    std::string getCaBundlePath() const;
+
+    /// The scheduler whose main-thread queue receives the answers (null = the director's).
+    /// Taken when a request is sent.
+    void setScheduler(Scheduler* scheduler);
+    /// The scheduler later sends will use.
+    Scheduler* getScheduler() const;
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+private:
+    struct Worker;
+    struct Outcome;
+
+    /// Main thread: builds the response of one sending and calls the request's callback.
+    static void deliver(HttpRequest* request, const Outcome& outcome);
+
+    HttpClient();
+    ~HttpClient();
+
+    mutable std::mutex _settingsMutex;
+    int _timeoutForConnect = 30;
+    int _timeoutForRead = 60;
+    std::string _caBundlePath;
+    Scheduler* _scheduler = nullptr;
+    std::unique_ptr<Worker> _worker;
+};
+
+}  // namespace network
+}  // namespace engine
