@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "engine/base/Value.h"
+
+namespace engine {
+
+/// The Apple XML property-list codec used by FileUtils and UserDefault.
+/// dict ↔ MAP, array ↔ VECTOR, string ↔ STRING, integer ↔ INTEGER (DOUBLE beyond 32 bits),
+/// real ↔ DOUBLE (FLOAT is written as real), true/false ↔ BOOLEAN.
+class Plist {
+public:
+    /// Parses a whole property list into `root` (a MAP or a VECTOR); false with a reason in
+    /// `error` when the text is not a well-formed property list. `root` is untouched on failure.
+    static bool parse(const char* data, std::size_t size, Value& root, std::string& error);
+
+    /// The property-list text of `root` (a map or vector; anything else is wrapped as is):
+    /// dict keys sorted, NONE values skipped, reals in the shortest form that reads back exactly.
+    static std::string write(const Value& root);
+};
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+# io: XML property lists are parsed and written with tinyxml2.
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+target_link_libraries(engine PUBLIC PkgConfig::TINYXML2)

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+
+using namespace engine;
+
+namespace {
+
+// A resource tree in a temporary folder, set as the resource root; paths restored afterwards.
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _savedRoot = files->getDefaultResourceRootPath();
+        _savedResolutions = files->getSearchResolutionsOrder();
+        files->setDefaultResourceRootPath(root.path());
+    }
+    void TearDown() override {
+        files->setDefaultResourceRootPath(_savedRoot);
+        files->setSearchResolutionsOrder(_savedResolutions);
+    }
+
+    // What the game does at start-up: the chosen resolution folder, then "PVResources" first.
+    void useGameSearchOrder(const std::string& resolution) {
+        files->setSearchResolutionsOrder({resolution});
+        std::vector<std::string> paths = files->getSearchPaths();
+        paths.insert(paths.begin(), "PVResources");
+        files->setSearchPaths(paths);
+    }
+
+    FileUtils* files = FileUtils::getInstance();
+    iotest::TempDir root;
+
+private:
+    std::string _savedRoot;
+    std::vector<std::string> _savedResolutions;
+};
+
+}  // namespace
+
+TEST_F(FileUtilsTest, LookUpPrefersSearchPathThenResolutionFolder) {
+    const std::string res = "resources-ipadhd";
+    // Most preferred first; each step removes the winner and expects the next one.
+    const std::vector<std::string> order = {
+        "PVResources/" + res + "/a.png",
+        "PVResources/a.png",
+        res + "/a.png",
+        "a.png",
+    };
+    for (const std::string& relative : order) root.write(relative, relative);
+    useGameSearchOrder(res);
+
+    for (const std::string& expected : order) {
+        SCOPED_TRACE(expected);
+        std::string found = files->fullPathForFilename("a.png");
+        EXPECT_EQ(found, root / expected);
+        EXPECT_EQ(files->getStringFromFile("a.png"), expected);
+        // removeFile forgets the cached look-up, so the next one finds the runner-up.
+        ASSERT_TRUE(files->removeFile(found));
+    }
+    LogCapture capture;
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "");
+    EXPECT_FALSE(files->isFileExist("a.png"));
+}
+
+TEST_F(FileUtilsTest, SearchPathsAreAbsoluteAndEndWithTheResourceRoot) {
+    EXPECT_EQ(files->getSearchPaths(), std::vector<std::string>{root.path() + "/"});
+    useGameSearchOrder("resources-iphonehd");
+    EXPECT_EQ(files->getSearchPaths(),
+              (std::vector<std::string>{root / "PVResources/", root.path() + "/"}));
+    EXPECT_EQ(files->getSearchResolutionsOrder(), std::vector<std::string>{"resources-iphonehd"});
+
+    files->addSearchPath("extra", false);
+    files->addSearchPath("/abs/first", true);
+    EXPECT_EQ(files->getSearchPaths(),
+              (std::vector<std::string>{"/abs/first/", root / "PVResources/", root.path() + "/",
+                                        root / "extra/"}));
+}
+
+TEST_F(FileUtilsTest, ChangingSearchPathsClearsTheLookUpCache) {
+    root.write("one/sound.ogg", "1");
+    root.write("two/sound.ogg", "2");
+    files->setSearchPaths({"one"});
+    EXPECT_EQ(files->fullPathForFilename("sound.ogg"), root / "one/sound.ogg");
+    files->setSearchPaths({"two"});
+    EXPECT_EQ(files->fullPathForFilename("sound.ogg"), root / "two/sound.ogg");
+    files->addSearchPath("one", true);
+    EXPECT_EQ(files->fullPathForFilename("sound.ogg"), root / "one/sound.ogg");
+
+    // A file that appears after a failed look-up is found: misses are not cached.
+    EXPECT_EQ(files->fullPathForFilename("late.png"), "");
+    root.write("two/late.png", "x");
+    EXPECT_EQ(files->fullPathForFilename("late.png"), root / "two/late.png");
+}
+
+TEST_F(FileUtilsTest, NestedNamesAndAbsoluteNames) {
+    root.write("images/ui/btn_default.png", "png");
+    EXPECT_EQ(files->fullPathForFilename("images/ui/btn_default.png"), root / "images/ui/btn_default.png");
+    EXPECT_TRUE(files->isFileExist("images/ui/btn_default.png"));
+    EXPECT_FALSE(files->isFileExist("images/ui"));  // a directory is not a file
+    EXPECT_TRUE(files->isDirectoryExist("images/ui"));
+    EXPECT_TRUE(files->isDirectoryExist("images/ui/"));
+
+    std::string absolute = root / "images/ui/btn_default.png";
+    EXPECT_EQ(files->fullPathForFilename(absolute), absolute);
+    EXPECT_TRUE(files->isFileExist(absolute));
+    EXPECT_EQ(files->fullPathForFilename(root / "missing.png"), "");
+    EXPECT_FALSE(files->isFileExist(root / "missing.png"));
+    EXPECT_EQ(files->fullPathForFilename(""), "");
+}
+
+TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte) {
+    std::string bytes("\0\x01\xff\r\n\x80 text", 10);
+    root.write("data/blob.bin", bytes);
+    EXPECT_EQ(files->getStringFromFile("data/blob.bin"), bytes);
+    std::vector<unsigned char> data = files->getDataFromFile("data/blob.bin");
+    EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+    EXPECT_EQ(files->getFileSize("data/blob.bin"), 10);
+
+    LogCapture capture;
+    EXPECT_EQ(files->getStringFromFile("data/none.txt"), "");
+    EXPECT_TRUE(files->getDataFromFile("data/none.txt").empty());
+    EXPECT_EQ(files->getFileSize("data/none.txt"), -1);
+    EXPECT_TRUE(capture.contains("FileUtils:"));
+}
+
+TEST_F(FileUtilsTest, WritablePathAlwaysEndsWithASlash) {
+    iotest::TempDir writable;
+    files->setWritablePath(writable / "data");
+    EXPECT_EQ(files->getWritablePath(), writable / "data/");
+    EXPECT_TRUE(files->isDirectoryExist(writable / "data"));  // created for the game
+    files->setWritablePath(writable.path() + "/");
+    EXPECT_EQ(files->getWritablePath(), writable.path() + "/");
+}
+
+TEST_F(FileUtilsTest, AtomicWriteReplacesOldContentAndLeavesNoTemporaryFile) {
+    std::string path = root / "save.txt";
+    ASSERT_TRUE(files->writeStringToFile("first version, rather long", path));
+    ASSERT_TRUE(files->writeStringToFile("second", path));
+    EXPECT_EQ(iotest::readFile(path), "second");
+    ASSERT_TRUE(files->writeDataToFile(std::vector<unsigned char>{0, 1, 2}, path));
+    EXPECT_EQ(iotest::readFile(path), std::string("\0\1\2", 3));
+    ASSERT_TRUE(files->writeStringToFile("", path));
+    EXPECT_EQ(iotest::readFile(path), "");
+    EXPECT_EQ(root.entries(), std::vector<std::string>{"save.txt"});
+
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileUtilsTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    LogCapture capture;
+    EXPECT_FALSE(files->writeStringToFile("x", root / "no/such/folder/file.txt"));
+    EXPECT_FALSE(files->writeStringToFile("x", root / "folder/"));
+    // Renaming onto a directory fails after the temporary file was written: it must go.
+    std::filesystem::create_directories(root / "target");
+    root.write("target/keep.txt", "kept");
+    EXPECT_FALSE(files->writeStringToFile("x", root / "target"));
+    EXPECT_EQ(iotest::readFile(root / "target/keep.txt"), "kept");
+    EXPECT_EQ(root.entries(), std::vector<std::string>{"target"});
+    EXPECT_EQ(capture.lines().size(), 3u) << capture.text();
+}
+
+TEST_F(FileUtilsTest, DirectoriesAndRenames) {
+    std::string deep = root / "DownloadedImages/a/b";
+    EXPECT_FALSE(files->isDirectoryExist(deep));
+    EXPECT_TRUE(files->createDirectory(deep));
+    EXPECT_TRUE(files->isDirectoryExist(deep));
+    EXPECT_TRUE(files->createDirectory(deep));  // already there is fine
+
+    root.write("DownloadedImages/a/b/pic", "jpg");
+    EXPECT_TRUE(files->renameFile(root / "DownloadedImages/a/b/pic", root / "DownloadedImages/pic"));
+    EXPECT_EQ(iotest::readFile(root / "DownloadedImages/pic"), "jpg");
+    EXPECT_FALSE(files->isFileExist(root / "DownloadedImages/a/b/pic"));
+
+    LogCapture capture;
+    EXPECT_FALSE(files->renameFile(root / "nothing", root / "other"));
+    EXPECT_FALSE(files->removeFile(root / "DownloadedImages"));  // not a file
+    EXPECT_FALSE(files->removeDirectory(root / "DownloadedImages/pic"));  // not a directory
+    EXPECT_TRUE(files->isFileExist(root / "DownloadedImages/pic"));
+
+    EXPECT_TRUE(files->removeDirectory(root / "DownloadedImages"));
+    EXPECT_FALSE(files->isDirectoryExist(root / "DownloadedImages"));
+    EXPECT_FALSE(files->removeFile(root / "DownloadedImages/pic"));
+}
