@@ -8,6 +8,10 @@ class Node;
 
 /// The base of every action. An action runs on a target node through the ActionManager,
 /// which retains both while the action runs and calls `step(dt)` once per frame.
+///
+/// Overrides of `startWithTarget` and `stop` must call the base versions: containers
+/// (sequence, repeat, easing) rely on them to notice an action stopped or restarted from
+/// inside one of its own callbacks.
 class Action : public Ref {
 public:
     static const int INVALID_TAG = -1;
@@ -33,12 +37,19 @@ public:
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
+    /// Changes on every start and stop; a container compares it before and after calling
+    /// into a callback to learn whether this action was stopped or restarted meanwhile.
+    unsigned int getRunSerial() const { return _runSerial; }
+
 protected:
     Action() = default;
 
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;
+
+private:
+    unsigned int _runSerial = 0;
 };
 
 /// An action with a duration in seconds.
