@@ -1,0 +1,1 @@
+"""Asset generator of the game: geometry, levels, pictures, sheets, sounds, fonts, flags."""
