@@ -1,14 +1,59 @@
 #include "engine/physics/PhysicsNodeHooks.h"
 
-// Placeholder seams until the physics world lands: scenes made with physics get no world.
+#include "engine/base/Log.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
 namespace engine {
 
-PhysicsWorld* physicsCreateWorld(Scene*) { return nullptr; }
-void physicsDestroyWorld(PhysicsWorld*) {}
-void physicsUpdateWorld(PhysicsWorld*, float) {}
-void physicsNodeDidEnter(Node*) {}
-void physicsNodeWillExit(Node*) {}
-void physicsNodeBodyChanged(Node*, PhysicsBody*, PhysicsBody*) {}
-void physicsNodeTransformChanged(Node*) {}
+PhysicsWorld* physicsCreateWorld(Scene* scene) { return new PhysicsWorld(scene); }
+
+void physicsDestroyWorld(PhysicsWorld* world) { delete world; }
+
+void physicsUpdateWorld(PhysicsWorld* world, float dt) {
+    if (world && world->isAutoStep()) world->step(dt);
+}
+
+void physicsNodeDidEnter(Node* node) {
+    if (!node) return;
+    PhysicsBody* body = node->getPhysicsBody();
+    if (!body) return;
+    Scene* scene = node->getScene();
+    PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;
+    if (world) world->addBody(body);
+}
+
+void physicsNodeWillExit(Node* node) {
+    if (!node) return;
+    PhysicsBody* body = node->getPhysicsBody();
+    if (body && body->getWorld()) body->getWorld()->removeBody(body);
+}
+
+void physicsNodeBodyChanged(Node* node, PhysicsBody* oldBody, PhysicsBody* newBody) {
+    if (oldBody && oldBody->_node == node) {
+        // Unlinked first: the separates raised by the removal must not reach a node that may
+        // be in its destructor.
+        oldBody->_node = nullptr;
+        if (oldBody->getWorld()) oldBody->getWorld()->removeBody(oldBody);
+    }
+    if (!newBody || !node) return;
+    if (newBody->_node && newBody->_node != node) {
+        log("physics: a body moved to another node; the first node no longer drives it");
+        if (newBody->getWorld()) newBody->getWorld()->removeBody(newBody);
+    }
+    newBody->_node = node;
+    newBody->_poseKnown = false;
+    if (node->isRunning()) physicsNodeDidEnter(node);
+}
+
+void physicsNodeTransformChanged(Node* node) {
+    if (!node) return;
+    PhysicsBody* body = node->getPhysicsBody();
+    // During a write-back the node is following its body, not the other way round.
+    if (!body || body->_writingBack || body->_node != node || !body->getWorld()) return;
+    PhysicsWorld::syncBodyFromNode(body, false);
+}
 
 }  // namespace engine
