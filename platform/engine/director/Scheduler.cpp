@@ -4,6 +4,11 @@
 
 namespace engine {
 
+namespace {
+// Tolerance of time comparisons: float frame times summed over many frames drift by a few ulps.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
@@ -48,24 +53,39 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
 }
 
 void Scheduler::scheduleUpdate(const Callback& callback, void* target, int priority, bool paused) {
-    for (UpdateEntry& u : _updates) {
+    for (const UpdateEntry& u : _updates) {
         if (!u.removed && u.target == target) return;  // one update function per target
+    }
+    for (const UpdateEntry& u : _pendingUpdates) {
+        if (!u.removed && u.target == target) return;
     }
     UpdateEntry u;
     u.callback = callback;
     u.target = target;
     u.priority = priority;
     u.serial = _nextSerial++;
+    if (paused) _paused[target] = true;
+    if (_updating) {
+        // Inserting into the list being walked would shift it under the loop.
+        _pendingUpdates.push_back(std::move(u));
+    } else {
+        insertUpdate(std::move(u));
+    }
+}
+
+void Scheduler::insertUpdate(UpdateEntry u) {
     // Keep the list sorted by priority, arrival order among equals.
     auto pos = std::upper_bound(_updates.begin(), _updates.end(), u, [](const UpdateEntry& a, const UpdateEntry& b) {
         return a.priority < b.priority;
     });
     _updates.insert(pos, std::move(u));
-    if (paused) _paused[target] = true;
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
     for (UpdateEntry& u : _updates) {
+        if (u.target == target) u.removed = true;
+    }
+    for (UpdateEntry& u : _pendingUpdates) {
         if (u.target == target) u.removed = true;
     }
     if (!_updating) purgeRemoved();
@@ -78,6 +98,9 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     for (UpdateEntry& u : _updates) {
         if (u.target == target) u.removed = true;
     }
+    for (UpdateEntry& u : _pendingUpdates) {
+        if (u.target == target) u.removed = true;
+    }
     _paused.erase(target);
     if (!_updating) purgeRemoved();
 }
@@ -85,6 +108,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 void Scheduler::unscheduleAll() {
     for (Timer& t : _timers) t.removed = true;
     for (UpdateEntry& u : _updates) u.removed = true;
+    for (UpdateEntry& u : _pendingUpdates) u.removed = true;
     _paused.clear();
     if (!_updating) purgeRemoved();
 }
@@ -120,28 +144,38 @@ size_t Scheduler::pendingMainThreadFunctions() const {
     return _mainThreadQueue.size();
 }
 
+void Scheduler::discardMainThreadQueue() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        dropped.swap(_mainThreadQueue);
+    }
+    // Destroyed outside the lock: a captured object's destructor may queue more work.
+}
+
 void Scheduler::tickTimer(Timer& t, float dt) {
-    if (t.elapsed < 0.f) {
+    if (t.elapsed < 0.0) {
         // First tick after scheduling starts the clock.
-        t.elapsed = 0.f;
+        t.elapsed = 0.0;
         t.timesExecuted = 0;
     }
     t.elapsed += dt;
     if (t.useDelay) {
-        if (t.elapsed < t.delay) return;
-        float carry = t.elapsed - t.delay;
+        if (t.elapsed + kTimeEpsilon < t.delay) return;
+        double carry = std::max(t.elapsed - t.delay, 0.0);
         t.useDelay = false;
         t.elapsed = carry;
         Callback cb = t.callback;  // the callback may unschedule this timer
-        cb(t.delay);
+        cb(static_cast<float>(t.delay));
         ++t.timesExecuted;
         if (t.repeat != REPEAT_FOREVER && t.timesExecuted > t.repeat) t.removed = true;
         return;
     }
-    float interval = std::max(t.interval, 0.f);
-    if (t.elapsed < interval) return;
-    float passed = (interval > 0.f) ? t.elapsed : t.elapsed;
-    t.elapsed = (interval > 0.f) ? t.elapsed - interval : 0.f;
+    double interval = std::max(t.interval, 0.0);
+    if (t.elapsed + kTimeEpsilon < interval) return;
+    // The callback receives the time since its previous call.
+    float passed = static_cast<float>(t.elapsed);
+    t.elapsed = (interval > 0.0) ? std::max(t.elapsed - interval, 0.0) : 0.0;
     Callback cb = t.callback;
     cb(passed);
     ++t.timesExecuted;
@@ -175,6 +209,10 @@ void Scheduler::update(float dt) {
         }
     }
     _updating = false;
+    for (UpdateEntry& u : _pendingUpdates) {
+        if (!u.removed) insertUpdate(std::move(u));
+    }
+    _pendingUpdates.clear();
     purgeRemoved();
 }
 

@@ -19,6 +19,8 @@ namespace engine {
 /// then custom timers in arrival order. Removing or adding a function from inside any
 /// callback is safe: a removed function never runs again, an added one starts next frame.
 /// Targets are opaque pointers (normally a Node); a paused target's functions do not run.
+/// Times accumulate in double precision and are compared with a tolerance of a microsecond,
+/// so a 0.5 s delay at 1/60 s per frame fires on the 30th frame, not the 31st.
 class Scheduler : public Ref {
 public:
     using Callback = std::function<void(float dt)>;
@@ -61,6 +63,8 @@ public:
     void runFunctionsFromMainThreadQueue();
     /// Number of functions waiting in the main-thread queue.
     size_t pendingMainThreadFunctions() const;
+    /// Drops the functions waiting in the main-thread queue without running them (tests, shutdown).
+    void discardMainThreadQueue();
 
     void setTimeScale(float scale) { _timeScale = scale; }
     float getTimeScale() const { return _timeScale; }
@@ -70,9 +74,9 @@ private:
         Callback callback;
         void* target = nullptr;
         std::string key;
-        float interval = 0.f;
-        float delay = 0.f;
-        float elapsed = -1.f;
+        double interval = 0.0;
+        double delay = 0.0;
+        double elapsed = -1.0;
         unsigned int repeat = REPEAT_FOREVER;
         unsigned int timesExecuted = 0;
         bool useDelay = false;
@@ -89,11 +93,14 @@ private:
 
     void tickTimer(Timer& timer, float dt);
     void purgeRemoved();
+    void insertUpdate(UpdateEntry entry);
 
     float _timeScale = 1.f;
     uint64_t _nextSerial = 1;
     bool _updating = false;
     std::vector<UpdateEntry> _updates;
+    // Update functions scheduled while `update` runs; they join `_updates` after it.
+    std::vector<UpdateEntry> _pendingUpdates;
     std::vector<Timer> _timers;
     std::unordered_map<void*, bool> _paused;
 

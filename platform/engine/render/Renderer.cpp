@@ -2,22 +2,186 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/render/CustomCommand.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GroupCommand.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/QuadCommand.h"
+
 namespace engine {
 
-Renderer::Renderer() = default;
-Renderer::~Renderer() = default;
+namespace {
 
-void Renderer::addCommand(RenderCommand* command) {
-    if (command) _queue.push_back(command);
+// Renderers alive, newest last; the newest one's backend compiles programs.
+std::vector<Renderer*>& liveRenderers() {
+    static std::vector<Renderer*> renderers;
+    return renderers;
+}
+
+GLView* currentView() { return Director::getInstance()->getOpenGLView(); }
+
+// Groups nest only as deep as the scene graph; a deeper chain is a group that contains itself.
+constexpr int kMaxGroupDepth = 256;
+
+}  // namespace
+
+const char* const Renderer::EVENT_RENDERER_RECREATED = "event_renderer_recreated";
+
+Renderer::Renderer() : _backend(new NullRenderBackend()) { liveRenderers().push_back(this); }
+
+Renderer::~Renderer() {
+    auto& all = liveRenderers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+RenderBackend* Renderer::getActiveBackend() {
+    auto& all = liveRenderers();
+    return all.empty() ? nullptr : all.back()->getBackend();
+}
+
+void Renderer::addCommand(RenderCommand* command) { addCommand(command, _groupStack.back()); }
+
+void Renderer::addCommand(RenderCommand* command, int renderQueueID) {
+    if (command) _queues[renderQueueID].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) { _groupStack.push_back(renderQueueID); }
+
+void Renderer::popGroup() {
+    if (_groupStack.size() > 1) {
+        _groupStack.pop_back();
+    } else {
+        log("Renderer: popGroup without pushGroup");
+    }
+}
+
+size_t Renderer::getQueuedCommandCount() const {
+    size_t n = 0;
+    for (const auto& q : _queues) n += q.second.size();
+    return n;
+}
+
+void Renderer::processQueue(int renderQueueID, int depth) {
+    if (depth > kMaxGroupDepth) {
+        log("Renderer: group %d nests too deep, skipped", renderQueueID);
+        return;
+    }
+    auto it = _queues.find(renderQueueID);
+    if (it == _queues.end()) return;
+    std::vector<RenderCommand*> queue;
+    queue.swap(it->second);
+    std::stable_sort(queue.begin(), queue.end(), [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalOrder() < b->getGlobalOrder();
+    });
+    for (RenderCommand* command : queue) {
+        ++_drawnCommands;
+        switch (command->getType()) {
+        case RenderCommand::Type::QUAD:
+            _backend->drawQuads(*static_cast<QuadCommand*>(command));
+            break;
+        case RenderCommand::Type::CUSTOM:
+            static_cast<CustomCommand*>(command)->execute();
+            syncScissorFromView();
+            break;
+        case RenderCommand::Type::GROUP:
+            processQueue(static_cast<GroupCommand*>(command)->getRenderQueueID(), depth + 1);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void Renderer::render() {
-    std::stable_sort(_queue.begin(), _queue.end(), [](const RenderCommand* a, const RenderCommand* b) {
-        return a->getGlobalOrder() < b->getGlobalOrder();
-    });
-    _queue.clear();
+    _drawnCommands = 0;
+    _backend->beginFrame();
+    processQueue(0, 0);
+    _backend->endFrame();
+    if (isScissorEnabled()) setScissor(false, Rect::ZERO);
+    clear();
 }
 
-void Renderer::clear() { _queue.clear(); }
+void Renderer::clear() {
+    _queues.clear();
+    _groupStack.assign(1, 0);
+}
+
+void Renderer::renderQueueToTarget(int renderQueueID, Texture2D* target, const RenderTargetClear& clear) {
+    if (!target) {
+        _queues.erase(renderQueueID);
+        return;
+    }
+    const bool scissor = isScissorEnabled();
+    const Rect scissorRect = getScissorRect();
+    if (scissor) setScissor(false, Rect::ZERO);
+    _backend->beginRenderTarget(target, clear);
+    processQueue(renderQueueID, 0);
+    _backend->endRenderTarget(target);
+    _queues.erase(renderQueueID);
+    if (scissor) setScissor(true, scissorRect);
+}
+
+void Renderer::setBackend(std::unique_ptr<RenderBackend> backend) {
+    _backend = backend ? std::move(backend) : std::unique_ptr<RenderBackend>(new NullRenderBackend());
+    auto& all = liveRenderers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    all.push_back(this);
+}
+
+bool Renderer::checkVisibility(const AffineTransform& transform, const Size& size) const {
+    if (_viewRect.size.width <= 0.f || _viewRect.size.height <= 0.f) return true;
+    Rect box = transform.apply(Rect(0.f, 0.f, size.width, size.height));
+    return box.intersectsRect(_viewRect);
+}
+
+void Renderer::setScissor(bool enabled, const Rect& worldRect) {
+    if (GLView* view = currentView()) {
+        view->setScissorEnabled(enabled);
+        if (enabled) view->setScissorInPoints(worldRect.origin.x, worldRect.origin.y, worldRect.size.width,
+                                              worldRect.size.height);
+    }
+    applyScissor(enabled, enabled ? worldRect : Rect::ZERO);
+}
+
+bool Renderer::isScissorEnabled() const {
+    GLView* view = currentView();
+    return view ? view->isScissorEnabled() : _scissorEnabled;
+}
+
+Rect Renderer::getScissorRect() const {
+    GLView* view = currentView();
+    if (view) return view->isScissorEnabled() ? view->getScissorRect() : Rect::ZERO;
+    return _scissorRect;
+}
+
+void Renderer::applyScissor(bool enabled, const Rect& worldRect) {
+    _scissorEnabled = enabled;
+    _scissorRect = worldRect;
+    _backend->setScissor(enabled, worldRect);
+}
+
+void Renderer::syncScissorFromView() {
+    GLView* view = currentView();
+    if (!view) return;
+    const bool enabled = view->isScissorEnabled();
+    const Rect rect = enabled ? view->getScissorRect() : Rect::ZERO;
+    if (enabled != _scissorEnabled || !(rect == _scissorRect)) applyScissor(enabled, rect);
+}
+
+void Renderer::recreate(const std::function<void(const char*)>& dispatch) {
+    GLProgramCache::getInstance()->reloadDefaultGLPrograms();
+    if (dispatch) dispatch(EVENT_RENDERER_RECREATED);
+}
+
+Rect intersectRects(const Rect& a, const Rect& b) {
+    float minX = std::max(a.getMinX(), b.getMinX());
+    float minY = std::max(a.getMinY(), b.getMinY());
+    float maxX = std::min(a.getMaxX(), b.getMaxX());
+    float maxY = std::min(a.getMaxY(), b.getMaxY());
+    return Rect(minX, minY, std::max(0.f, maxX - minX), std::max(0.f, maxY - minY));
+}
 
 }  // namespace engine

@@ -39,7 +39,7 @@ enum NodeFlags : uint32_t {
 class Node : public Ref {
 public:
     /// Tag of a node that has none.
-    static const int INVALID_TAG = -1;
+    static constexpr int INVALID_TAG = -1;
 
     static Node* create();
     ~Node() override;
@@ -72,7 +72,7 @@ public:
     virtual void setScale(float scaleX, float scaleY);
     virtual void setScaleX(float scaleX);
     virtual void setScaleY(float scaleY);
-    /// The x scale (asserts in debug builds when x and y differ).
+    /// The x scale (read getScaleX/getScaleY when they differ).
     virtual float getScale() const;
     virtual float getScaleX() const { return _scaleX; }
     virtual float getScaleY() const { return _scaleY; }
@@ -113,7 +113,7 @@ public:
     virtual void setLocalZOrder(int z);
     virtual int getLocalZOrder() const { return _localZOrder; }
     /// Draw order across the whole scene: higher draws later; 0 keeps scene-graph order.
-    virtual void setGlobalZOrder(float z) { _globalZOrder = z; }
+    virtual void setGlobalZOrder(float z);
     virtual float getGlobalZOrder() const { return _globalZOrder; }
     virtual void setTag(int tag) { _tag = tag; }
     virtual int getTag() const { return _tag; }
@@ -241,7 +241,7 @@ public:
     void scheduleOnce(SEL_SCHEDULE selector, float delay);
     void unschedule(SEL_SCHEDULE selector);
     bool isScheduled(SEL_SCHEDULE selector) const;
-    /// Removes every scheduled function of this node (not its actions).
+    /// Removes every scheduled function of this node, its update included (not its actions).
     void unscheduleAllCallbacks();
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() const { return _scheduler; }
@@ -266,8 +266,22 @@ protected:
 
     /// Marks the transform to be recomputed.
     void setTransformDirty();
+    /// Called when the displayed colour or opacity changed (sprites refresh their vertices).
+    virtual void updateColor() {}
+    /// Recomputes the displayed opacity (colour) from the parent when it cascades.
+    void updateCascadeOpacity();
+    void updateCascadeColor();
+    /// Tells the event dispatcher that the drawing order may have changed.
+    void markDrawOrderChanged();
+    /// Wraps a scheduled callback so that this node stays alive until it returns.
+    std::function<void(float)> keepAliveDuring(const std::function<void(float)>& callback);
+    /// Children as they are now, each retained; hand them back with releaseAll.
+    std::vector<Node*> retainedChildren() const;
+    static void releaseAll(std::vector<Node*>& nodes);
     /// Inserts `child` into the children list (no life-cycle calls).
     void insertChild(Node* child, int z);
+    /// The common body of the two long addChild forms.
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, size_t index, bool cleanup);
     static std::string selectorKey(SEL_SCHEDULE selector);
 
@@ -302,8 +316,10 @@ protected:
     std::vector<Node*> _children;
     bool _reorderChildDirty = false;
     bool _running = false;
+    bool _isTransitionFinished = false;
 
     mutable bool _transformDirty = true;
+    bool _transformUpdated = true;
     mutable AffineTransform _transform;
     AffineTransform _modelViewTransform;
     bool _contentSizeDirty = true;
@@ -316,3 +332,6 @@ protected:
 };
 
 }  // namespace engine
+
+/// A member function of a Node subclass as a scheduler selector: `schedule(schedule_selector(MyLayer::tick))`.
+#define schedule_selector(_SELECTOR) static_cast<engine::Node::SEL_SCHEDULE>(&_SELECTOR)

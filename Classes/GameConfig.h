@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+
+/// The game's configuration, read from the one settings file the host names (desktop:
+/// `--settings FILE`, default config/settings.json): the back end's base address, the terms
+/// page address, the store's secret and keys, the result-signing secret, the placeholder
+/// e-mail domain, the ad-unit ids and the Facebook picture host.
+///
+/// The file is a JSON object of texts:
+///
+///     {"apiBaseUrl": "https://api.example.com/api", "termsUrl": "https://…/terms-and-conditions",
+///      "storeSecret": "", "storeGameKey": "", "storeEnvironmentKey": "", "resultSigningSecret": "",
+///      "placeholderEmailDomain": "users.invalid", "adBannerUnitId": "", "adFullScreenUnitId": "",
+///      "facebookPictureHost": "graph.facebook.com"}
+///
+/// Other members are ignored (the desktop host keeps the plug-in script in the same file).
+/// A missing or corrupt file, or a member that is not a text, gives one log line and the
+/// safe default: empty secrets, keys, ids and addresses, and "users.invalid" for the domain,
+/// so the features that need a value fail cleanly. Values are never logged.
+/// Process-wide, created on first use. Main thread only.
+class GameConfig {
+public:
+    /// The default placeholder e-mail domain.
+    static const char* const kDefaultPlaceholderEmailDomain;
+
+    static GameConfig* getInstance();
+
+    /// Reads the settings file at `path` (a plain file path). True when it was read; false,
+    /// with one log line and every value at its default, when it is missing or corrupt.
+    bool loadFromFile(const std::string& path);
+    /// Takes the settings from a JSON text; `origin` names it in log lines.
+    bool loadFromString(const std::string& json, const std::string& origin);
+    /// Every value back to its default.
+    void resetToDefaults();
+    /// True after a file or text was read successfully.
+    bool isLoaded() const { return _loaded; }
+
+    const std::string& getApiBaseUrl() const { return _apiBaseUrl; }
+    /// The terms page, which is also the privacy page.
+    const std::string& getTermsUrl() const { return _termsUrl; }
+    const std::string& getStoreSecret() const { return _storeSecret; }
+    const std::string& getStoreGameKey() const { return _storeGameKey; }
+    const std::string& getStoreEnvironmentKey() const { return _storeEnvironmentKey; }
+    const std::string& getResultSigningSecret() const { return _resultSigningSecret; }
+    const std::string& getPlaceholderEmailDomain() const { return _placeholderEmailDomain; }
+    const std::string& getAdBannerUnitId() const { return _adBannerUnitId; }
+    const std::string& getAdFullScreenUnitId() const { return _adFullScreenUnitId; }
+    const std::string& getFacebookPictureHost() const { return _facebookPictureHost; }
+
+    GameConfig(const GameConfig&) = delete;
+    GameConfig& operator=(const GameConfig&) = delete;
+
+private:
+    GameConfig();
+
+    /// Points the shared address constants (kBaseApiUrl, kTermsUrl, kPrivacyUrl) at the values.
+    void publish();
+
+    bool _loaded = false;
+    std::string _apiBaseUrl;
+    std::string _termsUrl;
+    std::string _storeSecret;
+    std::string _storeGameKey;
+    std::string _storeEnvironmentKey;
+    std::string _resultSigningSecret;
+    std::string _placeholderEmailDomain;
+    std::string _adBannerUnitId;
+    std::string _adFullScreenUnitId;
+    std::string _facebookPictureHost;
+};

@@ -1,0 +1,39 @@
+#include "Helpers/EffectBlur.h"
+
+#include "Helpers/EffectSprite.h"
+#include "engine/base/Log.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/scene/Texture2D.h"
+
+using namespace engine;
+
+const char* const EffectBlur::kShaderFile = "shaders/blur.fsh";
+
+EffectBlur* EffectBlur::create() {
+    auto* effect = new EffectBlur();
+    if (effect->init(10.f, 5.f)) {
+        effect->autorelease();
+        return effect;
+    }
+    delete effect;
+    return nullptr;
+}
+
+bool EffectBlur::init(float blurRadius, float sampleNum) {
+    _blurRadius = blurRadius;
+    _blurSampleNum = sampleNum;
+    if (!initGLProgramState(kShaderFile)) {
+        log("EffectBlur: no blur program; the effect is not made");
+        return false;
+    }
+    return true;
+}
+
+void EffectBlur::setTarget(EffectSprite* sprite) {
+    if (!_programState || !sprite) return;
+    Size pixels;
+    if (Texture2D* texture = sprite->getTexture()) pixels = texture->getContentSizeInPixels();
+    _programState->setUniformVec2("resolution", Vec2(pixels.width, pixels.height));
+    _programState->setUniformFloat("blurRadius", _blurRadius);
+    _programState->setUniformFloat("sampleNum", _blurSampleNum);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Helpers/Effect.h"
+
+/// The blur of "shaders/blur.fsh": a radius in pixels and a sample count. The values reach
+/// the shader only when the effect is given to a sprite (`setTarget`), so set them first.
+class EffectBlur : public Effect {
+public:
+    /// The shader file the blur is drawn with.
+    static const char* const kShaderFile;
+
+    /// A blur of radius 10 and 5 samples (autoreleased); null when the shader cannot be built.
+    static EffectBlur* create();
+    /// False when the shader cannot be built, so no sprite is ever given an effect without a program.
+    bool init(float blurRadius, float sampleNum);
+
+    /// Stores the radius (pixels) for the next `setTarget`.
+    void setBlurRadius(float radius) { _blurRadius = radius; }
+    /// Stores the sample count for the next `setTarget`.
+    void setBlurSampleNum(float sampleNum) { _blurSampleNum = sampleNum; }
+    float getBlurRadius() const { return _blurRadius; }
+    float getBlurSampleNum() const { return _blurSampleNum; }
+
+    /// Writes "resolution" (the sprite's texture in pixels), "blurRadius" and "sampleNum".
+    void setTarget(EffectSprite* sprite) override;
+
+protected:
+    EffectBlur() = default;
+
+    float _blurRadius = 0.f;
+    float _blurSampleNum = 0.f;
+};

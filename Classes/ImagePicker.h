@@ -1,0 +1,59 @@
+#pragma once
+
+#include <jni.h>
+
+namespace engine {
+class Texture2D;
+}  // namespace engine
+
+/// Receives the picture the player picked, as an engine texture (autoreleased; retain it to
+/// keep it), or null when nothing usable was picked. Called on the main thread.
+class ImagePickerDelegate {
+public:
+    virtual void didFinishPickingWithResult(engine::Texture2D* result) = 0;
+};
+
+/// The process-wide picture picker: asks the host's activity to let the player pick a picture
+/// and hands the result to the delegate of the last pick. Created on first use, never
+/// destroyed. Main thread only.
+class ImagePicker {
+public:
+    /// The host activity whose static "openImage" ()V opens the picker and whose native
+    /// "ImagePickerResult" ([B)V delivers the picked file.
+    static const char* const kActivityClass;
+
+    static ImagePicker* getInstance();
+
+    /// Remembers `delegate` (replacing the last one) and asks the host to open its picker.
+    /// Without the host's picker the delegate hears null before this returns.
+    void pickImage(ImagePickerDelegate* delegate);
+    /// Tells the current delegate, when there is one, about the result (null or a texture).
+    void finishImage(engine::Texture2D* result);
+    /// Forgets `delegate` when it is the current one; a delegate calls it before it is
+    /// destroyed, so a pick still pending cannot reach a dead object.
+    void cancelPick(ImagePickerDelegate* delegate);
+    ImagePickerDelegate* getDelegate() const { return _delegate; }
+
+    ImagePicker(const ImagePicker&) = delete;
+    ImagePicker& operator=(const ImagePicker&) = delete;
+
+private:
+    ImagePicker() = default;
+
+    ImagePickerDelegate* _delegate = nullptr;
+};
+
+/// The host side of the picker.
+class ImagePickerImpl {
+public:
+    /// Calls the host activity's static openImage(); when it is missing, finishes with null at once.
+    static void openImage();
+};
+
+extern "C" {
+/// The host's answer, on the host's thread: the picked file's bytes. They are copied there;
+/// decoding and the delegate call happen on the main thread. Fewer than 2 bytes, or bytes
+/// that are no picture, reach the delegate as null.
+JNIEXPORT void JNICALL Java_com_quorvane_pennivo_AppActivity_ImagePickerResult(JNIEnv* env, jclass clazz,
+                                                                             jbyteArray bytes);
+}

@@ -1,0 +1,221 @@
+#include "engine/scene/Texture2D.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Image.h"
+
+namespace engine {
+
+namespace {
+
+Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
+
+std::mutex g_registryMutex;
+std::unordered_map<uint32_t, Texture2D*>& registry() {
+    static std::unordered_map<uint32_t, Texture2D*> textures;
+    return textures;
+}
+uint32_t g_nextName = 1;
+
+Texture2D::PixelFormat resolve(Texture2D::PixelFormat format) {
+    return format == Texture2D::PixelFormat::AUTO ? g_defaultFormat : format;
+}
+
+void encodePixel(Texture2D::PixelFormat format, const uint8_t* rgba, uint8_t* out) {
+    switch (format) {
+    case Texture2D::PixelFormat::RGBA8888:
+        std::memcpy(out, rgba, 4);
+        break;
+    case Texture2D::PixelFormat::RGB888:
+        std::memcpy(out, rgba, 3);
+        break;
+    case Texture2D::PixelFormat::RGBA4444: {
+        uint16_t v = static_cast<uint16_t>(((rgba[0] >> 4) << 12) | ((rgba[1] >> 4) << 8) | ((rgba[2] >> 4) << 4) |
+                                           (rgba[3] >> 4));
+        std::memcpy(out, &v, 2);
+        break;
+    }
+    case Texture2D::PixelFormat::RGB565: {
+        uint16_t v = static_cast<uint16_t>(((rgba[0] >> 3) << 11) | ((rgba[1] >> 2) << 5) | (rgba[2] >> 3));
+        std::memcpy(out, &v, 2);
+        break;
+    }
+    case Texture2D::PixelFormat::A8:
+        out[0] = rgba[3];
+        break;
+    default:
+        break;
+    }
+}
+
+Color4B decodePixel(Texture2D::PixelFormat format, const uint8_t* in) {
+    switch (format) {
+    case Texture2D::PixelFormat::RGBA8888:
+        return Color4B(in[0], in[1], in[2], in[3]);
+    case Texture2D::PixelFormat::RGB888:
+        return Color4B(in[0], in[1], in[2], 255);
+    case Texture2D::PixelFormat::RGBA4444: {
+        uint16_t v;
+        std::memcpy(&v, in, 2);
+        return Color4B(static_cast<uint8_t>(((v >> 12) & 0xF) * 17), static_cast<uint8_t>(((v >> 8) & 0xF) * 17),
+                       static_cast<uint8_t>(((v >> 4) & 0xF) * 17), static_cast<uint8_t>((v & 0xF) * 17));
+    }
+    case Texture2D::PixelFormat::RGB565: {
+        uint16_t v;
+        std::memcpy(&v, in, 2);
+        uint8_t r = static_cast<uint8_t>((v >> 11) & 0x1F), g = static_cast<uint8_t>((v >> 5) & 0x3F),
+                b = static_cast<uint8_t>(v & 0x1F);
+        return Color4B(static_cast<uint8_t>((r << 3) | (r >> 2)), static_cast<uint8_t>((g << 2) | (g >> 4)),
+                       static_cast<uint8_t>((b << 3) | (b >> 2)), 255);
+    }
+    case Texture2D::PixelFormat::A8:
+        return Color4B(255, 255, 255, in[0]);
+    default:
+        return Color4B(0, 0, 0, 0);
+    }
+}
+
+}  // namespace
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
+    if (format != PixelFormat::AUTO && format != PixelFormat::NONE) g_defaultFormat = format;
+}
+
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultFormat; }
+
+int Texture2D::bytesPerPixel(PixelFormat format) {
+    switch (resolve(format)) {
+    case PixelFormat::RGBA8888:
+        return 4;
+    case PixelFormat::RGB888:
+        return 3;
+    case PixelFormat::RGBA4444:
+    case PixelFormat::RGB565:
+        return 2;
+    case PixelFormat::A8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+Texture2D* Texture2D::findByName(uint32_t name) {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+Texture2D::Texture2D() {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    _name = g_nextName++;
+    registry()[_name] = this;
+}
+
+Texture2D::~Texture2D() {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    registry().erase(_name);
+}
+
+bool Texture2D::initWithImage(Image* image) { return initWithImage(image, PixelFormat::AUTO); }
+
+bool Texture2D::initWithImage(Image* image, PixelFormat format) {
+    if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0) {
+        log("Texture2D: no picture to make a texture of");
+        return false;
+    }
+    format = resolve(format);
+    const int bpp = bytesPerPixel(format);
+    if (bpp == 0) {
+        log("Texture2D: unsupported pixel format");
+        return false;
+    }
+    const size_t count = static_cast<size_t>(image->getWidth()) * image->getHeight();
+    std::vector<uint8_t> converted(count * bpp);
+    const uint8_t* src = image->getData();
+    for (size_t i = 0; i < count; ++i) encodePixel(format, src + i * 4, converted.data() + i * bpp);
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (!(scale > 0.f)) scale = 1.f;
+    Size points(image->getWidth() / scale, image->getHeight() / scale);
+    return initWithData(converted.data(), converted.size(), format, image->getWidth(), image->getHeight(), points);
+}
+
+bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
+                             const Size& contentSize) {
+    format = resolve(format);
+    const int bpp = bytesPerPixel(format);
+    if (bpp == 0 || pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > Image::MAX_DIMENSION ||
+        pixelsHigh > Image::MAX_DIMENSION) {
+        log("Texture2D: bad texture %dx%d", pixelsWide, pixelsHigh);
+        return false;
+    }
+    const size_t needed = static_cast<size_t>(pixelsWide) * pixelsHigh * bpp;
+    if (data && dataLen < needed) {
+        log("Texture2D: %zu bytes given, %zu needed", dataLen, needed);
+        return false;
+    }
+    _pixelFormat = format;
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    _contentSize = contentSize;
+    if (data) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        _pixels.assign(bytes, bytes + needed);
+    } else {
+        _pixels.assign(needed, 0);
+    }
+    ++_contentVersion;
+    return true;
+}
+
+Color4B Texture2D::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _pixelsWide || y >= _pixelsHigh) return Color4B(0, 0, 0, 0);
+    const int bpp = bytesPerPixel(_pixelFormat);
+    return decodePixel(_pixelFormat, _pixels.data() + (static_cast<size_t>(y) * _pixelsWide + x) * bpp);
+}
+
+std::vector<uint8_t> Texture2D::getRGBA8888Data() const {
+    const size_t count = static_cast<size_t>(_pixelsWide) * _pixelsHigh;
+    const int bpp = bytesPerPixel(_pixelFormat);
+    std::vector<uint8_t> out(count * 4);
+    for (size_t i = 0; i < count && bpp > 0; ++i) {
+        Color4B c = decodePixel(_pixelFormat, _pixels.data() + i * bpp);
+        out[i * 4 + 0] = c.r;
+        out[i * 4 + 1] = c.g;
+        out[i * 4 + 2] = c.b;
+        out[i * 4 + 3] = c.a;
+    }
+    return out;
+}
+
+void Texture2D::fillPixels(const Color4B& color) {
+    const int bpp = bytesPerPixel(_pixelFormat);
+    if (bpp == 0) return;
+    uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
+    uint8_t encoded[4] = {0, 0, 0, 0};
+    encodePixel(_pixelFormat, rgba, encoded);
+    for (size_t i = 0; i + bpp <= _pixels.size(); i += bpp) std::memcpy(_pixels.data() + i, encoded, bpp);
+    ++_contentVersion;
+}
+
+bool Texture2D::setRGBA8888Data(const uint8_t* data, size_t dataLen) {
+    const size_t count = static_cast<size_t>(_pixelsWide) * _pixelsHigh;
+    const int bpp = bytesPerPixel(_pixelFormat);
+    if (!data || dataLen < count * 4 || bpp == 0) return false;
+    for (size_t i = 0; i < count; ++i) encodePixel(_pixelFormat, data + i * 4, _pixels.data() + i * bpp);
+    ++_contentVersion;
+    return true;
+}
+
+std::string Texture2D::getDescription() const {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "<Texture2D | Name = %u | Dimensions = %d x %d>", _name, _pixelsWide,
+                  _pixelsHigh);
+    return buffer;
+}
+
+}  // namespace engine

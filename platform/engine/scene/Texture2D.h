@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Image;
+
+/// A picture ready for drawing. Pixels live in memory in the texture's pixel format (rows
+/// top first), so a GL backend uploads them when it first draws the texture (and again
+/// when `getContentVersion` changes) and tests can read them back.
+/// Content size in points = pixels / the director's content scale factor at creation.
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat {
+        AUTO,      ///< the default format (RGBA8888 unless changed)
+        RGBA8888,  ///< 4 bytes: r, g, b, a
+        RGB888,    ///< 3 bytes: r, g, b
+        RGBA4444,  ///< 2 bytes (native-endian 16-bit word): r in bits 12–15, g, b, a in bits 0–3
+        RGB565,    ///< 2 bytes: r 5 bits (high), g 6, b 5
+        A8,        ///< 1 byte of alpha
+        NONE,
+        DEFAULT = AUTO,
+    };
+
+    /// The format `initWithImage(image)` converts to.
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    static PixelFormat getDefaultAlphaPixelFormat();
+    /// Bytes per pixel of a format (0 for AUTO/NONE).
+    static int bytesPerPixel(PixelFormat format);
+    /// The live texture whose `getName()` is `name`, or null.
+    static Texture2D* findByName(uint32_t name);
+
+    Texture2D();
+    ~Texture2D() override;
+
+    /// Converts the image to the default format.
+    bool initWithImage(Image* image);
+    /// Converts the image to `format` (AUTO = the default format).
+    bool initWithImage(Image* image, PixelFormat format);
+    /// Takes `pixelsWide` × `pixelsHigh` pixels already in `format` (null data = blank);
+    /// `contentSize` is the size in points.
+    bool initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
+                      const Size& contentSize);
+
+    /// The engine-wide id of this texture, never 0; quad commands carry it.
+    uint32_t getName() const { return _name; }
+    PixelFormat getPixelFormat() const { return _pixelFormat; }
+    int getPixelsWide() const { return _pixelsWide; }
+    int getPixelsHigh() const { return _pixelsHigh; }
+    /// Size in points.
+    const Size& getContentSize() const { return _contentSize; }
+    Size getContentSizeInPixels() const { return Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh)); }
+    /// Whether colours are premultiplied by alpha (false for decoded pictures).
+    bool hasPremultipliedAlpha() const { return _premultipliedAlpha; }
+    void setPremultipliedAlpha(bool premultiplied) { _premultipliedAlpha = premultiplied; }
+
+    /// The pixels in the texture's own format.
+    const std::vector<uint8_t>& getPixelData() const { return _pixels; }
+    /// One pixel as RGBA8888; x from the left, y from the top; transparent black outside.
+    Color4B getPixel(int x, int y) const;
+    /// All pixels as RGBA8888, top row first.
+    std::vector<uint8_t> getRGBA8888Data() const;
+    /// Overwrites every pixel with `color` (converted to the texture's format).
+    void fillPixels(const Color4B& color);
+    /// Replaces the pixels from RGBA8888 data of the texture's pixel size (backends' read-back).
+    bool setRGBA8888Data(const uint8_t* data, size_t dataLen);
+    /// Increases whenever the pixels change.
+    uint64_t getContentVersion() const { return _contentVersion; }
+
+    /// Sampling without (with) smoothing; kept for the GL backend.
+    void setAliasTexParameters() { _antiAlias = false; }
+    void setAntiAliasTexParameters() { _antiAlias = true; }
+    bool isAntiAlias() const { return _antiAlias; }
+
+    /// The file the texture came from ("" when made from memory).
+    const std::string& getPath() const { return _path; }
+    void setPath(const std::string& path) { _path = path; }
+    std::string getDescription() const;
+
+private:
+    uint32_t _name;
+    PixelFormat _pixelFormat = PixelFormat::NONE;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+    Size _contentSize;
+    bool _premultipliedAlpha = false;
+    bool _antiAlias = true;
+    std::vector<uint8_t> _pixels;
+    uint64_t _contentVersion = 0;
+    std::string _path;
+};
+
+}  // namespace engine

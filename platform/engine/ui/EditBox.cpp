@@ -1,0 +1,237 @@
+#include "engine/ui/EditBox.h"
+
+#include <vector>
+
+#include "engine/ui/EditBoxDelegate.h"
+#include "engine/ui/Scale9Sprite.h"
+
+namespace engine {
+namespace ui {
+
+namespace {
+
+constexpr float kPadding = 5.f;
+const char* const kPasswordDot = "\xE2\x97\x8F";  // U+25CF BLACK CIRCLE
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+size_t countCharacters(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        if (!isContinuation(c)) ++n;
+    return n;
+}
+
+// Splits UTF-8 text into its characters (each a byte string).
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        size_t j = i + 1;
+        while (j < text.size() && isContinuation(static_cast<unsigned char>(text[j]))) ++j;
+        out.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+EditBox* EditBox::create(const Size& size, Scale9Sprite* normalBackground, Scale9Sprite*, Scale9Sprite*) {
+    auto* box = new EditBox();
+    if (box->initWithSizeAndBackgroundSprite(size, normalBackground)) {
+        box->autorelease();
+        return box;
+    }
+    delete box;
+    return nullptr;
+}
+
+EditBox::~EditBox() = default;
+
+bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalBackground) {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    if (normalBackground) {
+        _background = normalBackground;
+        _background->setAnchorPoint(Vec2::ZERO);
+        _background->setPosition(Vec2::ZERO);
+        addChild(_background, -1);
+    }
+    setContentSize(size);
+    refreshLabels();
+    return true;
+}
+
+void EditBox::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    if (_background) _background->setContentSize(size);
+    refreshLabels();
+}
+
+void EditBox::rebuildLabel(Label*& label, const std::string& font, float size) {
+    if (label) {
+        label->removeFromParentAndCleanup(true);
+        label = nullptr;
+    }
+    const std::string name = font.empty() ? Label::getDefaultFontPath() : font;
+    if (name.empty()) return;
+    label = Label::createWithTTF("", name, size > 0.f ? size : 20.f);
+    if (label) addChild(label, 1);
+}
+
+void EditBox::refreshLabels() {
+    const Size& size = getContentSize();
+    for (Label* label : {_textLabel, _placeholderLabel}) {
+        if (!label) continue;
+        label->setAnchorPoint(_alignment == TextHAlignment::LEFT     ? Vec2(0.f, 0.5f)
+                              : _alignment == TextHAlignment::RIGHT ? Vec2(1.f, 0.5f)
+                                                                     : Vec2(0.5f, 0.5f));
+        const float x = _alignment == TextHAlignment::LEFT    ? kPadding
+                        : _alignment == TextHAlignment::RIGHT ? size.width - kPadding
+                                                               : size.width / 2.f;
+        label->setPosition(Vec2(x, size.height / 2.f));
+    }
+    if (_textLabel) {
+        _textLabel->setString(_text.empty() ? "" : getDisplayedText());
+        _textLabel->setTextColor(_fontColor);
+        _textLabel->setVisible(!_text.empty());
+    }
+    if (_placeholderLabel) {
+        _placeholderLabel->setString(_placeholder);
+        _placeholderLabel->setTextColor(_placeholderColor);
+        _placeholderLabel->setVisible(_text.empty());
+    }
+}
+
+void EditBox::setText(const std::string& text) {
+    _text = text;
+    refreshLabels();
+}
+
+void EditBox::setText(const char* text) { setText(std::string(text ? text : "")); }
+
+void EditBox::setFont(const std::string& fontName, float fontSize) {
+    _fontName = fontName;
+    _fontSize = fontSize;
+    rebuildLabel(_textLabel, _fontName, _fontSize);
+    refreshLabels();
+}
+
+void EditBox::setFontName(const std::string& fontName) { setFont(fontName, _fontSize); }
+
+void EditBox::setFontSize(float fontSize) { setFont(_fontName, fontSize); }
+
+void EditBox::setFontColor(const Color3B& color) { setFontColor(Color4B(color, 255)); }
+
+void EditBox::setFontColor(const Color4B& color) {
+    _fontColor = color;
+    refreshLabels();
+}
+
+void EditBox::setPlaceHolder(const std::string& text) {
+    _placeholder = text;
+    if (!_placeholderLabel) rebuildLabel(_placeholderLabel, _placeholderFontName, _placeholderFontSize);
+    refreshLabels();
+}
+
+void EditBox::setPlaceHolder(const char* text) { setPlaceHolder(std::string(text ? text : "")); }
+
+void EditBox::setPlaceholderFont(const std::string& fontName, float fontSize) {
+    _placeholderFontName = fontName;
+    _placeholderFontSize = fontSize;
+    rebuildLabel(_placeholderLabel, _placeholderFontName, _placeholderFontSize);
+    refreshLabels();
+}
+
+void EditBox::setPlaceholderFontName(const std::string& fontName) {
+    setPlaceholderFont(fontName, _placeholderFontSize);
+}
+
+void EditBox::setPlaceholderFontSize(float fontSize) { setPlaceholderFont(_placeholderFontName, fontSize); }
+
+void EditBox::setPlaceholderFontColor(const Color3B& color) { setPlaceholderFontColor(Color4B(color, 255)); }
+
+void EditBox::setPlaceholderFontColor(const Color4B& color) {
+    _placeholderColor = color;
+    refreshLabels();
+}
+
+void EditBox::setInputFlag(InputFlag flag) {
+    _inputFlag = flag;
+    refreshLabels();
+}
+
+void EditBox::setTextHorizontalAlignment(TextHAlignment alignment) {
+    _alignment = alignment;
+    refreshLabels();
+}
+
+void EditBox::setEnabled(bool enabled) {
+    if (!enabled && _editing) closeKeyboard();
+    _enabled = enabled;
+}
+
+bool EditBox::openKeyboard() {
+    if (!_enabled) return false;
+    if (_editing) return true;
+    _editing = true;
+    if (_delegate) _delegate->editBoxEditingDidBegin(this);
+    return true;
+}
+
+void EditBox::closeKeyboard() {
+    if (!_editing) return;
+    _editing = false;
+    if (_delegate) _delegate->editBoxEditingDidEnd(this);
+}
+
+void EditBox::notifyChanged() {
+    refreshLabels();
+    if (_delegate) _delegate->editBoxTextChanged(this, _text);
+}
+
+bool EditBox::insertText(const std::string& text) {
+    if (!_enabled || !openKeyboard()) return false;
+    bool added = false;
+    bool pressedReturn = false;
+    for (const std::string& ch : characters(text)) {
+        if (ch == "\n" || ch == "\r") {
+            pressedReturn = true;
+            break;
+        }
+        if (_maxLength > 0 && countCharacters(_text) >= static_cast<size_t>(_maxLength)) break;
+        _text += ch;
+        added = true;
+    }
+    if (added) notifyChanged();
+    if (pressedReturn) pressReturn();
+    return added;
+}
+
+bool EditBox::deleteBackward() {
+    if (!_enabled || _text.empty()) return false;
+    size_t end = _text.size() - 1;
+    while (end > 0 && isContinuation(static_cast<unsigned char>(_text[end]))) --end;
+    _text.erase(end);
+    notifyChanged();
+    return true;
+}
+
+void EditBox::pressReturn() {
+    // Keep the box alive: a delegate may remove it from the scene when editing ends.
+    retain();
+    closeKeyboard();
+    if (_delegate) _delegate->editBoxReturn(this);
+    release();
+}
+
+std::string EditBox::getDisplayedText() const {
+    if (_text.empty()) return _placeholder;
+    if (_inputFlag != InputFlag::PASSWORD) return _text;
+    std::string dots;
+    for (size_t i = 0, n = countCharacters(_text); i < n; ++i) dots += kPasswordDot;
+    return dots;
+}
+
+}  // namespace ui
+}  // namespace engine

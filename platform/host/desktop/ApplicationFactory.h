@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class Application;
+}
+
+namespace host {
+
+/// What the desktop host decided before it creates the application object.
+struct DesktopOptions {
+    /// Frame size in pixels.
+    int width = 720;
+    int height = 960;
+    /// Runs without a window; `frames` < 0 means until stopped (Ctrl-C).
+    bool headless = false;
+    long frames = -1;
+    /// Writable directory (ends in "/"), resource root, optional settings file.
+    std::string writablePath;
+    std::string resourceRoot;
+    std::string settingsFile;
+    int dpi = 160;
+};
+
+/// Creates the one application object the host runs (never deleted). The placeholder
+/// application provides it until the game supplies its own in Classes/ApplicationFactory.cpp.
+engine::Application* createApplication(const DesktopOptions& options);
+
+}  // namespace host
