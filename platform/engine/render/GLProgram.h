@@ -18,7 +18,7 @@ namespace engine {
 /// Vertex inputs of the engine's quads: attributes `a_position` (vec4, world points),
 /// `a_texCoord` (vec2), `a_color` (vec4, 0–1); the built-in vertex shaders pass
 /// `v_fragmentColor` (lowp vec4) and `v_texCoord` (mediump vec2) on; the texture sampler is
-/// `u_texture`, the projection `u_projection` (world points to clip space).
+/// `CC_Texture0`, the projection `u_projection` (world points to clip space).
 class GLProgram : public Ref {
 public:
     static const char* const ATTRIBUTE_NAME_POSITION;

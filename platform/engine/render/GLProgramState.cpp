@@ -11,10 +11,11 @@ namespace engine {
 
 namespace {
 
-// Shared states by program; each entry holds one reference to its state.
+// Shared states by program; each entry holds one reference to its state. Lives as long
+// as the process, like the other caches.
 std::unordered_map<GLProgram*, GLProgramState*>& sharedStates() {
-    static std::unordered_map<GLProgram*, GLProgramState*> states;
-    return states;
+    static auto* states = new std::unordered_map<GLProgram*, GLProgramState*>();
+    return *states;
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace {
 
 // Renderers alive, newest last; the newest one's backend compiles programs.
 std::vector<Renderer*>& liveRenderers() {
-    static std::vector<Renderer*> renderers;
-    return renderers;
+    static auto* renderers = new std::vector<Renderer*>();  // outlives every renderer
+    return *renderers;
 }
 
 GLView* currentView() { return Director::getInstance()->getOpenGLView(); }

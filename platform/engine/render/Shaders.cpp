@@ -34,9 +34,9 @@ void main() {
 const char* const ccPositionTextureColor_frag = R"(
 varying lowp vec4 v_fragmentColor;
 varying mediump vec2 v_texCoord;
-uniform sampler2D u_texture;
+uniform sampler2D CC_Texture0;
 void main() {
-    gl_FragColor = v_fragmentColor * texture2D(u_texture, v_texCoord);
+    gl_FragColor = v_fragmentColor * texture2D(CC_Texture0, v_texCoord);
 }
 )";
 

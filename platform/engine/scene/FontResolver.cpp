@@ -40,7 +40,10 @@ void FontResolver::loadFallbackFileLocked() {
         log("Label: \"%s\" is not a JSON object of font names, ignored", FALLBACK_FILE);
         return;
     }
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+    // {"fonts": {name: file}}; a flat object of names is read the same way.
+    const rapidjson::Value& map =
+        doc.HasMember("fonts") && doc["fonts"].IsObject() ? static_cast<const rapidjson::Value&>(doc["fonts"]) : doc;
+    for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
         if (it->value.IsString()) _fileAliases[it->name.GetString()] = it->value.GetString();
     }
 }

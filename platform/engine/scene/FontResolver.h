@@ -10,7 +10,7 @@ namespace engine {
 /// Turns the font names labels and edit boxes are given into font files.
 ///
 /// Order for a name: the file itself (through FileUtils); a registered alias; the aliases
-/// of "fonts/fallback.json" (read once, a JSON object of name → font file); a bare name
+/// of "fonts/fallback.json" (read once: {"fonts": {name: font file}}); a bare name
 /// (no extension) as "fonts/<name>.ttf" then "<name>.ttf"; finally the default font that
 /// the host names, with one log line per missing name. Thread-safe.
 class FontResolver {

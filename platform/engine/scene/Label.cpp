@@ -371,7 +371,13 @@ Texture2D* Label::getTextTexture() {
     _textureScale = scale;
     safeRelease(_texture);
     Image image;
-    if (!renderToImage(image, scale)) return nullptr;
+    if (!renderToImage(image, scale)) {
+        const Size& box = getContentSize();
+        if (box.width * scale > Image::MAX_DIMENSION || box.height * scale > Image::MAX_DIMENSION)
+            log("Label: \"%.40s\" is too large to draw (%g x %g points)", _text.c_str(),
+                static_cast<double>(box.width), static_cast<double>(box.height));
+        return nullptr;
+    }
     auto* texture = new Texture2D();
     const Size points(image.getWidth() / scale, image.getHeight() / scale);
     if (!texture->initWithData(image.getData(), image.getDataLen(), Texture2D::PixelFormat::RGBA8888, image.getWidth(),

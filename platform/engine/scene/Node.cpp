@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
@@ -13,17 +12,10 @@
 #include "engine/director/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
-#include "engine/physics/PhysicsNodeHooks.h"
-#include "engine/scene/Scene.h"
-
-// The body and shader-state classes come from other modules; a node holds a reference on
-// them once those modules provide their (reference-counted) classes.
-#if __has_include("engine/physics/PhysicsBody.h")
 #include "engine/physics/PhysicsBody.h"
-#endif
-#if __has_include("engine/render/GLProgramState.h")
+#include "engine/physics/PhysicsNodeHooks.h"
 #include "engine/render/GLProgramState.h"
-#endif
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -32,29 +24,6 @@ namespace {
 uint64_t nextOrderOfArrival() {
     static uint64_t counter = 0;
     return ++counter;
-}
-
-template <typename T, typename = void>
-struct IsCompleteRef : std::false_type {};
-template <typename T>
-struct IsCompleteRef<T, std::void_t<decltype(sizeof(T))>> : std::is_base_of<Ref, T> {};
-
-template <typename T>
-void retainIfCounted(T* object) {
-    if constexpr (IsCompleteRef<T>::value) {
-        if (object) object->retain();
-    } else {
-        (void)object;
-    }
-}
-
-template <typename T>
-void releaseIfCounted(T* object) {
-    if constexpr (IsCompleteRef<T>::value) {
-        if (object) object->release();
-    } else {
-        (void)object;
-    }
 }
 
 bool drawsBefore(const Node* a, const Node* b) {
@@ -97,10 +66,10 @@ Node::~Node() {
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
     if (_physicsBody) {
         physicsNodeBodyChanged(this, _physicsBody, nullptr);
-        releaseIfCounted(_physicsBody);
+        safeRelease(_physicsBody);
         _physicsBody = nullptr;
     }
-    releaseIfCounted(_glProgramState);
+    safeRelease(_glProgramState);
     safeRelease(_userObject);
 }
 
@@ -386,7 +355,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     children.swap(_children);
     markDrawOrderChanged();
     for (Node* child : children) {
-        if (_running) {
+        if (_running && child->isRunning()) {
             child->onExitTransitionDidStart();
             child->onExit();
         }
@@ -531,8 +500,8 @@ uint32_t Node::processParentFlags(const AffineTransform& parentTransform, uint32
 
 void Node::setGLProgramState(GLProgramState* state) {
     if (state == _glProgramState) return;
-    retainIfCounted(state);
-    releaseIfCounted(_glProgramState);
+    safeRetain(state);
+    safeRelease(_glProgramState);
     _glProgramState = state;
 }
 
@@ -742,10 +711,10 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 void Node::setPhysicsBody(PhysicsBody* body) {
     if (body == _physicsBody) return;
     PhysicsBody* old = _physicsBody;
-    retainIfCounted(body);
+    safeRetain(body);
     _physicsBody = body;
     physicsNodeBodyChanged(this, old, body);
-    releaseIfCounted(old);
+    safeRelease(old);
 }
 
 std::string Node::getDescription() const {

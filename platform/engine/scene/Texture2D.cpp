@@ -17,8 +17,8 @@ Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
 
 std::mutex g_registryMutex;
 std::unordered_map<uint32_t, Texture2D*>& registry() {
-    static std::unordered_map<uint32_t, Texture2D*> textures;
-    return textures;
+    static auto* textures = new std::unordered_map<uint32_t, Texture2D*>();  // outlives every texture
+    return *textures;
 }
 uint32_t g_nextName = 1;
 

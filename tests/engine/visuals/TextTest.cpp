@@ -49,6 +49,7 @@ TEST_F(TextTest, ContentSizeIsMeasuredAndGrowsWithTheText) {
     Label* shortLabel = label("Play");
     Label* longLabel = label("Play again");
     ASSERT_TRUE(shortLabel && longLabel);
+    EXPECT_EQ(shortLabel->getAnchorPoint(), Vec2::ANCHOR_MIDDLE);
     EXPECT_GT(shortLabel->getContentSize().width, 10.f);
     EXPECT_GT(longLabel->getContentSize().width, shortLabel->getContentSize().width);
     EXPECT_FLOAT_EQ(shortLabel->getContentSize().height, shortLabel->getLineHeight());
@@ -191,7 +192,7 @@ TEST_F(TextTest, FontNamesResolveToTheirFiles) {
     copyFont(visuals::testFontPath(), "fonts/LondrinaSolid-Regular.ttf");
     copyFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "fonts/Bold.ttf");
     visuals::writeFile(dir.path() + "fonts/fallback.json",
-                       std::string(R"({"fonts/Lavanderia-Regular.ttf": "fonts/Bold.ttf"})"));
+                       std::string(R"({"fonts": {"fonts/Lavanderia-Regular.ttf": "fonts/Bold.ttf"}})"));
     FontResolver* resolver = FontResolver::getInstance();
     resolver->reset();
     LogCapture capture;
