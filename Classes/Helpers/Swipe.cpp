@@ -1,0 +1,7 @@
+#include "Helpers/Swipe.h"
+
+Swipe* Swipe::create() {
+    auto* swipe = new Swipe();
+    swipe->autorelease();
+    return swipe;
+}
