@@ -43,9 +43,10 @@ std::unordered_map<std::string, int>& sheetUsers() {
     return users;
 }
 
-void useSheet(const std::string& plist) {
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+/// Loads the sheet and counts one more user of it; false when the sheet cannot be loaded.
+bool useSheet(const std::string& plist) {
     ++sheetUsers()[plist];
+    return SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
 }
 
 void releaseSheet(const std::string& plist) {
@@ -142,10 +143,15 @@ bool Coin::initWithCoinType(const std::string& type) {
         return false;
     }
 
-    // 2. The sheets stay loaded while any coin uses them.
-    useSheet(skinSheet(coinType));
-    useSheet(kCloudSheet);
+    // 2. The sheets stay loaded while any coin uses them. Every skin names its frames alike,
+    // so a missing sheet must fail here rather than show another skin's frames.
     holdsSheets = true;
+    const bool skinLoaded = useSheet(skinSheet(coinType));
+    useSheet(kCloudSheet);
+    if (!skinLoaded) {
+        log("Coin: no sprite sheet for coin type \"%s\"", coinType.c_str());
+        return false;
+    }
 
     // 3.
     if (!initWithSpriteFrameName(spinFrameName(0))) return false;

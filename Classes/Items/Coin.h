@@ -13,7 +13,8 @@ class MyPhysicsBody;
 class Coin : public engine::Sprite {
 public:
     /// A coin of `coinType` (a store item id such as "coin_pence"; the skin folder is the type
-    /// from its sixth character on), autoreleased; null when the skin's first spin frame is missing.
+    /// from its sixth character on), autoreleased; null when the skin's sheet or its first spin
+    /// frame is missing.
     static Coin* create(const std::string& coinType);
     ~Coin() override;
 
@@ -28,7 +29,7 @@ public:
     /// `clearPhysics`, then `initPhysics(scale)`; `scale` is the play layer's zoom.
     virtual void updatePhysics(float scale);
     /// Loads the skin and cloud sheets, shows the first spin frame, builds the body and the
-    /// feedback pictures; false when the frame "coin_3d_00000" cannot be found.
+    /// feedback pictures; false when the skin's sheet or its frame "coin_3d_00000" is missing.
     virtual bool initWithCoinType(const std::string& coinType);
     /// Falling off: once, until `reset`; the cloud plays after 0.2 s while the coin fades out.
     virtual void kill();
@@ -60,6 +61,10 @@ public:
     MyPhysicsBody* getBody() const { return body; }
     float getSpinAngle() const { return spinAngle; }
     int getSpinFrame() const { return spinFrame; }
+    engine::Sprite* getCloud() const { return cloud; }
+    engine::Sprite* getCorrectSprite() const { return correctSprite; }
+    engine::Sprite* getWrongSprite() const { return wrongSprite; }
+    engine::Sprite* getSelectedSprite() const { return selectedSprite; }
 
     /// Action tag of the selection ring's fade-out.
     static constexpr int kSelectFadeOutTag = 44;

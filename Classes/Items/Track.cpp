@@ -1,5 +1,7 @@
 #include "Items/Track.h"
 
+#include "Constants.h"
+#include "Helpers/GameUtils.h"
 #include "Helpers/Physics/PhysicsBodyParser.h"
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
@@ -22,15 +24,6 @@ float pictureScaleForFolder(const std::string& folder) {
     if (folder == "resources-ipad") return 1.2987013f;
     if (folder == "resources-iphonehd") return 1.2195122f;
     return 1.f;
-}
-
-/// Byte-by-byte lower case, as file and shape names of worlds are written.
-std::string lowerCase(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
 }
 
 }  // namespace
@@ -56,7 +49,8 @@ void Track::setPosition(const Vec2& position) {
 bool Track::initWithTrackName(const std::string& aTrackName, const std::string& aWorld) {
     // 1.
     trackName = aTrackName;
-    world = lowerCase(aWorld);
+    world = aWorld;
+    GameUtils::stringToLower(world);
     // 2.
     if (!Node::init()) return false;
 
@@ -69,7 +63,7 @@ bool Track::initWithTrackName(const std::string& aTrackName, const std::string& 
     }
 
     // 4.
-    const std::string folder = UserDefault::getInstance()->getStringForKey("kUDResourcePath", "");
+    const std::string folder = UserDefault::getInstance()->getStringForKey(kUDResourcePath, "");
     trackSprite->setScale(pictureScaleForFolder(folder));
 
     // 5.
