@@ -26,6 +26,9 @@ AdsManager* AdsManager::getInstance() {
 }
 
 void AdsManager::init() {
+    _bannerShown = false;
+    _bannerReceived = false;
+    _fullScreenShowing = false;
     _adsPlugin = dynamic_cast<plugin::ProtocolAds*>(plugin::PluginManager::getInstance()->loadPlugin("AdsAdmob"));
     if (!_adsPlugin) {
         engine::log("ads: the plug-in \"AdsAdmob\" is not available; no ads will be shown");

@@ -27,6 +27,7 @@ public:
     static AdsManager* getInstance();
 
     /// Loads the plug-in, switches its debug mode on and listens to it; called once at start.
+    /// A second call starts over with a fresh plug-in: no banner requested or received.
     void init();
     /// Requests the banner once (until hidden); returns whether it has arrived.
     bool showBannerAd();

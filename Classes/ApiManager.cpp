@@ -1,75 +1,266 @@
 #include "ApiManager.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
+#include "Constants.h"
+#include "NativeManager.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpResponse.h"
+#include "rapidjson/document.h"
 #include "store/StoreInfo.h"
 #include "store/StoreInventory.h"
+#include "store/VirtualGood.h"
+#include "store/VirtualItem.h"
 
 namespace {
 
 const char* const kAccessTokenKey = "PennivoUDApiAccessToken";
 const char* const kRefreshTokenKey = "PennivoUDApiRefreshToken";
 const char* const kUserIdKey = "PennivoUDApiUserId";
+const char* const kProductsDateKey = "PennivoUDProductsDateKey";
+const char* const kChipsItemId = "currency_chips";
+// User data member holding the session a request was made in.
+const char* const kSessionKey = "session";
 
-ApiManager* g_instance = nullptr;
+uint64_t g_nextInstanceSerial = 1;
 
 }  // namespace
 
+ApiManager* ApiManager::iInstance = nullptr;
+
+ApiManager::ApiManager() : _instanceSerial(g_nextInstanceSerial++) { user.reserve(10); }
+
 ApiManager* ApiManager::getInstance() {
-    if (!g_instance) {
-        g_instance = new ApiManager();
-        g_instance->loadData();
+    if (!iInstance) {
+        iInstance = new ApiManager();
+        iInstance->loadData();
     }
-    return g_instance;
+    return iInstance;
 }
 
 void ApiManager::destroyInstance() {
-    delete g_instance;
-    g_instance = nullptr;
+    if (!iInstance) return;
+    iInstance->dropPendingRequests();
+    delete iInstance;
+    iInstance = nullptr;
 }
 
 void ApiManager::loadData() {
     engine::UserDefault* settings = engine::UserDefault::getInstance();
-    _apiAccessToken = settings->getStringForKey(kAccessTokenKey, "");
-    _apiRefreshToken = settings->getStringForKey(kRefreshTokenKey, "");
-    _apiUserId = settings->getIntegerForKey(kUserIdKey, 0);
+    apiAccessToken = settings->getStringForKey(kAccessTokenKey, "");
+    apiRefreshToken = settings->getStringForKey(kRefreshTokenKey, "");
+    apiUserId = settings->getIntegerForKey(kUserIdKey, 0);
+    lastProductsFetch = settings->getDoubleForKey(kProductsDateKey, 0.0);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string userFile = files->getWritablePath() + kUserSaveFileName;
+    if (files->isFileExist(userFile)) user = files->getValueMapFromFile(userFile);
 }
 
 void ApiManager::saveData() {
     recordCall("saveData()");
     engine::UserDefault* settings = engine::UserDefault::getInstance();
-    settings->setStringForKey(kAccessTokenKey, _apiAccessToken);
-    settings->setStringForKey(kRefreshTokenKey, _apiRefreshToken);
-    settings->setIntegerForKey(kUserIdKey, _apiUserId);
+    settings->setStringForKey(kAccessTokenKey, apiAccessToken);
+    settings->setStringForKey(kRefreshTokenKey, apiRefreshToken);
+    settings->setIntegerForKey(kUserIdKey, apiUserId);
+    settings->setDoubleForKey(kProductsDateKey, lastProductsFetch);
+
+    store::VirtualItem* chips = store::StoreInfo::getInstance()->getItemByItemId(kChipsItemId);
+    if (chips) chips->save();
+
+    if (apiUserId < 0) {
+        NativeManager::setPNSUserId("");
+    } else {
+        NativeManager::setPNSUserId(format("%i", apiUserId).c_str());
+    }
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->writeValueMapToFile(user, files->getWritablePath() + kUserSaveFileName)) {
+        engine::log("api: the profile could not be written to %s", kUserSaveFileName);
+    }
     settings->flush();
 }
 
 void ApiManager::loadScore() {
     recordCall("loadScore()");
-    _userChips = isLoggedIn() ? store::StoreInventory::getInstance()->getItemBalance("currency_chips") : 0;
+    userChips = isLoggedIn() ? store::StoreInventory::getInstance()->getItemBalance(kChipsItemId) : 0;
 }
 
-void ApiManager::addDelegate(ApiManagerDelegate* delegate) { _delegates.push_back(delegate); }
+void ApiManager::addDelegate(ApiManagerDelegate* delegate) {
+    delegates.push_back(delegate);
+    _delegateSerials.push_back(_nextDelegateSerial++);
+}
 
 void ApiManager::removeDelegate(ApiManagerDelegate* delegate) {
-    _delegates.erase(std::remove(_delegates.begin(), _delegates.end(), delegate), _delegates.end());
+    for (size_t i = delegates.size(); i-- > 0;) {
+        if (delegates[i] == delegate) {
+            delegates.erase(delegates.begin() + static_cast<long>(i));
+            _delegateSerials.erase(_delegateSerials.begin() + static_cast<long>(i));
+        }
+    }
 }
 
-void ApiManager::getUserInfo() {
-    recordCall("getUserInfo()");
-    engine::log("api: GET USER INFO is not sent yet");
+void ApiManager::logOut() {
+    recordCall("logOut()");
+    engine::log("api: log-out");
+    // The session ends first: answers of its requests that are still on their way are dropped.
+    ++_sessionSerial;
+    dropPendingRequests();
+    cancelSessionLists();
+
+    // 1.
+    apiAccessToken.clear();
+    apiRefreshToken.clear();
+    apiUserId = -1;
+    user.clear();
+    // 2.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
+    if (files->isFileExist(writable + kUserSaveFileName)) files->removeFile(writable + kUserSaveFileName);
+    if (files->isFileExist(writable + kGameListSaveFileName)) files->removeFile(writable + kGameListSaveFileName);
+    // 3.
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    settings->setStringForKey(kUDSelectedCoin, kIAPCoinDefault);
+    // 4. The products time stays: the catalogue does not belong to the user.
+    lastPurchasesFetch = 0;
+    lastGamesFetch = 0;
+    lastRankingFetch = 0;
+    // 5.
+    settings->setBoolForKey(kUDUserHasAds, true);
+    // 6-8.
+    store::StoreInfo* info = store::StoreInfo::getInstance();
+    // A copy: balance events fire inside the resets and may touch the catalogue.
+    std::vector<store::VirtualGood*> goods = info->getGoods();
+    for (store::VirtualGood* good : goods) {
+        if (good) good->resetBalance(0, true);
+    }
+    store::VirtualItem* coin = info->getItemByItemId(kIAPCoinDefault);
+    if (coin) {
+        coin->resetBalance(1, true);
+        coin->save();
+    }
+    store::StoreInventory::getInstance()->refreshLocalInventory();
+    // 9-10.
+    saveData();
+    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLogOut(); });
 }
 
-void ApiManager::getGames(int page, bool force) { recordPageCall("getGames", page, force); }
-void ApiManager::getPurchases(int page, bool force) { recordPageCall("getPurchases", page, force); }
-void ApiManager::getProducts(int page, bool force) { recordPageCall("getProducts", page, force); }
-void ApiManager::getRanking(int page, bool force) { recordPageCall("getRanking", page, force); }
+engine::network::HttpRequest* ApiManager::newRequest(engine::network::HttpRequest::Type method, const std::string& url,
+                                                     const std::string& tag, bool authorised, engine::ValueMap userData,
+                                                     AnswerHandler handler) {
+    auto* request = new engine::network::HttpRequest();
+    request->setRequestType(method);
+    request->setUrl(url);
+    std::vector<std::string> headers{"Content-Type: application/json"};
+    if (authorised) headers.push_back(format("Authorization: %s %s", "Bearer", apiAccessToken.c_str()));
+    request->setHeaders(headers);
+    request->setTag(tag);
+    userData[kSessionKey] = engine::Value(_sessionSerial);
+    request->setUserData(engine::Value(std::move(userData)));
+    const uint64_t instance = _instanceSerial;
+    request->setResponseCallback(
+        [instance, handler](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
+            // The answer belongs to the instance that asked; a later one (tests) ignores it.
+            if (iInstance && iInstance->_instanceSerial == instance) (iInstance->*handler)(client, response);
+        });
+    return request;
+}
+
+void ApiManager::sendRequest(engine::network::HttpRequest* request, int timeoutSeconds, const char* startLine) {
+    engine::network::HttpClient* client = engine::network::HttpClient::getInstance();
+    client->setTimeoutForConnect(timeoutSeconds);
+    client->setTimeoutForRead(timeoutSeconds);
+    client->send(request);
+    request->release();
+    if (startLine) engine::log("%s", startLine);
+}
+
+const engine::Value& ApiManager::userDataValue(const engine::network::HttpRequest* request, const char* key) {
+    if (!request) return engine::Value::Null;
+    return engine::valueForKey(request->getUserData().asValueMap(), key);
+}
+
+bool ApiManager::isCurrentSession(const engine::network::HttpRequest* request) const {
+    const engine::Value& session = userDataValue(request, kSessionKey);
+    return session.getType() == engine::Value::Type::INTEGER && session.asInt() == _sessionSerial;
+}
+
+bool ApiManager::hasAnswer(const engine::network::HttpResponse* response) {
+    return response && response->isSucceed();
+}
+
+bool ApiManager::isInvalidGrant(const std::string& body) {
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    if (document.HasParseError() || !document.IsObject()) return false;
+    auto errors = document.FindMember("_errors");
+    if (errors == document.MemberEnd() || !errors->value.IsArray() || errors->value.Empty()) return false;
+    const rapidjson::Value& first = errors->value[0];
+    if (!first.IsObject()) return false;
+    auto path = first.FindMember("path");
+    return path != first.MemberEnd() && path->value.IsString() && std::string(path->value.GetString()) == "invalid_grant";
+}
+
+std::string ApiManager::escapeJson(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+std::string ApiManager::format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    va_list copy;
+    va_copy(copy, args);
+    int size = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string out;
+    if (size > 0) {
+        out.resize(static_cast<size_t>(size) + 1);
+        std::vsnprintf(&out[0], out.size(), fmt, args);
+        out.resize(static_cast<size_t>(size));
+    }
+    va_end(args);
+    return out;
+}
+
+void ApiManager::tellDelegates(const std::function<void(ApiManagerDelegate*)>& callback) {
+    // The walk goes over a snapshot; an entry is called only while its registration lives,
+    // so a delegate that removed itself (or was removed) inside a callback is not called again.
+    const std::vector<ApiManagerDelegate*> snapshot = delegates;
+    const std::vector<uint64_t> serials = _delegateSerials;
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        if (!snapshot[i]) continue;
+        if (std::find(_delegateSerials.begin(), _delegateSerials.end(), serials[i]) == _delegateSerials.end()) continue;
+        callback(snapshot[i]);
+    }
+}
 
 void ApiManager::recordCall(const std::string& call) { _callLog.push_back(call); }
 
 void ApiManager::recordPageCall(const char* name, int page, bool force) {
     recordCall(std::string(name) + "(" + std::to_string(page) + ", " + (force ? "true" : "false") + ")");
-    engine::log("api: %s page %i is not sent yet", name, page);
 }

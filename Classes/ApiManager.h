@@ -1,12 +1,19 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "UserProfile.h"
 #include "engine/base/Value.h"
+#include "engine/network/HttpRequest.h"
 
 namespace engine {
+class Scheduler;
 namespace network {
+class HttpClient;
 class HttpResponse;
 }  // namespace network
 }  // namespace engine
@@ -15,7 +22,7 @@ class HttpResponse;
 /// application object register with ApiManager::addDelegate while they exist and are told, in
 /// registration order, on the main thread. A response argument is valid only during the call
 /// and null when no answer came; an error text is "" on success, the server's "detail" on a
-/// failure that has one, else null.
+/// failure that has one (valid only during the call), else null.
 class ApiManagerDelegate {
 public:
     virtual void didLogOut() {}
@@ -36,44 +43,86 @@ public:
     virtual void didResetPassword(bool /*success*/) {}
 };
 
-/// The process-wide client of the game's back end: the session (access and refresh tokens,
-/// user id, kept in the stored settings), the chips count and the registered delegates.
+/// The process-wide client of the game's back end (HTTPS and JSON): the session (access and
+/// refresh tokens, user id) kept in the stored settings, the signed-in user's profile
+/// ("User.plist"), the chips count, the registered delegates, the refresh of an expired access
+/// token with the replay of the requests that waited for it, and the paged lists of purchases,
+/// leaderboard, products and games with their cache files.
 ///
-/// This first version holds the session and the delegates only: the requests are written to
-/// the log and to the call log below, and nothing is sent yet. Main thread only.
+/// Everything runs on the main thread except the parsing of list pages, which runs on a
+/// detached worker per answer that touches no client state and hands its result back through
+/// the HTTP client's scheduler queue. Answers for a session that has since ended are dropped.
+/// No token or password is ever written to the log.
 class ApiManager {
 public:
-    /// The instance, created on first use (the stored session is read then).
+    /// The instance, created on first use with the stored session and cached profile loaded.
     static ApiManager* getInstance();
-    /// Drops the instance (tests); the next getInstance reads the stored session again.
+    /// Drops the instance (tests); the next getInstance reads the stored session again, and
+    /// answers still on their way to the old instance are dropped.
     static void destroyInstance();
+    /// Waits until no list worker is running (tests, shutdown); false on time-out.
+    static bool waitForListWorkers(std::chrono::milliseconds timeout);
 
-    /// Reads the stored session.
+    /// Reads the stored session, the products fetch time and "User.plist".
     void loadData();
-    /// Stores the session and flushes the stored settings.
+    /// Stores the session, saves the chips item, hands the push user id to the host, writes
+    /// "User.plist" and flushes the stored settings (files are owner-only).
     void saveData();
     /// The chips count becomes the store's "currency_chips" balance when signed in, else 0.
     void loadScore();
 
     /// True while an access token is held.
-    bool isLoggedIn() const { return !_apiAccessToken.empty(); }
-    int getApiUserId() const { return _apiUserId; }
-    int getUserChips() const { return _userChips; }
+    bool isLoggedIn() const { return !apiAccessToken.empty(); }
+    /// The back end's id of the user: 0 before anybody signed in here, -1 after a log-out.
+    int getApiUserId() const { return apiUserId; }
+    /// The signed-in user's profile; empty until the first profile answer, cleared at log-out.
+    const UserProfile& getUser() const { return user; }
+    /// The chips count as last reported by the back end or read from the store.
+    int getUserChips() const { return userChips; }
 
     /// Appends a delegate (not owned; a second add means a second call of every callback).
     void addDelegate(ApiManagerDelegate* delegate);
-    /// Removes every registration of `delegate`.
+    /// Removes every registration of `delegate`; safe inside a callback.
     void removeDelegate(ApiManagerDelegate* delegate);
     /// The registered delegates in order.
-    const std::vector<ApiManagerDelegate*>& getDelegates() const { return _delegates; }
+    const std::vector<ApiManagerDelegate*>& getDelegates() const { return delegates; }
 
-    /// Asks for the signed-in user's profile.
+    /// Ends the session: tokens, user id (-1), profile, "User.plist", "GameList.plist", the
+    /// selected coin, the fetch times (not the products'), the ads flag and the goods' balances;
+    /// drops the requests waiting for a refresh and the running lists of the session; saves and
+    /// tells every delegate didLogOut.
+    void logOut();
+
+    /// Asks for the signed-in user's profile (GET "%s/users/%i"); the answer is merged into the
+    /// profile, sets the chips and the ads flag and tells didUpdateUserChips.
     void getUserInfo();
-    /// Asks for page `page` of a list; `force` asks again even when the cache is fresh.
-    void getGames(int page, bool force);
+    /// Queues `request` (retained), which failed on an expired access token, and sends the one
+    /// token refresh for every request queued meanwhile; the refresh answer replays them in
+    /// order with the new token (their other headers kept). Null only starts the refresh.
+    void refreshToken(engine::network::HttpRequest* request);
+    /// Answer of getUserInfo.
+    void didCompleteGetUserInfo(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    /// Answer of the token refresh.
+    void didCompleteRefreshToken(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+
+    /// Ask for one page (from 1) of a list; callers start with page 1, the client asks for the
+    /// following pages itself. Page 1 unforced is skipped while the list is fresh (purchases
+    /// 5 s, ranking and games 300 s, products 3600 s). A passing page-1 request starts a new run
+    /// of that list: pages of an earlier run that still arrive are dropped. Purchases and ranking
+    /// need a user id of 1 or more. The last page writes the cache file and tells the delegates
+    /// (purchases: rebuilds the store balances instead).
     void getPurchases(int page, bool force);
-    void getProducts(int page, bool force);
     void getRanking(int page, bool force);
+    void getProducts(int page, bool force);
+    void getGames(int page, bool force);
+    /// True when "ProductList.plist" exists in the writable directory.
+    bool hasLocalProducts() const;
+
+    /// Answers of the list pages: copy the answer and parse it on a worker.
+    void didCompleteGetPurchases(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    void didCompleteGetRanking(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    void didCompleteGetProducts(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    void didCompleteGetGames(engine::network::HttpClient* client, engine::network::HttpResponse* response);
 
     /// The calls made so far, as "getProducts(1, false)", oldest first (diagnostics and tests).
     const std::vector<std::string>& getCallLog() const { return _callLog; }
@@ -83,15 +132,133 @@ public:
     ApiManager& operator=(const ApiManager&) = delete;
 
 private:
-    ApiManager() = default;
+    enum class ListKind { Purchases = 0, Ranking = 1, Products = 2, Games = 3 };
+    static constexpr int kListCount = 4;
+
+    /// A list answer as the worker sees it: plain copies, nothing shared with the main thread.
+    struct ListAnswer {
+        ListKind kind = ListKind::Products;
+        long status = 0;
+        std::string body;
+    };
+    /// What the worker hands back to the main thread.
+    struct ListPage {
+        /// A 200 answer whose body is an object with a "data" array.
+        bool hasData = false;
+        engine::ValueVector entries;
+        bool isLast = true;
+        /// A 401 whose first error is "invalid_grant".
+        bool invalidGrant = false;
+    };
+    /// The main thread's side of one list answer, carried through the worker untouched.
+    struct ListTicket {
+        uint64_t instance = 0;
+        int page = 0;
+        int run = 0;
+        /// The request of the answer, retained; only the main thread uses it.
+        engine::network::HttpRequest* request = nullptr;
+    };
+
+    ApiManager();
+
+    // --- Requests and answers shared by every call -------------------------------------------
+    using AnswerHandler = void (ApiManager::*)(engine::network::HttpClient*, engine::network::HttpResponse*);
+    /// A request with the shared form: "Content-Type: application/json", then the bearer
+    /// authorisation when `authorised`; user data `userData` plus this session's serial.
+    engine::network::HttpRequest* newRequest(engine::network::HttpRequest::Type method, const std::string& url, const std::string& tag,
+                                             bool authorised, engine::ValueMap userData, AnswerHandler handler);
+    /// Sets the shared time-outs to `timeoutSeconds`, sends, releases and logs `startLine`.
+    void sendRequest(engine::network::HttpRequest* request, int timeoutSeconds, const char* startLine);
+    /// The value of `key` in the request's user data (Null when absent).
+    static const engine::Value& userDataValue(const engine::network::HttpRequest* request, const char* key);
+    /// True when the request was made in the current session.
+    bool isCurrentSession(const engine::network::HttpRequest* request) const;
+    /// True when the answer is an HTTP answer (a status line arrived).
+    static bool hasAnswer(const engine::network::HttpResponse* response);
+    /// True when the body's first error ("_errors"[0]) has the "path" "invalid_grant".
+    static bool isInvalidGrant(const std::string& body);
+    /// Queues the answer's request for the token refresh unless it was replayed after a refresh
+    /// already (then one log line and false: the caller takes its ordinary failure path).
+    bool queueForRefresh(engine::network::HttpRequest* request);
+    /// `text` escaped for a JSON string (quote, backslash and control characters).
+    static std::string escapeJson(const std::string& text);
+    /// printf into a std::string.
+    static std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+    /// Calls `callback` on every registered delegate in registration order; a delegate removed
+    /// meanwhile is skipped, one added meanwhile is first told next time.
+    void tellDelegates(const std::function<void(ApiManagerDelegate*)>& callback);
+
+    // --- Session ----------------------------------------------------------------------------
+    /// Takes "access_token", "refresh_token" (texts) and "user_id" (integer) from a session
+    /// answer and saves them; false, changing nothing, when the body is no such object.
+    bool takeSession(const std::string& body);
+    /// Hands every request waiting for the refresh an answer without a response (its handler's
+    /// failure path), emptying the queue first.
+    void failPendingRequests(engine::network::HttpClient* client);
+    /// Releases the requests waiting for the refresh without telling anyone.
+    void dropPendingRequests();
+    /// Merges a 200 profile answer into `user`, the chips and the ads flag.
+    void mergeProfile(const std::string& body);
+
+    // --- Lists ------------------------------------------------------------------------------
+    void requestListPage(ListKind kind, int page, bool force);
+    void didCompleteListPage(ListKind kind, engine::network::HttpResponse* response);
+    /// Worker side of one answer: parses and hands the page back to the main thread.
+    static void handleListInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    static void handlePurchasesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    static void handleRankingSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    static void handleProductsSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    static void handleGamesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    /// Main thread: a worker's result; drops it when its run is over, else refreshes or pages.
+    static void finishListAnswer(ListKind kind, const ListTicket& ticket, ListPage& page);
+    void parsePurchasesList(const engine::ValueVector& entries, bool isLast, int page);
+    void parseRankingList(const engine::ValueVector& entries, bool isLast, int page);
+    void parseProductList(const engine::ValueVector& entries, bool isLast, int page);
+    void parseGameList(const engine::ValueVector& entries, bool isLast, int page);
+    /// Files one games page into created, invited and past; true when a game is older than
+    /// the seven-day cut-off (the page becomes the last).
+    bool splitGames(const engine::ValueVector& entries);
+    /// Rebuilds the goods' balances from the collected purchases.
+    void syncPurchasesToStore();
+    /// Starts a new run of the list: earlier pages still on their way are dropped.
+    void startListRun(ListKind kind);
+    /// Ends the running list runs of the signed-in user (purchases and games).
+    void cancelSessionLists();
+    double& fetchTimeFor(ListKind kind);
 
     void recordCall(const std::string& call);
     void recordPageCall(const char* name, int page, bool force);
 
-    std::string _apiAccessToken;
-    std::string _apiRefreshToken;
-    int _apiUserId = 0;
-    std::vector<ApiManagerDelegate*> _delegates;
-    int _userChips = 0;
+    std::string apiAccessToken;
+    std::string apiRefreshToken;
+    int apiUserId = 0;
+    std::vector<ApiManagerDelegate*> delegates;
+    engine::ValueVector purchases;
+    engine::ValueVector products;
+    engine::ValueVector ranking;
+    engine::ValueVector createdGames;
+    engine::ValueVector pastGames;
+    engine::ValueVector invitedGames;
+    UserProfile user;
+    int userChips = 0;
+    double lastRankingFetch = 0;
+    double lastPurchasesFetch = 0;
+    double lastGamesFetch = 0;
+    double lastProductsFetch = 0;
+    std::vector<engine::network::HttpRequest*> pendingRequests;
+
+    static ApiManager* iInstance;
+
+    /// Serial of each registration, parallel to `delegates` (tells a removed entry apart).
+    std::vector<uint64_t> _delegateSerials;
+    uint64_t _nextDelegateSerial = 1;
+    /// Serial of this instance (answers for an earlier instance are dropped).
+    uint64_t _instanceSerial = 0;
+    /// Grows at every log-out: answers of earlier sessions are dropped.
+    int _sessionSerial = 0;
+    /// True from sending a token refresh until its answer.
+    bool _refreshInFlight = false;
+    /// The current run of each list.
+    int _listRuns[kListCount] = {0, 0, 0, 0};
     std::vector<std::string> _callLog;
 };

@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsNodeHooks.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TextureCache.h"
 
 namespace engine {
 
@@ -162,6 +163,8 @@ void Director::setNextScene() {
     if (!next) return;
     next->retain();  // callbacks below may change the stack
 
+    // Touches held across the change end here for the scene that saw them begin.
+    if (_runningScene && _openGLView && next != _runningScene) _openGLView->cancelActiveTouches();
     if (asTransition(_runningScene)) completeTransition();
 
     if (next != _runningScene && isInStack(next)) {
@@ -230,6 +233,8 @@ void Director::setOpenGLView(GLView* view) {
     safeRelease(_openGLView);
     _openGLView = view;
 }
+
+TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }
 
 // --- frame ---------------------------------------------------------------------------
 

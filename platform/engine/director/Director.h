@@ -13,6 +13,7 @@ class GLView;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 class TransitionScene;
 
 /// Runs the scenes and the frame loop. One process-wide instance, created on first use
@@ -77,6 +78,8 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+    /// The process-wide texture cache (TextureCache::getInstance()).
+    TextureCache* getTextureCache() const;
 
     /// Runs one frame of `dt` seconds (negative or non-finite counts as 0).
     void mainLoop(float dt);

@@ -244,6 +244,23 @@ void GLView::finishTouches(int num, const intptr_t ids[], const float xs[], cons
     for (Touch* touch : toRelease) touch->release();
 }
 
+void GLView::cancelActiveTouches() {
+    std::vector<Touch*> cancelled;
+    for (auto& entry : _touches) {
+        if (!entry.second.delivered) continue;
+        entry.second.delivered = false;
+        cancelled.push_back(entry.second.touch);
+    }
+    if (cancelled.empty()) return;
+    // Held until the dispatch returns: a handler may end the touch through the host meanwhile.
+    for (Touch* touch : cancelled) touch->retain();
+    EventTouch event;
+    event.setEventCode(EventTouch::EventCode::CANCELLED);
+    event.setTouches(cancelled);
+    dispatcher()->dispatchEvent(&event);
+    for (Touch* touch : cancelled) touch->release();
+}
+
 void GLView::handleKeyEvent(EventKeyboard::KeyCode keyCode, bool pressed) {
     EventKeyboard event(keyCode, pressed);
     dispatcher()->dispatchEvent(&event);

@@ -104,6 +104,10 @@ public:
     void handleKeyEvent(EventKeyboard::KeyCode keyCode, bool pressed);
     /// Touches down now.
     size_t getActiveTouchCount() const { return _touches.size(); }
+    /// Sends a cancel for every touch that is down and ignores the rest of those touches
+    /// (the director calls it when the running scene changes, so no listener of the new
+    /// scene sees the end of a touch whose start it never saw).
+    void cancelActiveTouches();
 
 protected:
     GLView() = default;

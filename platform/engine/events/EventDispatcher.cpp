@@ -80,6 +80,10 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         log("events: cannot add a null listener");
         return;
     }
+    if (listener->_isRegistered) {
+        log("events: listener already registered (use clone() for a second registration)");
+        return;
+    }
     listener->_node = node;
     listener->_fixedPriority = 0;
     if (!addListener(listener)) listener->_node = nullptr;

@@ -28,6 +28,9 @@
 #ifndef PENNIVO_RESOURCE_DIR
 #define PENNIVO_RESOURCE_DIR "Resources"
 #endif
+#ifndef PENNIVO_DEFAULT_SETTINGS
+#define PENNIVO_DEFAULT_SETTINGS "config/settings.json"
+#endif
 
 namespace {
 
@@ -46,7 +49,8 @@ const char* const kUsage =
     "  --dpi D             screen density reported to the game (default 160)\n"
     "  --writable DIR      writable directory (default $XDG_DATA_HOME/pennivo or ~/.local/share/pennivo)\n"
     "  --resources DIR     resource root (default the source tree's Resources)\n"
-    "  --settings FILE     settings file (JSON) for the offline plug-ins\n"
+    "  --settings FILE     settings file (JSON) for the game and the offline plug-ins\n"
+    "                      (default the source tree's config/settings.json)\n"
     "  --help              show this text\n";
 
 // Parses a whole decimal number in [minimum, maximum]; false for anything else.
@@ -144,6 +148,11 @@ ParseResult parseOptions(int argc, char** argv, host::DesktopOptions& options, s
         }
     }
 
+    if (options.settingsFile.empty()) {
+        // The repository's file of non-secret defaults, when it is there.
+        std::error_code ec;
+        if (fs::is_regular_file(PENNIVO_DEFAULT_SETTINGS, ec)) options.settingsFile = PENNIVO_DEFAULT_SETTINGS;
+    }
     if (writable.empty()) writable = defaultWritableDirectory();
     std::error_code ec;
     fs::create_directories(writable, ec);
@@ -239,6 +248,7 @@ int main(int argc, char** argv) {
 
     // The application object lives for the whole process, as on Android.
     engine::Application* app = host::createApplication(options);
+    if (app) app->setSettingsPath(options.settingsFile);
     if (!app || app->run() != 0) {
         std::fprintf(stderr, "pennivo: the application did not start\n");
         return 1;

@@ -8,6 +8,7 @@
 #include "engine/director/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/LayerColor.h"
@@ -300,4 +301,34 @@ TEST_F(DirectorTest, FrameVisitsTheRunningSceneAndDrainsThePool) {
     frames.step();
     EXPECT_EQ(loose->getReferenceCount(), 1u);
     loose->release();
+}
+
+TEST_F(DirectorTest, TouchHeldAcrossASceneChangeIsCancelledAndNotSeenByTheNewScene) {
+    RecordingScene* a = startWith("A");
+    std::vector<std::string> seen;
+    Layer* oldLayer = Layer::create();
+    a->addChild(oldLayer);
+    auto* claimer = EventListenerTouchOneByOne::create();
+    claimer->onTouchBegan = [&seen](Touch*, Event*) {
+        seen.push_back("old.began");
+        return true;
+    };
+    claimer->onTouchCancelled = [&seen](Touch*, Event*) { seen.push_back("old.cancelled"); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(claimer, oldLayer);
+
+    RecordingScene* b = RecordingScene::create("B", &calls);
+    Layer* newLayer = Layer::create();
+    b->addChild(newLayer);
+    auto* game = EventListenerTouchAllAtOnce::create();
+    game->onTouchesMoved = [&seen](const std::vector<Touch*>&, Event*) { seen.push_back("new.moved"); };
+    game->onTouchesEnded = [&seen](const std::vector<Touch*>&, Event*) { seen.push_back("new.ended"); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(game, newLayer);
+
+    input.touchBegin(0, Vec2(100.f, 100.f));
+    director->replaceScene(b);
+    frames.step();
+    input.touchMove(0, Vec2(120.f, 100.f));
+    input.touchEnd(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"old.began", "old.cancelled"}));
+    EXPECT_EQ(engine.getView()->getActiveTouchCount(), 0u);
 }

@@ -338,8 +338,11 @@ TEST_F(EventDispatcherTest, CustomEventsCarryTheirUserDataDuringTheDispatch) {
 TEST_F(EventDispatcherTest, SameListenerCannotBeAddedTwice) {
     Layer* layer = Layer::create();
     scene->addChild(layer);
+    Layer* other = Layer::create();
+    scene->addChild(other, -1);
     EventListenerKeyboard* listener = listenKeys(layer, "once", false);
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, layer);
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, other);
+    EXPECT_EQ(listener->getAssociatedNode(), layer) << "a refused registration changes nothing";
     dispatcher->addEventListenerWithSceneGraphPriority(listener->clone(), layer);
     input.pressBack();
     EXPECT_EQ(calls, (std::vector<std::string>{"once.6", "once.6"}));

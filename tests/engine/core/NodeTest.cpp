@@ -7,6 +7,7 @@
 #include "CoreTestSupport.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -353,4 +354,23 @@ TEST_F(NodeTest, DrawFlagsCarryTheTransformChangeOnce) {
     EXPECT_FALSE(probe->flags[1] & FLAGS_TRANSFORM_DIRTY);
     EXPECT_TRUE(probe->flags[2] & FLAGS_TRANSFORM_DIRTY);
     EXPECT_FLOAT_EQ(probe->getModelViewTransform().tx, 3.f);
+}
+
+TEST_F(NodeTest, NodeHoldsAReferenceOnItsPhysicsBody) {
+    PhysicsBody* body = PhysicsBody::create();
+    ASSERT_NE(body, nullptr);
+    body->retain();
+    const unsigned int before = body->getReferenceCount();
+    Node* node = Node::create();
+    node->retain();
+    node->setPhysicsBody(body);
+    EXPECT_EQ(node->getPhysicsBody(), body);
+    EXPECT_EQ(body->getReferenceCount(), before + 1);
+    node->setPhysicsBody(nullptr);
+    EXPECT_EQ(body->getReferenceCount(), before);
+    node->setPhysicsBody(body);
+    node->release();  // the node's reference on the body goes with it
+    frames.step();
+    EXPECT_EQ(body->getReferenceCount(), before - 1);  // the pool's reference is gone too
+    body->release();
 }

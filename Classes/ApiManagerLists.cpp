@@ -1,0 +1,451 @@
+// The paged lists of the back-end client: purchases, leaderboard, products and games. Each
+// answer is copied on the main thread and parsed on a detached worker that touches no client
+// state; the converted page comes back through the scheduler's main-thread queue, where it is
+// filed, the next page is asked for and, after the last page, the cache file is written.
+#include "ApiManager.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "Constants.h"
+#include "STValueMapFromJSON.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/director/Scheduler.h"
+#include "engine/io/FileUtils.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpResponse.h"
+#include "rapidjson/document.h"
+#include "store/StoreInfo.h"
+#include "store/StoreInventory.h"
+#include "store/VirtualGood.h"
+#include "store/VirtualItem.h"
+
+namespace {
+
+// What differs between the four lists, indexed by ApiManager::ListKind.
+struct ListSpec {
+    const char* tag;
+    const char* pathFormat;
+    // The path holds the user id before the page.
+    bool userInPath;
+    bool authorised;
+    // Nothing is sent while the user id is below 1.
+    bool needsUserId;
+    double throttleSeconds;
+    const char* startLine;
+    // The response line, followed by ": <body>" where the line carries the body.
+    const char* responseLine;
+    bool responseLineHasBody;
+    const char* succeedLine;
+    const char* finishLine;
+    // A 401 with "invalid_grant" refreshes the token and sends the page again.
+    bool refreshesOnInvalidGrant;
+};
+
+const ListSpec kListSpecs[] = {
+    {"getPurchases", "%s/users/%i/purchases?p=%i", true, true, true, 5.0, "STARTING GET PURCHASES",
+     "RESPONSE GET PURCHASES", true, "SUCCEED GET PURCHASES", "DID FINISH PARSE PURCHASES", true},
+    {"getRanking", "%s/leaderboard?p=%i", false, false, true, 300.0, "STARTING GET RANKING", "RESPONSE GET RANKING",
+     false, "SUCCEED GET RANKING", "DID FINISH PARSE RANKING", true},
+    {"getProducts", "%s/products?p=%i", false, false, false, 3600.0, "STARTING GET PRODUCTS",
+     "RESPONSE GET PRODUCTS", true, "SUCCEED GET PRODUCTS", "DID FINISH PARSE PRODUCTS", false},
+    {"getGames", "%s/users/%i/games?p=%i", true, true, false, 300.0, "STARTING GET GAMES", "RESPONSE GET GAMES",
+     true, "SUCCEED GET GAMES", "DID FINISH PARSE GAMES", true},
+};
+
+// Seven days in seconds: older games end the paging of the games list.
+const double kGamesCutOffSeconds = 604800.0;
+// Parser stack start size in bytes.
+const size_t kParseStackCapacity = 1024;
+const char* const kPageKey = "page";
+const char* const kRunKey = "run";
+
+// The live list workers, so that tests and shutdown can wait for them.
+std::mutex g_workersMutex;
+std::condition_variable g_workersDone;
+int g_liveWorkers = 0;
+
+void workerStarted() {
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    ++g_liveWorkers;
+}
+
+void workerEnded() {
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    --g_liveWorkers;
+    g_workersDone.notify_all();
+}
+
+double nowSeconds() { return static_cast<double>(engine::Clock::wallSeconds()); }
+
+}  // namespace
+
+bool ApiManager::waitForListWorkers(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(g_workersMutex);
+    return g_workersDone.wait_for(lock, timeout, [] { return g_liveWorkers == 0; });
+}
+
+void ApiManager::getPurchases(int page, bool force) { requestListPage(ListKind::Purchases, page, force); }
+void ApiManager::getRanking(int page, bool force) { requestListPage(ListKind::Ranking, page, force); }
+void ApiManager::getProducts(int page, bool force) { requestListPage(ListKind::Products, page, force); }
+void ApiManager::getGames(int page, bool force) { requestListPage(ListKind::Games, page, force); }
+
+bool ApiManager::hasLocalProducts() const {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    return files->isFileExist(files->getWritablePath() + kProductListSaveFileName);
+}
+
+void ApiManager::didCompleteGetPurchases(engine::network::HttpClient* /*client*/,
+                                         engine::network::HttpResponse* response) {
+    didCompleteListPage(ListKind::Purchases, response);
+}
+
+void ApiManager::didCompleteGetRanking(engine::network::HttpClient* /*client*/,
+                                       engine::network::HttpResponse* response) {
+    didCompleteListPage(ListKind::Ranking, response);
+}
+
+void ApiManager::didCompleteGetProducts(engine::network::HttpClient* /*client*/,
+                                        engine::network::HttpResponse* response) {
+    didCompleteListPage(ListKind::Products, response);
+}
+
+void ApiManager::didCompleteGetGames(engine::network::HttpClient* /*client*/,
+                                     engine::network::HttpResponse* response) {
+    didCompleteListPage(ListKind::Games, response);
+}
+
+void ApiManager::requestListPage(ListKind kind, int page, bool force) {
+    const ListSpec& spec = kListSpecs[static_cast<int>(kind)];
+    recordPageCall(spec.tag, page, force);
+    if (page < 1) {
+        engine::log("api: %s asked for page %i; pages count from 1", spec.tag, page);
+        return;
+    }
+    // 1. The user's own lists and the leaderboard wait for a signed-in user id.
+    if (spec.needsUserId && apiUserId < 1) return;
+    // 2. A fresh list is not fetched again unless forced (exactly one throttle later it is).
+    const double now = nowSeconds();
+    if (page == 1 && !force && fetchTimeFor(kind) + spec.throttleSeconds > now) return;
+    // 3. The games time is set when asked, so a failing back end is not asked every visit.
+    if (kind == ListKind::Games) lastGamesFetch = now;
+    if (page == 1) startListRun(kind);
+
+    // 4-5.
+    const std::string url = spec.userInPath ? format(spec.pathFormat, kBaseApiUrl, apiUserId, page)
+                                            : format(spec.pathFormat, kBaseApiUrl, page);
+    engine::ValueMap userData;
+    userData[kPageKey] = engine::Value(page);
+    userData[kRunKey] = engine::Value(_listRuns[static_cast<int>(kind)]);
+    AnswerHandler handler = nullptr;
+    switch (kind) {
+        case ListKind::Purchases: handler = &ApiManager::didCompleteGetPurchases; break;
+        case ListKind::Ranking: handler = &ApiManager::didCompleteGetRanking; break;
+        case ListKind::Products: handler = &ApiManager::didCompleteGetProducts; break;
+        case ListKind::Games: handler = &ApiManager::didCompleteGetGames; break;
+    }
+    engine::network::HttpRequest* request = newRequest(engine::network::HttpRequest::Type::GET, url, spec.tag,
+                                                       spec.authorised, std::move(userData), handler);
+    sendRequest(request, 15, spec.startLine);
+}
+
+void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpResponse* response) {
+    const ListSpec& spec = kListSpecs[static_cast<int>(kind)];
+    engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
+    if (request && request->getTag() != spec.tag) return;
+    const int run = userDataValue(request, kRunKey).asInt();
+    if (request && run != _listRuns[static_cast<int>(kind)]) {
+        engine::log("api: an answer of an earlier %s run is dropped", spec.tag);
+        return;
+    }
+    if (request && spec.authorised && !isCurrentSession(request)) {
+        engine::log("api: an answer of an ended session is dropped (%s)", spec.tag);
+        return;
+    }
+    engine::network::HttpClient* http = engine::network::HttpClient::getInstance();
+    if (!hasAnswer(response)) {
+        // The products' waiters are told anyway: the catalogue is then built from the cache.
+        if (kind == ListKind::Products) {
+            const uint64_t instance = _instanceSerial;
+            http->getScheduler()->performFunctionInMainThread([instance] {
+                if (!iInstance || iInstance->_instanceSerial != instance) return;
+                iInstance->tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseProducts(); });
+            });
+        }
+        return;
+    }
+
+    const long status = response->getResponseCode();
+    // The time of a 200 answer is the fetch time whatever the body holds (games: set at sending).
+    if (status == 200 && kind != ListKind::Games) fetchTimeFor(kind) = nowSeconds();
+
+    ListAnswer answer;
+    answer.kind = kind;
+    answer.status = status;
+    answer.body = response->getResponseDataString();
+    ListTicket ticket;
+    ticket.instance = _instanceSerial;
+    ticket.page = userDataValue(request, kPageKey).asInt();
+    ticket.run = run;
+    ticket.request = request;
+    request->retain();
+    engine::Scheduler* scheduler = http->getScheduler();
+    scheduler->retain();
+
+    void (*entry)(ListAnswer, ListTicket, engine::Scheduler*) = nullptr;
+    switch (kind) {
+        case ListKind::Purchases: entry = &ApiManager::handlePurchasesSuccesInBackground; break;
+        case ListKind::Ranking: entry = &ApiManager::handleRankingSuccesInBackground; break;
+        case ListKind::Products: entry = &ApiManager::handleProductsSuccesInBackground; break;
+        case ListKind::Games: entry = &ApiManager::handleGamesSuccesInBackground; break;
+    }
+    workerStarted();
+    try {
+        std::thread(entry, std::move(answer), ticket, scheduler).detach();
+    } catch (const std::system_error& error) {
+        engine::log("api: no worker for %s: %s", spec.tag, error.what());
+        workerEnded();
+        scheduler->release();
+        request->release();
+    }
+}
+
+void ApiManager::handlePurchasesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+    handleListInBackground(std::move(answer), ticket, scheduler);
+}
+
+void ApiManager::handleRankingSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+    handleListInBackground(std::move(answer), ticket, scheduler);
+}
+
+void ApiManager::handleProductsSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+    handleListInBackground(std::move(answer), ticket, scheduler);
+}
+
+void ApiManager::handleGamesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+    handleListInBackground(std::move(answer), ticket, scheduler);
+}
+
+void ApiManager::handleListInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+    // Off the main thread: only the copied answer is read here; the ticket's request travels
+    // back to the main thread untouched.
+    const ListSpec& spec = kListSpecs[static_cast<int>(answer.kind)];
+    if (spec.responseLineHasBody) {
+        engine::log("%s: %s", spec.responseLine, answer.body.c_str());
+    } else {
+        engine::log("%s", spec.responseLine);
+    }
+
+    ListPage page;
+    if (answer.status == 200) {
+        engine::log("%s", spec.succeedLine);
+        rapidjson::Document document(nullptr, kParseStackCapacity);
+        document.Parse<rapidjson::kParseIterativeFlag>(answer.body.c_str(), answer.body.size());
+        if (!document.HasParseError() && document.IsObject()) {
+            auto links = document.FindMember("_links");
+            const bool hasNext =
+                links != document.MemberEnd() && links->value.IsObject() && links->value.HasMember("next");
+            auto data = document.FindMember("data");
+            if (data != document.MemberEnd() && data->value.IsArray()) {
+                page.hasData = true;
+                page.isLast = !hasNext;
+                page.entries.reserve(data->value.Size());
+                for (const auto& entry : data->value.GetArray()) {
+                    page.entries.push_back(STValueMapFromJSON::parseValueFromJsonValue(entry));
+                }
+            }
+        }
+    } else if (answer.status == 401 && spec.refreshesOnInvalidGrant) {
+        page.invalidGrant = isInvalidGrant(answer.body);
+    }
+
+    const ListKind kind = answer.kind;
+    scheduler->performFunctionInMainThread([kind, ticket, page = std::move(page)]() mutable { finishListAnswer(kind, ticket, page); });
+    scheduler->release();
+    workerEnded();
+}
+
+void ApiManager::finishListAnswer(ListKind kind, const ListTicket& ticket, ListPage& page) {
+    ApiManager* api = iInstance;
+    if (api && api->_instanceSerial == ticket.instance) {
+        const ListSpec& spec = kListSpecs[static_cast<int>(kind)];
+        if (ticket.run != api->_listRuns[static_cast<int>(kind)]) {
+            // A newer run started (or the session ended) while this page was parsed.
+            engine::log("api: a page of an earlier %s run is dropped", spec.tag);
+        } else if (page.invalidGrant) {
+            api->queueForRefresh(ticket.request);
+        } else if (page.hasData) {
+            switch (kind) {
+                case ListKind::Purchases: api->parsePurchasesList(page.entries, page.isLast, ticket.page); break;
+                case ListKind::Ranking: api->parseRankingList(page.entries, page.isLast, ticket.page); break;
+                case ListKind::Products: api->parseProductList(page.entries, page.isLast, ticket.page); break;
+                case ListKind::Games: api->parseGameList(page.entries, page.isLast, ticket.page); break;
+            }
+        }
+    }
+    if (ticket.request) ticket.request->release();
+}
+
+namespace {
+
+// Appends every entry that is a non-empty map.
+void appendMaps(const engine::ValueVector& entries, engine::ValueVector& into) {
+    for (const engine::Value& entry : entries) {
+        if (entry.getType() == engine::Value::Type::MAP && !entry.asValueMap().empty()) into.push_back(entry);
+    }
+}
+
+// Writes one cache file into the writable directory.
+void writeCache(const engine::ValueMap& content, const char* fileName) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->writeValueMapToFile(content, files->getWritablePath() + fileName)) {
+        engine::log("api: the cache %s could not be written", fileName);
+    }
+}
+
+}  // namespace
+
+void ApiManager::parsePurchasesList(const engine::ValueVector& entries, bool isLast, int page) {
+    if (entries.empty()) return;
+    appendMaps(entries, purchases);
+    if (!isLast) {
+        getPurchases(page + 1, false);
+        return;
+    }
+    syncPurchasesToStore();
+}
+
+void ApiManager::parseRankingList(const engine::ValueVector& entries, bool isLast, int page) {
+    if (entries.empty()) return;
+    appendMaps(entries, ranking);
+    if (!isLast) {
+        getRanking(page + 1, false);
+        return;
+    }
+    engine::log("%s", kListSpecs[static_cast<int>(ListKind::Ranking)].finishLine);
+    engine::ValueMap content;
+    content["ranking"] = engine::Value(std::move(ranking));
+    ranking.clear();
+    writeCache(content, kRankingSaveFileName);
+    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseRanking(); });
+}
+
+void ApiManager::parseProductList(const engine::ValueVector& entries, bool isLast, int page) {
+    if (entries.empty()) return;
+    appendMaps(entries, products);
+    if (!isLast) {
+        getProducts(page + 1, false);
+        return;
+    }
+    engine::log("%s", kListSpecs[static_cast<int>(ListKind::Products)].finishLine);
+    engine::ValueMap content;
+    content["products"] = engine::Value(std::move(products));
+    content["version"] = engine::Value(1);
+    products.clear();
+    writeCache(content, kProductListSaveFileName);
+    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseProducts(); });
+}
+
+void ApiManager::parseGameList(const engine::ValueVector& entries, bool isLast, int page) {
+    if (entries.empty()) return;
+    if (splitGames(entries)) isLast = true;
+    if (!isLast) {
+        getGames(page + 1, false);
+        return;
+    }
+    engine::log("%s", kListSpecs[static_cast<int>(ListKind::Games)].finishLine);
+    engine::ValueMap content;
+    content["created"] = engine::Value(std::move(createdGames));
+    content["invited"] = engine::Value(std::move(invitedGames));
+    content["past"] = engine::Value(std::move(pastGames));
+    createdGames.clear();
+    invitedGames.clear();
+    pastGames.clear();
+    writeCache(content, kGameListSaveFileName);
+    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseGames(); });
+}
+
+bool ApiManager::splitGames(const engine::ValueVector& entries) {
+    const double now = nowSeconds();
+    bool tooOld = false;
+    for (const engine::Value& entry : entries) {
+        if (entry.getType() != engine::Value::Type::MAP) continue;
+        const engine::ValueMap& game = entry.asValueMap();
+        if (game.empty() || game.find("status") == game.end()) continue;
+        // A game older than seven days ends the paging; it is still filed.
+        const engine::Value& created = engine::valueForKey(game, "creation_date_unix");
+        if (created.isNumber() && created.asDouble() + kGamesCutOffSeconds < now) tooOld = true;
+
+        const std::string status = engine::valueForKey(game, "status").asString();
+        if (status == "created") {
+            const engine::ValueMap& opponent = engine::valueForKey(game, "opponent").asValueMap();
+            if (opponent.empty()) continue;
+            const engine::Value& opponentId = engine::valueForKey(opponent, "id");
+            if (opponentId.isNumber() && opponentId.asInt() == getApiUserId()) {
+                invitedGames.push_back(entry);
+            } else {
+                createdGames.push_back(entry);
+            }
+        } else if (status == kGameStatusCompleted || status == kGameStatusRejected || status == kGameStatusExpired) {
+            pastGames.push_back(entry);
+        }
+    }
+    return tooOld;
+}
+
+void ApiManager::syncPurchasesToStore() {
+    store::StoreInfo* info = store::StoreInfo::getInstance();
+    store::StoreInventory* inventory = store::StoreInventory::getInstance();
+    // 1-2. Goods start from nothing but the default coin; currencies are not touched.
+    std::vector<store::VirtualGood*> goods = info->getGoods();
+    for (store::VirtualGood* good : goods) {
+        if (good) good->resetBalance(0, true);
+    }
+    store::VirtualItem* coin = info->getItemByItemId(kIAPCoinDefault);
+    if (coin) coin->resetBalance(1, true);
+    // 3. Each purchase gives its units of the item its product names; units add up.
+    for (const engine::Value& entry : purchases) {
+        const engine::ValueMap& purchase = entry.asValueMap();
+        if (purchase.find("product") == purchase.end() || purchase.find("consumptions") == purchase.end()) continue;
+        const std::string type = engine::valueForKey(engine::valueForKey(purchase, "product").asValueMap(), "type").asString();
+        if (type.empty() || !info->getItemByItemId(type)) continue;
+        const int units = engine::valueForKey(purchase, "consumptions").asInt();
+        inventory->giveItem(type, units);
+    }
+    // 4.
+    engine::log("%s", kListSpecs[static_cast<int>(ListKind::Purchases)].finishLine);
+    inventory->refreshLocalInventory();
+    purchases.clear();
+}
+
+void ApiManager::startListRun(ListKind kind) {
+    ++_listRuns[static_cast<int>(kind)];
+    switch (kind) {
+        case ListKind::Purchases: purchases.clear(); break;
+        case ListKind::Ranking: ranking.clear(); break;
+        case ListKind::Products: products.clear(); break;
+        case ListKind::Games:
+            createdGames.clear();
+            invitedGames.clear();
+            pastGames.clear();
+            break;
+    }
+}
+
+void ApiManager::cancelSessionLists() {
+    startListRun(ListKind::Purchases);
+    startListRun(ListKind::Games);
+}
+
+double& ApiManager::fetchTimeFor(ListKind kind) {
+    switch (kind) {
+        case ListKind::Purchases: return lastPurchasesFetch;
+        case ListKind::Ranking: return lastRankingFetch;
+        case ListKind::Products: return lastProductsFetch;
+        case ListKind::Games: break;
+    }
+    return lastGamesFetch;
+}
