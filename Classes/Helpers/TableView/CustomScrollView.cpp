@@ -63,8 +63,11 @@ CustomScrollView* CustomScrollView::create() {
 CustomScrollView::~CustomScrollView() {
     // A spring-back still running on the container would call back into this view.
     if (_container) _container->stopAllActions();
-    if (_touchListener && _eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
-    _touchListener = nullptr;
+    if (_touchListener) {
+        if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        _touchListener->release();
+        _touchListener = nullptr;
+    }
 }
 
 void CustomScrollView::setContentSize(const Size& size) {
@@ -389,6 +392,7 @@ void CustomScrollView::setZoomScaleInDuration(float scale, float seconds) {
 void CustomScrollView::setTouchEnabled(bool enabled) {
     if (_touchListener) {
         if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        _touchListener->release();
         _touchListener = nullptr;
     }
     if (!enabled) {
@@ -404,6 +408,8 @@ void CustomScrollView::setTouchEnabled(bool enabled) {
     listener->onTouchEnded = [this](Touch* t, engine::Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
     _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    // Held by the view too: the dispatcher may drop its listeners before the view goes.
+    listener->retain();
     _touchListener = listener;
 }
 

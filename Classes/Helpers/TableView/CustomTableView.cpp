@@ -76,19 +76,20 @@ void CustomTableView::onTouchEnded(Touch* touch, engine::Event* event) {
     // The delegate may take the table out of the tree while it is told of the tap.
     retain();
     if (_pressedCell) {
-        if (!isVisible()) {
-            // A hidden table reports no tap, but the highlight still ends.
-            if (_tableDelegate) _tableDelegate->tableCellUnhighlight(this, _pressedCell);
-        } else if (_parent) {
+        TableViewCell* cell = _pressedCell;
+        _pressedCell = nullptr;
+        // The highlight ends with the touch wherever it is lifted; only a lift inside the
+        // visible table is a tap.
+        bool inside = false;
+        if (isVisible() && _parent) {
             engine::Rect box = getBoundingBox();
             box.origin = _parent->convertToWorldSpace(box.origin);
-            if (box.containsPoint(touch->getLocation()) && _tableDelegate) {
-                TableViewCell* cell = _pressedCell;
-                _tableDelegate->tableCellUnhighlight(this, cell);
-                _tableDelegate->tableCellTouched(this, cell);
-            }
+            inside = box.containsPoint(touch->getLocation());
         }
-        _pressedCell = nullptr;
+        if (_tableDelegate) {
+            _tableDelegate->tableCellUnhighlight(this, cell);
+            if (inside) _tableDelegate->tableCellTouched(this, cell);
+        }
     }
     CustomScrollView::onTouchEnded(touch, event);
     release();
