@@ -108,9 +108,7 @@ void ApiManager::logOut() {
     recordCall("logOut()");
     engine::log("api: log-out");
     // The session ends first: answers of its requests that are still on their way are dropped.
-    ++_sessionSerial;
-    dropPendingRequests();
-    cancelSessionLists();
+    endSessionRequests();
 
     // 1.
     apiAccessToken.clear();
@@ -147,6 +145,12 @@ void ApiManager::logOut() {
     // 9-10.
     saveData();
     tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLogOut(); });
+}
+
+void ApiManager::endSessionRequests() {
+    ++_sessionSerial;
+    dropPendingRequests();
+    cancelSessionLists();
 }
 
 engine::network::HttpRequest* ApiManager::newRequest(engine::network::HttpRequest::Type method, const std::string& url,

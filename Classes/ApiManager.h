@@ -189,9 +189,14 @@ private:
     void tellDelegates(const std::function<void(ApiManagerDelegate*)>& callback);
 
     // --- Session ----------------------------------------------------------------------------
-    /// Takes "access_token", "refresh_token" (texts) and "user_id" (integer) from a session
-    /// answer and saves them; false, changing nothing, when the body is no such object.
+    /// Takes "access_token", "refresh_token" (texts, the access token not empty) and "user_id"
+    /// (integer) from a session answer and saves them; false, changing nothing, when the body is
+    /// no such object (a log-in or registration answer without it is a failure).
     bool takeSession(const std::string& body);
+    /// Ends the requests of the current session (log-out, and a log-in as someone else): its
+    /// answers still on their way are dropped, the waiting requests released, the user's list
+    /// runs ended.
+    void endSessionRequests();
     /// Hands every request waiting for the refresh an answer without a response (its handler's
     /// failure path), emptying the queue first.
     void failPendingRequests(engine::network::HttpClient* client);

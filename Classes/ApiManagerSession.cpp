@@ -163,6 +163,7 @@ void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* client,
                     waitingRequest->setUserData(userData);
                 }
                 http->send(waitingRequest);
+                engine::log("api: \"%s\" is sent again after the token refresh", waitingRequest->getTag().c_str());
                 waitingRequest->release();
             }
             return;

@@ -1,0 +1,138 @@
+// STValueMapFromJSON: the conversion of back-end JSON into the engine's values.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ClientTestSupport.h"
+#include "STValueMapFromJSON.h"
+#include "engine/io/FileUtils.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace {
+
+// Number of log lines starting with `prefix` written while `action` ran.
+template <typename Action>
+int logLinesStartingWith(const std::string& prefix, Action action) {
+    size_t before = clienttest::suiteLog().lines().size();
+    action();
+    std::vector<std::string> lines = clienttest::suiteLog().lines();
+    int count = 0;
+    for (size_t i = before; i < lines.size(); ++i) count += lines[i].rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+TEST(JsonConversionTest, MembersKeepTheirKinds) {
+    ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(
+        R"({"one": 1, "onePointZero": 1.0, "text": "chips", "nothing": null, "list": [true, {}], "exp": 1e2})");
+    ASSERT_EQ(map.size(), 6u);
+    EXPECT_EQ(map["one"].getType(), Value::Type::INTEGER);
+    EXPECT_EQ(map["one"].asInt(), 1);
+    EXPECT_EQ(map["onePointZero"].getType(), Value::Type::DOUBLE);
+    EXPECT_DOUBLE_EQ(map["onePointZero"].asDouble(), 1.0);
+    EXPECT_EQ(map["exp"].getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(map["text"], Value("chips"));
+    EXPECT_TRUE(map["nothing"].isNull());
+    ASSERT_EQ(map["list"].getType(), Value::Type::VECTOR);
+    const ValueVector& list = map["list"].asValueVector();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], Value(true));
+    EXPECT_EQ(list[1].getType(), Value::Type::MAP);
+    EXPECT_TRUE(list[1].asValueMap().empty());
+}
+
+TEST(JsonConversionTest, IntegersBeyondThirtyTwoBitsBecomeDoublesWithTheirSign) {
+    struct Case {
+        const char* json;
+        Value::Type type;
+        double value;
+    };
+    const Case cases[] = {
+        {"2147483647", Value::Type::INTEGER, 2147483647.0},
+        {"-2147483648", Value::Type::INTEGER, -2147483648.0},
+        {"0", Value::Type::INTEGER, 0.0},
+        {"2147483648", Value::Type::DOUBLE, 2147483648.0},
+        {"4294967295", Value::Type::DOUBLE, 4294967295.0},
+        {"-2147483649", Value::Type::DOUBLE, -2147483649.0},
+        {"9007199254740993", Value::Type::DOUBLE, 9007199254740992.0},
+        {"18446744073709551615", Value::Type::DOUBLE, 18446744073709551615.0},
+        {"-9223372036854775808", Value::Type::DOUBLE, -9223372036854775808.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(std::string("{\"n\": ") + c.json + "}");
+        EXPECT_EQ(map["n"].getType(), c.type);
+        EXPECT_DOUBLE_EQ(map["n"].asDouble(), c.value);
+    }
+}
+
+TEST(JsonConversionTest, ALaterDuplicateMemberWinsAndTextsStopAtNul) {
+    ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(R"({"a": 1, "b": "x\u0000y", "a": "two"})");
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map["a"], Value("two"));
+    EXPECT_EQ(map["b"], Value("x"));
+}
+
+TEST(JsonConversionTest, NestedObjectsAndArraysConvertInOrder) {
+    ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(
+        R"({"game": {"id": 12.0, "opponent": {"id": 7, "name": "Ann \"A\" \\ B"}, "tags": [[1, 2], [], "x"]}})");
+    const ValueMap& game = map["game"].asValueMap();
+    EXPECT_EQ(game.at("id").getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(game.at("opponent").asValueMap().at("id"), Value(7));
+    EXPECT_EQ(game.at("opponent").asValueMap().at("name"), Value("Ann \"A\" \\ B"));
+    const ValueVector& tags = game.at("tags").asValueVector();
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[0].asValueVector(), (ValueVector{Value(1), Value(2)}));
+    EXPECT_TRUE(tags[1].asValueVector().empty());
+    EXPECT_EQ(tags[2], Value("x"));
+}
+
+TEST(JsonConversionTest, BadTextsGiveAnEmptyMapAndOneParseErrorLine) {
+    const char* texts[] = {"{\"a\": 1", "", "not json", "{\"a\": }"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ValueMap map;
+        int lines = logLinesStartingWith("GetParseError: ", [&] { map = STValueMapFromJSON::getValueMapFromJsonString(text); });
+        EXPECT_TRUE(map.empty());
+        EXPECT_EQ(lines, 1);
+    }
+}
+
+TEST(JsonConversionTest, ARootThatIsNoObjectGivesAnEmptyMapWithoutAnError) {
+    for (const char* text : {"[1, 2]", "42", "\"text\"", "null"}) {
+        SCOPED_TRACE(text);
+        ValueMap map;
+        int lines = logLinesStartingWith("GetParseError", [&] { map = STValueMapFromJSON::getValueMapFromJsonString(text); });
+        EXPECT_TRUE(map.empty());
+        EXPECT_EQ(lines, 0);
+    }
+}
+
+TEST(JsonConversionTest, DeepNestingNeitherCrashesNorExhaustsTheStack) {
+    const int depth = 200000;
+    std::string json = "{\"deep\": " + std::string(depth, '[') + std::string(depth, ']') + ", \"kept\": 3}";
+    ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(json);
+    EXPECT_EQ(map["kept"], Value(3));
+    // Whatever lies beyond the depth limit is cut off; the levels above it stay.
+    const Value* level = &map["deep"];
+    int levels = 0;
+    while (level->getType() == Value::Type::VECTOR && !level->asValueVector().empty()) {
+        level = &level->asValueVector()[0];
+        ++levels;
+    }
+    EXPECT_EQ(levels, STValueMapFromJSON::kMaxDepth - 1);
+}
+
+TEST(JsonConversionTest, AFileIsReadThroughTheSearchPathsAndAMissingOneIsEmpty) {
+    clienttest::TempDir dir;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    ASSERT_TRUE(files->writeStringToFile(R"({"world": "science", "level": 3})", dir.path() + "level.json"));
+    ValueMap map = STValueMapFromJSON::getValueMapFromJsonFile(dir.path() + "level.json");
+    EXPECT_EQ(map["world"], Value("science"));
+    EXPECT_EQ(map["level"], Value(3));
+    EXPECT_TRUE(STValueMapFromJSON::getValueMapFromJsonFile(dir.path() + "missing.json").empty());
+}
