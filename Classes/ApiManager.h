@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "FbUserInfo.h"
+#include "UserInfo.h"
 #include "UserProfile.h"
 #include "engine/base/Value.h"
 #include "engine/network/HttpRequest.h"
@@ -124,6 +126,58 @@ public:
     void didCompleteGetProducts(engine::network::HttpClient* client, engine::network::HttpResponse* response);
     void didCompleteGetGames(engine::network::HttpClient* client, engine::network::HttpResponse* response);
 
+    // --- Account operations (ApiManagerAccount.cpp) -------------------------------------------
+    // Every text put into a body is escaped as a JSON string; an empty e-mail becomes the user
+    // name at the configured placeholder domain (except in updateUserEmail); the "country"
+    // member goes only with a country. 60 s time-outs. None checks the session first.
+
+    /// POST "%s/auth/login" {"username", "password"}; answered by didLoginUser, which on success
+    /// follows the stored session, the profile request and the purchases request.
+    void loginUser(const char* username, const char* password);
+    /// POST "%s/auth/login" {"facebook_access_token", "facebook_uid"}; answered as loginUser.
+    void loginFacebookUser(const char* facebookUid, const char* facebookAccessToken);
+    /// POST "%s/users"; sets the profile's "username" first; answered by didCreateUser, which
+    /// on success follows the stored session (nothing more is asked for).
+    void createUser(const UserInfo& info);
+    /// POST "%s/users" with the Facebook account (the birthday is not sent); as createUser.
+    void createFacebookUser(const FbUserInfo& info);
+    /// POST "%s/auth/forgot-password" {"email"}; answered by didResetPassword (true on 200 only).
+    void resetUserPassword(const char* email);
+    /// PUT "%s/users/%i" with the account and the new picture as base64 text; answered by
+    /// didUpdateUser (success on 204 only). The profile in memory is not changed.
+    void updateUser(const UserInfo& info, const std::string& avatar);
+    /// PUT "%s/users/%i" with the Facebook account and the picture; as updateUser.
+    void updateFacebookUser(const FbUserInfo& info, const std::string& avatar);
+    /// PUT "%s/users/%i" with the stored profile's fields and `email` as given; as updateUser.
+    void updateUserEmail(const char* email);
+    /// PUT "%s/users/%i" with the stored profile's fields and `password`; as updateUser.
+    void updateUserPassword(const char* password);
+    /// Answers of the account calls (bound as the requests' callbacks).
+    void didCompleteLoginUser(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    void didCompleteCreateUser(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    void didCompleteForgotPassword(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    void didCompleteUpdateUser(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+
+    // --- Versus results and chip purchases (ApiManagerResults.cpp) ----------------------------
+
+    /// PUT "%s/users/%i/games/%0.f" {"status", "score", "products": [products], "chips_spend"},
+    /// signed ("X-Security"); `products` is a JSON list text put in as it is. 15 s time-outs.
+    /// Answered by didUpdateGame (success on 204 only, after the profile and games page 1 were
+    /// asked for). Without a signing secret in the settings nothing is sent and the call fails.
+    void updateGame(double gameId, int score, const char* status, int chipsSpend, const char* products);
+    /// POST "%s/users/%i/games" with world, level, score, the current time and, when
+    /// `opponentId` >= 0, the opponent; signed; as updateGame, answered by didCreateGame with the
+    /// created game (success on 201 with a JSON object only).
+    void createGame(const char* world, int level, int score, int chipsSpend, const char* products, int opponentId);
+    /// POST "%s/users/%i/purchases/%s" without body for the store item `itemId`; `productId` is
+    /// the back end's product number (anything else is refused). 60 s time-outs. Answered by
+    /// didBuyProduct (success on 200 only, then the profile is asked for; a lost answer fails).
+    void buyProduct(const char* itemId, const char* productId);
+    /// Answers of the result posts and the purchase (bound as the requests' callbacks).
+    void didCompleteUpdateGame(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    void didCompleteCreateGame(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    void didCompleteBuyProduct(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+
     /// The calls made so far, as "getProducts(1, false)", oldest first (diagnostics and tests).
     const std::vector<std::string>& getCallLog() const { return _callLog; }
     void clearCallLog() { _callLog.clear(); }
@@ -187,6 +241,22 @@ private:
     /// Calls `callback` on every registered delegate in registration order; a delegate removed
     /// meanwhile is skipped, one added meanwhile is first told next time.
     void tellDelegates(const std::function<void(ApiManagerDelegate*)>& callback);
+
+    // --- Account and result requests ----------------------------------------------------------
+    /// "\"country\": \"<country>\"," with the country escaped; "" for no country.
+    static std::string countryPart(const std::string& country);
+    /// "\"email\": \"<email>\"," with the address escaped; an empty one becomes the user name
+    /// at the placeholder domain when `placeholder`.
+    static std::string emailPart(const std::string& email, const std::string& username, bool placeholder);
+    /// ",\"avatar\": \"<avatar>\"}" with the text escaped.
+    static std::string avatarTail(const std::string& avatar);
+    /// Sends an account call: the shared request form, `body`, 60 s time-outs, `startLine`.
+    void sendAccountRequest(engine::network::HttpRequest::Type method, const std::string& url, const char* tag,
+                            bool authorised, const std::string& body, AnswerHandler handler, const char* startLine);
+    /// Sends a result post with the bearer and the "X-Security" signature of `body`, 15 s
+    /// time-outs; without a signing secret it is not sent and `handler` gets a lost answer.
+    void sendSignedResult(engine::network::HttpRequest::Type method, const std::string& url, const char* tag,
+                          const std::string& body, AnswerHandler handler, const char* startLine);
 
     // --- Session ----------------------------------------------------------------------------
     /// Takes "access_token", "refresh_token" (texts, the access token not empty) and "user_id"

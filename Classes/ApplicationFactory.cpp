@@ -1,12 +1,14 @@
 #include "host/desktop/ApplicationFactory.h"
 
 #include "GameApp.h"
+#include "GameConfig.h"
 
 namespace host {
 
 engine::Application* createApplication(const DesktopOptions& options) {
     auto* app = new GameApp();
     app->setSettingsPath(options.settingsFile);
+    if (!options.apiBaseUrl.empty()) GameConfig::getInstance()->setApiBaseUrlOverride(options.apiBaseUrl);
     return app;
 }
 

@@ -104,7 +104,15 @@ bool GameConfig::loadFromString(const std::string& json, const std::string& orig
     return true;
 }
 
+void GameConfig::setApiBaseUrlOverride(const std::string& url) {
+    _apiBaseUrlOverride = url;
+    if (!url.empty()) _apiBaseUrl = url;
+    publish();
+}
+
 void GameConfig::publish() {
+    if (!_apiBaseUrlOverride.empty()) _apiBaseUrl = _apiBaseUrlOverride;
+    while (!_apiBaseUrl.empty() && _apiBaseUrl.back() == '/') _apiBaseUrl.pop_back();
     kBaseApiUrl = _apiBaseUrl.c_str();
     kTermsUrl = _termsUrl.c_str();
     kPrivacyUrl = _termsUrl.c_str();

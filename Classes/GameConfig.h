@@ -33,6 +33,9 @@ public:
     bool loadFromString(const std::string& json, const std::string& origin);
     /// Every value back to its default.
     void resetToDefaults();
+    /// A base address that wins over the file's "apiBaseUrl" from now on (the desktop host's
+    /// `--api-url`); "" drops it.
+    void setApiBaseUrlOverride(const std::string& url);
     /// True after a file or text was read successfully.
     bool isLoaded() const { return _loaded; }
 
@@ -58,6 +61,7 @@ private:
     void publish();
 
     bool _loaded = false;
+    std::string _apiBaseUrlOverride;
     std::string _apiBaseUrl;
     std::string _termsUrl;
     std::string _storeSecret;

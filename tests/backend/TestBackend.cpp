@@ -206,6 +206,12 @@ ScriptedAnswer ScriptedAnswer::drop() {
     return a;
 }
 
+ScriptedAnswer ScriptedAnswer::computed(std::function<ScriptedAnswer(const RecordedRequest&)> respond) {
+    ScriptedAnswer answer;
+    answer.responder = std::move(respond);
+    return answer;
+}
+
 ScriptedAnswer ScriptedAnswer::withHeader(const std::string& name, const std::string& value) const {
     ScriptedAnswer a = *this;
     a.headers.emplace_back(name, value);
@@ -483,12 +489,16 @@ std::string TestBackend::jsonString(const std::string& text) {
 }
 
 ScriptedAnswer TestBackend::answerFor(const RecordedRequest& request) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::unique_lock<std::mutex> lock(_mutex);
     for (auto& route : _script) {
         if (route->answer.times > 0 && route->used >= route->answer.times) continue;
         if (!route->matches(request)) continue;
         ++route->used;
-        return route->answer;
+        ScriptedAnswer answer = route->answer;
+        if (!answer.responder) return answer;
+        // The test's function runs without the lock, so it may use the back end itself.
+        lock.unlock();
+        return answer.responder(request);
     }
     return ScriptedAnswer::json(404, errorBody("not_found", "no scripted answer for " + request.method + " " +
                                                                 request.target, "Not Found"));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,9 @@ struct ScriptedAnswer {
     bool dropConnection = false;
     /// How many requests this answer serves; 0 = every matching request.
     int times = 1;
+    /// When set, the request is answered with what this function makes from it (this entry's
+    /// `times` still counts); it runs on the server's thread.
+    std::function<ScriptedAnswer(const RecordedRequest&)> responder;
 
     /// An answer with a JSON body.
     static ScriptedAnswer json(int status, const std::string& body);
@@ -52,6 +56,8 @@ struct ScriptedAnswer {
     static ScriptedAnswer noBody(int status);
     /// No answer at all: the connection is closed once the request has been read.
     static ScriptedAnswer drop();
+    /// An answer computed from each request it serves (e.g. one that checks a signature).
+    static ScriptedAnswer computed(std::function<ScriptedAnswer(const RecordedRequest&)> respond);
 
     ScriptedAnswer withHeader(const std::string& name, const std::string& value) const;
     ScriptedAnswer withDelay(std::chrono::milliseconds wait) const;

@@ -21,6 +21,12 @@ struct DesktopOptions {
     std::string resourceRoot;
     std::string settingsFile;
     int dpi = 160;
+    /// `--screenshot FILE`: render off-screen with EGL and write the last frame there as PNG.
+    std::string screenshotFile;
+    /// Screen pixels per frame pixel of the window (`--window-scale`).
+    float windowScale = 1.f;
+    /// `--api-url URL`: the back end's base URL, in place of the settings file's "apiBaseUrl".
+    std::string apiBaseUrl;
 };
 
 /// Creates the one application object the host runs (never deleted). The placeholder

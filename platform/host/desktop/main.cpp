@@ -10,11 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "ApplicationFactory.h"
+#include "OffscreenDisplay.h"
+#include "SdlWindow.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SdlMixerAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/director/Application.h"
 #include "engine/director/Device.h"
@@ -42,11 +47,16 @@ void onStopSignal(int) { g_stopRequested = true; }
 
 const char* const kUsage =
     "usage: pennivo [options]\n"
-    "  --headless          run without a window\n"
-    "  --frames N          run N frames of 1/60 s as fast as possible, then exit\n"
+    "  --headless          run without a window (a window opens when a display is there)\n"
+    "  --frames N          run N frames of 1/60 s (headless: as fast as possible), then exit\n"
+    "  --screenshot FILE   render off-screen (EGL) and write the last frame to FILE as PNG;\n"
+    "                      implies --headless and needs --frames N with N >= 1\n"
     "  --width W           frame width in pixels (default 720)\n"
     "  --height H          frame height in pixels (default 960)\n"
     "  --dpi D             screen density reported to the game (default 160)\n"
+    "  --window-scale S    window size as a multiple of the frame size, 0.25 to 4 (default 1)\n"
+    "  --api-url URL       the back end's base URL (http:// or https://), in place of the\n"
+    "                      settings file's \"apiBaseUrl\"\n"
     "  --writable DIR      writable directory (default $XDG_DATA_HOME/pennivo or ~/.local/share/pennivo)\n"
     "  --resources DIR     resource root (default the source tree's Resources)\n"
     "  --settings FILE     settings file (JSON) for the game and the offline plug-ins\n"
@@ -61,6 +71,33 @@ bool parseNumber(const char* text, long minimum, long maximum, long& out) {
     long value = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || value < minimum || value > maximum) return false;
     out = value;
+    return true;
+}
+
+// Parses a decimal number in [minimum, maximum]; false for anything else.
+bool parseScale(const char* text, double minimum, double maximum, double& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !(value >= minimum && value <= maximum)) return false;
+    out = value;
+    return true;
+}
+
+// An http or https URL with a host and no spaces or control characters.
+bool isUsableBaseUrl(const std::string& url) {
+    size_t schemeEnd = 0;
+    if (url.compare(0, 7, "http://") == 0) {
+        schemeEnd = 7;
+    } else if (url.compare(0, 8, "https://") == 0) {
+        schemeEnd = 8;
+    } else {
+        return false;
+    }
+    if (url.size() <= schemeEnd || url[schemeEnd] == '/') return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return false;
     return true;
 }
 
@@ -120,6 +157,31 @@ ParseResult parseOptions(int argc, char** argv, host::DesktopOptions& options, s
                 return ParseResult::ERROR;
             }
             options.dpi = static_cast<int>(number);
+        } else if (arg == "--screenshot") {
+            const char* v = value("--screenshot");
+            if (!v) return ParseResult::ERROR;
+            if (!*v) {
+                error = "--screenshot needs a file name";
+                return ParseResult::ERROR;
+            }
+            options.screenshotFile = v;
+        } else if (arg == "--window-scale") {
+            const char* v = value("--window-scale");
+            if (!v) return ParseResult::ERROR;
+            double scale = 1.0;
+            if (!parseScale(v, 0.25, 4.0, scale)) {
+                error = "--window-scale needs a number between 0.25 and 4";
+                return ParseResult::ERROR;
+            }
+            options.windowScale = static_cast<float>(scale);
+        } else if (arg == "--api-url") {
+            const char* v = value("--api-url");
+            if (!v) return ParseResult::ERROR;
+            if (!isUsableBaseUrl(v)) {
+                error = "--api-url needs an http:// or https:// URL with a host";
+                return ParseResult::ERROR;
+            }
+            options.apiBaseUrl = v;
         } else if (arg == "--writable") {
             const char* v = value("--writable");
             if (!v) return ParseResult::ERROR;
@@ -148,6 +210,13 @@ ParseResult parseOptions(int argc, char** argv, host::DesktopOptions& options, s
         }
     }
 
+    if (!options.screenshotFile.empty()) {
+        if (options.frames < 1) {
+            error = "--screenshot needs --frames N with N >= 1";
+            return ParseResult::ERROR;
+        }
+        options.headless = true;
+    }
     if (options.settingsFile.empty()) {
         // The repository's file of non-secret defaults, when it is there.
         std::error_code ec;
@@ -231,10 +300,6 @@ int main(int argc, char** argv) {
         case ParseResult::RUN:
             break;
     }
-    if (!options.headless) {
-        engine::log("host: no display support in this build yet; running headless");
-        options.headless = true;
-    }
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
 
@@ -246,6 +311,30 @@ int main(int argc, char** argv) {
     engine::log("host: frame %dx%d, writable %s, resources %s", options.width, options.height,
                 options.writablePath.c_str(), options.resourceRoot.c_str());
 
+    // The drawing context comes before the application, which makes textures and programs
+    // as it starts: a window where a display is there, EGL off-screen for a screenshot.
+    std::unique_ptr<host::SdlWindow> window;
+    std::unique_ptr<host::OffscreenDisplay> offscreen;
+    bool realAudio = false;
+    if (!options.headless) {
+        window = host::SdlWindow::open("Pennivo", options.width, options.height, options.windowScale);
+        if (!window) {
+            engine::log("host: no window can be opened; running headless");
+            options.headless = true;
+        } else if (auto audio = engine::SdlMixerAudioBackend::create()) {
+            engine::AudioEngine::getInstance()->setBackend(std::move(audio));
+            realAudio = true;
+        }
+    }
+    if (!options.screenshotFile.empty()) {
+        offscreen = host::OffscreenDisplay::create(options.width, options.height);
+        if (!offscreen) {
+            std::fprintf(stderr, "pennivo: --screenshot needs EGL with Mesa's surfaceless platform "
+                                 "(Debian libegl-mesa0, libgl1-mesa-dri)\n");
+            return 1;
+        }
+    }
+
     // The application object lives for the whole process, as on Android.
     engine::Application* app = host::createApplication(options);
     if (app) app->setSettingsPath(options.settingsFile);
@@ -253,7 +342,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pennivo: the application did not start\n");
         return 1;
     }
-    runFrames(options);
+    if (window) {
+        window->runFrameLoop(app, options.frames, g_stopRequested);
+    } else {
+        runFrames(options);
+    }
+    int exitCode = 0;
+    if (offscreen && !offscreen->writeScreenshot(options.screenshotFile)) {
+        std::fprintf(stderr, "pennivo: the screenshot %s could not be written\n", options.screenshotFile.c_str());
+        exitCode = 1;
+    }
     engine::Director::getInstance()->purgeDirector();
-    return 0;
+    // Sound and drawing contexts close after the scenes that use them.
+    if (realAudio) engine::AudioEngine::getInstance()->setBackend(nullptr);
+    offscreen.reset();
+    window.reset();
+    return exitCode;
 }

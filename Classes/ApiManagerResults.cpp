@@ -1,0 +1,242 @@
+// Versus results and chip purchases: the signed result posts (updateGame, createGame) and the
+// purchase of a product with chips (buyProduct), with their answers.
+#include "ApiManager.h"
+
+#include <cctype>
+#include <functional>
+
+#include "Constants.h"
+#include "GameConfig.h"
+#include "Helpers/sha1.h"
+#include "STValueMapFromJSON.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpResponse.h"
+#include "rapidjson/document.h"
+
+namespace {
+
+const int kResultTimeoutSeconds = 15;
+const int kPurchaseTimeoutSeconds = 60;
+// User data member holding the store item id of a purchase.
+const char* const kItemIdKey = "itemId";
+
+std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
+
+// The "X-Security" value: SHA-1 of the body immediately followed by the secret, as 40
+// lower-case hex digits.
+std::string resultSignature(const std::string& body, const std::string& secret) {
+    const std::string signedText = body + secret;
+    unsigned char digest[20];
+    sha1::calc(signedText.data(), static_cast<int>(signedText.size()), digest);
+    char hex[41];
+    sha1::toHexString(digest, hex);
+    return std::string(hex);
+}
+
+// True for a product id that can go into the path as it is: decimal digits only.
+bool isProductId(const std::string& productId) {
+    if (productId.empty()) return false;
+    for (unsigned char c : productId) {
+        if (!std::isdigit(c)) return false;
+    }
+    return true;
+}
+
+// Runs `function` on a later frame through the queue the HTTP answers use, so a call that
+// cannot be sent reports in the same way as one that failed on the way.
+void runLater(std::function<void()> function) {
+    engine::Scheduler* scheduler = engine::network::HttpClient::getInstance()->getScheduler();
+    if (!scheduler) scheduler = engine::Director::getInstance()->getScheduler();
+    if (scheduler) scheduler->performFunctionInMainThread(std::move(function));
+}
+
+}  // namespace
+
+void ApiManager::sendSignedResult(engine::network::HttpRequest::Type method, const std::string& url,
+                                  const char* tag, const std::string& body, AnswerHandler handler,
+                                  const char* startLine) {
+    engine::network::HttpRequest* request = newRequest(method, url, tag, true, engine::ValueMap(), handler);
+    request->setRequestData(body.data(), body.size());
+    const std::string& secret = GameConfig::getInstance()->getResultSigningSecret();
+    if (secret.empty()) {
+        // Unsigned results are refused by the back end: fail at once, the way a lost answer does.
+        engine::log("api: the settings hold no result-signing secret; \"%s\" is not sent", tag);
+        // The request's own callback answers only the client that made it.
+        runLater([request]() {
+            auto* failed = new engine::network::HttpResponse(request);
+            const engine::network::HttpRequest::ResponseCallback& callback = request->getResponseCallback();
+            if (callback) callback(nullptr, failed);
+            failed->release();
+            request->release();
+        });
+        return;
+    }
+    std::vector<std::string> headers = request->getHeaders();
+    headers.push_back("X-Security: " + resultSignature(body, secret));
+    request->setHeaders(headers);
+    sendRequest(request, kResultTimeoutSeconds, startLine);
+}
+
+// --- Calls -----------------------------------------------------------------------------------
+
+void ApiManager::updateGame(double gameId, int score, const char* status, int chipsSpend, const char* products) {
+    recordCall("updateGame()");
+    // The product list is a JSON list text made by the score layer and goes in as it is.
+    const std::string body = format("{\"status\": \"%s\", \"score\": %i, \"products\": [%s], \"chips_spend\": %i}",
+                                    escapeJson(textOf(status)).c_str(), score, textOf(products).c_str(), chipsSpend);
+    sendSignedResult(engine::network::HttpRequest::Type::PUT,
+                     format("%s/users/%i/games/%0.f", kBaseApiUrl, apiUserId, gameId), "updateGame", body,
+                     &ApiManager::didCompleteUpdateGame, "STARTING UPDATE GAME");
+}
+
+void ApiManager::createGame(const char* world, int level, int score, int chipsSpend, const char* products,
+                            int opponentId) {
+    recordCall("createGame()");
+    const int timestamp = static_cast<int>(engine::Clock::wallSeconds());
+    const std::string worldText = escapeJson(textOf(world));
+    const std::string productsText = textOf(products);
+    std::string body;
+    if (opponentId >= 0) {
+        body = format("{\"world\": \"%s\", \"level\": %i, \"score\": %i, \"timestamp\": %i, \"opponent_id\": %i, "
+                      "\"products\": [%s], \"chips_spend\": %i}",
+                      worldText.c_str(), level, score, timestamp, opponentId, productsText.c_str(), chipsSpend);
+    } else {
+        body = format("{\"world\": \"%s\", \"level\": %i, \"score\": %i, \"timestamp\": %i, \"products\": [%s], "
+                      "\"chips_spend\": %i}",
+                      worldText.c_str(), level, score, timestamp, productsText.c_str(), chipsSpend);
+    }
+    sendSignedResult(engine::network::HttpRequest::Type::POST, format("%s/users/%i/games", kBaseApiUrl, apiUserId),
+                     "createGame", body, &ApiManager::didCompleteCreateGame, "STARTING CREATE GAME");
+}
+
+void ApiManager::buyProduct(const char* itemId, const char* productId) {
+    recordCall("buyProduct()");
+    const std::string item = textOf(itemId);
+    const std::string product = textOf(productId);
+    if (!isProductId(product)) {
+        // The id becomes part of the path: anything but a back-end product number is refused.
+        engine::log("api: \"%s\" is no product id; %s is not bought", product.c_str(), item.c_str());
+        runLater([this, item]() {
+            if (iInstance != this) return;
+            tellDelegates([&item](ApiManagerDelegate* delegate) { delegate->didBuyProduct(item.c_str(), false); });
+        });
+        return;
+    }
+    engine::ValueMap userData;
+    userData[kItemIdKey] = engine::Value(item);
+    const std::string url = format("%s/users/%i/purchases/%s", kBaseApiUrl, apiUserId, product.c_str());
+    engine::network::HttpRequest* request = newRequest(engine::network::HttpRequest::Type::POST, url, "buyProduct",
+                                                       true, userData, &ApiManager::didCompleteBuyProduct);
+    sendRequest(request, kPurchaseTimeoutSeconds, nullptr);
+    engine::log("STARTING BUYING ITEM %s with url: %s", item.c_str(), url.c_str());
+}
+
+// --- Answers ---------------------------------------------------------------------------------
+
+void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* /*client*/,
+                                       engine::network::HttpResponse* response) {
+    engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
+    if (request && request->getTag() != "updateGame") return;
+    if (request && !isCurrentSession(request)) {
+        engine::log("api: a game result answer of an ended session is dropped");
+        return;
+    }
+    // 1.
+    if (!hasAnswer(response)) {
+        tellDelegates([](ApiManagerDelegate* delegate) { delegate->didUpdateGame(nullptr, false); });
+        return;
+    }
+    // 3.
+    const std::string body = response->getResponseDataString();
+    engine::log("RESPONSE UPDATE GAME %s", body.c_str());
+    const long status = response->getResponseCode();
+    // 4. Exactly 204: another success-class status is a failure.
+    if (status == 204) {
+        engine::log("SUCCEED UPDATE GAME");
+        getUserInfo();
+        getGames(1, true);
+        tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateGame(response, true); });
+        return;
+    }
+    // 5.
+    if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
+    // 6.
+    tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateGame(response, false); });
+}
+
+void ApiManager::didCompleteCreateGame(engine::network::HttpClient* /*client*/,
+                                       engine::network::HttpResponse* response) {
+    engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
+    if (request && request->getTag() != "createGame") return;
+    if (request && !isCurrentSession(request)) {
+        engine::log("api: a created game answer of an ended session is dropped");
+        return;
+    }
+    const engine::ValueMap noGame;
+    // 1.
+    if (!hasAnswer(response)) {
+        tellDelegates([&noGame](ApiManagerDelegate* delegate) { delegate->didCreateGame(nullptr, false, noGame); });
+        return;
+    }
+    // 3.
+    const std::string body = response->getResponseDataString();
+    engine::log("RESPONSE CREATE GAME %s", body.c_str());
+    const long status = response->getResponseCode();
+    // 4. Exactly 201 with the created game as a JSON object.
+    if (status == 201) {
+        engine::log("SUCCEED CREATE GAME");
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+        if (!document.HasParseError() && document.IsObject()) {
+            getUserInfo();
+            getGames(1, true);
+            const engine::Value game = STValueMapFromJSON::parseValueFromJsonValue(document);
+            const engine::ValueMap& gameMap = game.asValueMap();
+            tellDelegates(
+                [response, &gameMap](ApiManagerDelegate* delegate) { delegate->didCreateGame(response, true, gameMap); });
+            return;
+        }
+        engine::log("api: the created game answer is no JSON object; the result counts as not sent");
+    } else if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) {
+        // 5.
+        return;
+    }
+    // 6.
+    tellDelegates([response, &noGame](ApiManagerDelegate* delegate) { delegate->didCreateGame(response, false, noGame); });
+}
+
+void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
+                                       engine::network::HttpResponse* response) {
+    engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
+    if (!request || request->getTag() != "buyProduct") return;
+    if (!isCurrentSession(request)) {
+        engine::log("api: a purchase answer of an ended session is dropped");
+        return;
+    }
+    const std::string itemId = userDataValue(request, kItemIdKey).asString();
+    // 1. The shop waits under its loading popup for an answer: a lost one is a failure.
+    if (!hasAnswer(response)) {
+        engine::log("api: the purchase of %s got no answer", itemId.c_str());
+        tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
+        return;
+    }
+    // 3.
+    const std::string body = response->getResponseDataString();
+    engine::log("RESPONSE BUY PRODUCT: %s", body.c_str());
+    const long status = response->getResponseCode();
+    // 4. The delegates first, then the profile whose chips reset the store's balance.
+    if (status == 200) {
+        engine::log("SUCCEED BUY PRODUCT");
+        tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), true); });
+        getUserInfo();
+        return;
+    }
+    // 5.
+    if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
+    // 6.
+    tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
+}

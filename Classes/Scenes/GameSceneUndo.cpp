@@ -1,0 +1,85 @@
+// GameScene: undo of the last shot behind a white flash.
+#include "Items/Coin.h"
+#include "Scenes/GameScene.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFlashIn = 0.2f;
+constexpr float kFlashHold = 0.2f;
+constexpr float kFlashOut = 0.4f;
+constexpr float kRetryBubbleFade = 0.5f;
+
+}  // namespace
+
+void GameScene::undo() {
+    // 1. A won level stays as it was won.
+    if (undoing || finished) return;
+    // 2. The running shot is no longer judged, and a hit on the button it made is void.
+    shotCoin = nullptr;
+    buttonHitPending = false;
+    cameraLatched = false;
+    undoing = true;
+    // 3.
+    LayerColor* flash = LayerColor::create(Color4B(255, 255, 255, 0));
+    if (!flash) {
+        didAnimUndo();
+        didFinishUndo();
+        return;
+    }
+    addChild(flash, kZUndoFlash, kUndoFlashTag);
+    // 4.
+    flash->runAction(Sequence::create(FadeTo::create(kFlashIn, 255),
+                                      CallFunc::create([this] { didAnimUndo(); }), nullptr));
+}
+
+void GameScene::didAnimUndo() {
+    // 1.
+    log("UNDO: ANIM");
+    // 2.
+    if (!gameHistory.empty()) {
+        const GamePosition& view = gameHistory.back();
+        gameLayer->setPosition(view.position);
+        gameLayer->setScale(view.scale);
+        gameHistory.pop_back();
+    }
+    // 3.
+    if (!coinsHistory.empty()) {
+        const CoinsPosition& record = coinsHistory.back();
+        const Vec2 positions[] = {record.coin1, record.coin2, record.coin3};
+        const float scale = gameLayer->getScale();
+        for (size_t i = 0; i < coins.size() && i < 3; ++i) coins[i]->reset(positions[i], scale);
+        coinsHistory.pop_back();
+        updateCoinsZOrders();
+    }
+    // 4. After a missed shot the paid retry is offered.
+    if (retryButton && retryButton->isEnabled() && !passed && retryBubble) {
+        retryBubble->runAction(FadeIn::create(kRetryBubbleFade));
+    }
+    // 5.
+    passed = false;
+    // 6.
+    updatePhysicsObjects(true);
+    // 7.
+    if (Node* flash = getChildByTag(kUndoFlashTag)) {
+        flash->runAction(Sequence::create(DelayTime::create(kFlashHold), FadeTo::create(kFlashOut, 0),
+                                          CallFunc::create([this] { didFinishUndo(); }), nullptr));
+    }
+}
+
+void GameScene::didFinishUndo() {
+    // 1. A level won while the flash ran keeps its input off.
+    inputEnabled = !finished;
+    ready = true;
+    undoing = false;
+    // 2.
+    if (Node* flash = getChildByTag(kUndoFlashTag)) flash->removeFromParent();
+}

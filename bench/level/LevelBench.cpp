@@ -1,0 +1,147 @@
+// The level scene on the shipped resources: one `tick` of a busy level (the last Art level:
+// two magnets, eight items, its coins kept rolling) and the loading of that level (the scene
+// made and run, its first frame building the level), the pictures already in the caches.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Constants.h"
+#include "GameManager.h"
+#include "Items/Coin.h"
+#include "Scenes/GameScene.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/FrameDriver.h"
+#include "engine/testing/TestEngine.h"
+
+using namespace engine;
+
+/// The level scene's coins and game layer, for the benchmark (the scene names it its friend).
+class GameSceneTestAccess {
+public:
+    explicit GameSceneTestAccess(GameScene* scene) : s(scene) {}
+    const std::vector<Coin*>& coins() const { return s->coins; }
+    Layer* gameLayer() const { return s->gameLayer; }
+    bool playable() const { return s->ready && !s->zooming && !s->rebuildingPhysics; }
+
+private:
+    GameScene* s;
+};
+
+namespace {
+
+constexpr const char* kBusyWorld = "Art";
+constexpr int kBusyLevel = 6;
+constexpr float kFrame = 1.f / 60.f;
+constexpr float kKickSpeed = 1500.f;
+
+/// The engine set up as the game sets it up at start-up, with the shipped resources.
+class LevelEngine {
+public:
+    LevelEngine() {
+        setLogSink([](const std::string&) {});
+        writable = (std::filesystem::temp_directory_path() / "pennivo-level-bench").string() + "/";
+        std::filesystem::create_directories(writable);
+        FileUtils* files = FileUtils::getInstance();
+        files->setDefaultResourceRootPath(PENNIVO_RESOURCE_DIR);
+        files->setSearchPaths({"PVResources"});
+        files->setSearchResolutionsOrder({"resources-iphonehd"});
+        files->setWritablePath(writable);
+        Director::getInstance()->setContentScaleFactor(1.875f);
+        UserDefault::getInstance()->setStringForKey(kUDResourcePath, "resources-iphonehd");
+        Clock::setManual(0, 1700000000);
+        GameManager::getInstance()->reset();
+    }
+    ~LevelEngine() {
+        engine.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(writable, ignored);
+        setLogSink(nullptr);
+    }
+
+    /// Runs the busy level as a new first scene and returns its layer (the level not yet built).
+    GameScene* start() {
+        engine = std::make_unique<TestEngine>();
+        Scene* scene = GameScene::createScene(kBusyWorld, kBusyLevel);
+        GameScene* layer = nullptr;
+        for (Node* child : scene->getChildren()) {
+            if (auto* game = dynamic_cast<GameScene*>(child)) layer = game;
+        }
+        Director::getInstance()->runWithScene(scene);
+        return layer;
+    }
+
+    void stop() {
+        engine.reset();
+        AutoreleasePool::getInstance()->clear();
+    }
+
+    std::unique_ptr<TestEngine> engine;
+    FrameDriver frames{kFrame};
+    std::string writable;
+};
+
+void BM_TickBusyLevel(benchmark::State& state) {
+    LevelEngine level;
+    GameScene* scene = level.start();
+    GameSceneTestAccess access(scene);
+    level.frames.runUntil([&] { return access.playable(); }, 600);
+    if (access.coins().size() != 3) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    Layer* gameLayer = access.gameLayer();
+    const Vec2 middle(gameLayer->getContentSize().width * 0.5f, gameLayer->getContentSize().height * 0.5f);
+    for (auto _ : state) {
+        // Coins that have come to rest are sent rolling towards the middle of the view again.
+        for (Coin* coin : access.coins()) {
+            if (coin->isMoving() || !coin->getPhysicsBody()) continue;
+            Vec2 towards = gameLayer->convertToWorldSpace(middle) - coin->convertToWorldSpace(Vec2::ZERO);
+            const float length = towards.length();
+            coin->getPhysicsBody()->setVelocity(length > 0.f ? towards * (kKickSpeed / length)
+                                                             : Vec2(0.f, kKickSpeed));
+        }
+        scene->tick(kFrame);
+    }
+    level.stop();
+}
+BENCHMARK(BM_TickBusyLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadBusyLevel(benchmark::State& state) {
+    LevelEngine level;
+    // One load first, so the pictures and sheets are in the caches as on a second visit.
+    {
+        GameSceneTestAccess access(level.start());
+        level.frames.step(1);
+        const bool loaded = access.coins().size() == 3;
+        level.stop();
+        if (!loaded) {
+            state.SkipWithError("the level did not load");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        GameScene* scene = level.start();
+        // The first frame runs the effects' preload and builds the level.
+        level.frames.step(1);
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        level.stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,273 @@
+// One game frame of a level-like screen (720 × 960 pixels, design 384 × 512 at content
+// scale 1.875): a full-screen background, the track from one sheet, three coins, items,
+// the aim line, the HUD (bar, labels, a clipped progress bar, a menu of buttons), with and
+// without the pause popup over its blurred picture; and the one-time cost of making that
+// blurred picture. Each iteration runs `Director::mainLoop` and waits for the GL
+// work to finish (glFinish), so the figure is the whole frame on Mesa's rasteriser.
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/director/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/gl/EglOffscreenContext.h"
+#include "engine/render/gl/GLES2RenderBackend.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Texture2D.h"
+#include "engine/testing/TestEngine.h"
+
+namespace {
+
+using namespace engine;
+
+const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float kScale = 1.875f;
+
+// A texture with a soft round shape on a transparent ground, so blending does real work.
+Texture2D* pictureTexture(int w, int h, const Color4B& color) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x + 0.5f) / w - 0.5f;
+            const float dy = (y + 0.5f) / h - 0.5f;
+            const float d = std::sqrt(dx * dx + dy * dy) * 2.f;
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(color.r * (0.6f + 0.4f * (1.f - dy)));
+            p[1] = color.g;
+            p[2] = static_cast<uint8_t>(color.b * (0.5f + 0.5f * dx + 0.5f));
+            p[3] = d < 0.9f ? 255 : (d < 1.f ? static_cast<uint8_t>((1.f - d) * 2550.f) : 0);
+        }
+    auto* texture = new Texture2D();
+    texture->initWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, w, h, Size(w / kScale, h / kScale));
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* backgroundTexture() {
+    std::vector<uint8_t> px(720 * 960 * 4);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 720; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * 720 + x) * 4];
+            p[0] = static_cast<uint8_t>(40 + y / 8);
+            p[1] = static_cast<uint8_t>(90 + x / 12);
+            p[2] = 160;
+            p[3] = 255;
+        }
+    auto* texture = new Texture2D();
+    texture->initWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, 720, 960, Size(384.f, 512.f));
+    texture->autorelease();
+    return texture;
+}
+
+class LevelScreen {
+public:
+    explicit LevelScreen(bool blurredPopup) {
+        context = EglOffscreenContext::create();
+        if (!context) return;
+        engine.reset(new TestEngine(Size(720.f, 960.f), Size(384.f, 512.f), ResolutionPolicy::FIXED_HEIGHT));
+        Director* director = Director::getInstance();
+        director->setContentScaleFactor(kScale);
+        FileUtils::getInstance()->setDefaultResourceRootPath(PENNIVO_RESOURCE_DIR);
+        auto gl = GLES2RenderBackend::create(720, 960, true);
+        if (!gl) return;
+        backend = gl.get();
+        director->getRenderer()->setBackend(std::move(gl));
+        build(blurredPopup);
+        director->runWithScene(scene);
+    }
+
+    ~LevelScreen() {
+        engine.reset();
+        if (backend) Director::getInstance()->getRenderer()->setBackend(nullptr);
+        AutoreleasePool::getInstance()->clear();
+    }
+
+    bool ready() const { return backend != nullptr; }
+
+    void frame(int index) {
+        // The HUD's counter changes now and then, as the score and shot count do.
+        if (index % 30 == 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, "Score %d", index / 30);
+            counter->setString(text);
+        }
+        for (size_t i = 0; i < coins.size(); ++i) coins[i]->setRotation(coins[i]->getRotation() + 2.f + i);
+        Director::getInstance()->mainLoop(1.f / 60.f);
+        glFinish();
+    }
+
+    GLES2RenderBackend* backend = nullptr;
+
+private:
+    void build(bool blurredPopup) {
+        scene = Scene::create();
+        Sprite* background = Sprite::createWithTexture(backgroundTexture());
+        background->setAnchorPoint(Vec2::ZERO);
+        scene->addChild(background);
+
+        // The track: 36 tiles from one sheet texture.
+        Texture2D* sheet = pictureTexture(512, 512, Color4B(220, 200, 120, 255));
+        for (int i = 0; i < 36; ++i) {
+            Sprite* tile = Sprite::createWithTexture(sheet, Rect((i % 4) * 68.f, (i / 4 % 4) * 68.f, 68.f, 68.f));
+            tile->setPosition(Vec2(30.f + (i % 6) * 64.f, 60.f + (i / 6) * 64.f));
+            tile->setRotation(i * 10.f);
+            scene->addChild(tile);
+        }
+        Texture2D* coin = pictureTexture(96, 96, Color4B(240, 190, 60, 255));
+        for (int i = 0; i < 3; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(coin);
+            sprite->setPosition(Vec2(120.f + i * 70.f, 180.f + i * 40.f));
+            scene->addChild(sprite);
+            coins.push_back(sprite);
+        }
+        Texture2D* star = pictureTexture(48, 48, Color4B(255, 240, 120, 255));
+        for (int i = 0; i < 12; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(star);
+            sprite->setPosition(Vec2(40.f + i * 28.f, 380.f + (i % 3) * 14.f));
+            scene->addChild(sprite);
+        }
+        // The aim line and the pull circle.
+        DrawNode* aim = DrawNode::create();
+        aim->setLineWidth(2.f);
+        for (int i = 0; i < 20; ++i)
+            aim->drawLine(Vec2(190.f + i * 6.f, 220.f + i * 4.f), Vec2(193.f + i * 6.f, 222.f + i * 4.f),
+                          Color4F(1.f, 1.f, 1.f, 0.8f));
+        aim->drawDot(Vec2(190.f, 220.f), 30.f, Color4F(1.f, 1.f, 1.f, 0.25f));
+        scene->addChild(aim);
+
+        // The HUD: a bar, labels, a clipped progress bar and a row of buttons.
+        LayerColor* bar = LayerColor::create(Color4B(0, 0, 0, 120), 384.f, 48.f);
+        bar->setPosition(Vec2(0.f, 464.f));
+        scene->addChild(bar);
+        Label* level = Label::createWithTTF("World 2 - Level 7", kFont, 18.f);
+        level->setPosition(Vec2(110.f, 488.f));
+        scene->addChild(level);
+        counter = Label::createWithTTF("Score 0", kFont, 18.f);
+        counter->setPosition(Vec2(300.f, 488.f));
+        scene->addChild(counter);
+        DrawNode* stencil = DrawNode::create();
+        stencil->drawSolidRect(Vec2(0.f, 0.f), Vec2(120.f, 12.f), Color4F(1.f, 1.f, 1.f, 1.f));
+        ClippingNode* progress = ClippingNode::create(stencil);
+        progress->setPosition(Vec2(132.f, 450.f));
+        Sprite* fill = Sprite::createWithTexture(pictureTexture(320, 24, Color4B(80, 220, 90, 255)));
+        fill->setAnchorPoint(Vec2::ZERO);
+        progress->addChild(fill);
+        scene->addChild(progress);
+        Texture2D* button = pictureTexture(120, 120, Color4B(250, 120, 60, 255));
+        for (int i = 0; i < 3; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(button);
+            sprite->setPosition(Vec2(300.f + i * 0.f, 40.f + i * 70.f));
+            scene->addChild(sprite);
+            Label* caption = Label::createWithTTF(i == 0 ? "Undo" : (i == 1 ? "Retry" : "Pause"), kFont, 12.f);
+            caption->setPosition(sprite->getPosition());
+            scene->addChild(caption);
+        }
+
+        if (blurredPopup) {
+            // The pause popup over the blurred picture of the screen, made once as the game
+            // makes it, then drawn as a plain sprite.
+            Sprite* blurred = snapshotAndBlur();
+            blurred->setAnchorPoint(Vec2::ZERO);
+            blurred->setScale(2.f);
+            scene->addChild(blurred);
+            scene->addChild(LayerColor::create(Color4B(0, 0, 0, 100)));
+            Label* title = Label::createWithTTF("Paused", kFont, 36.f);
+            title->setPosition(Vec2(192.f, 320.f));
+            scene->addChild(title);
+        }
+    }
+
+public:
+    /// The game's pause picture: the screen rendered into a texture, then blurred (radius 15
+    /// pixels, 6 samples a side) into a texture of half its size; the sprite of the result.
+    Sprite* snapshotAndBlur() {
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        RenderTexture* snapshot = RenderTexture::create(384, 512, Texture2D::PixelFormat::RGBA8888,
+                                                        RenderTexture::DEPTH24_STENCIL8);
+        snapshot->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
+        scene->visit(renderer, AffineTransform::IDENTITY, 0);
+        snapshot->end();
+        Sprite* copy = Sprite::createWithTexture(snapshot->getTexture());
+        copy->setAnchorPoint(Vec2::ZERO);
+        copy->setScale(0.5f);
+        const std::string blur = FileUtils::getInstance()->getStringFromFile("shaders/blur.fsh");
+        if (GLProgram* program = GLProgram::createWithByteArrays(ccPositionTextureColor_noMVP_vert, blur.c_str())) {
+            GLProgramState* state = GLProgramState::create(program);
+            state->setUniformVec2("resolution", Vec2(720.f, 960.f));
+            state->setUniformFloat("blurRadius", 15.f);
+            state->setUniformFloat("sampleNum", 6.f);
+            copy->setGLProgramState(state);
+        }
+        RenderTexture* target = RenderTexture::create(192, 256, Texture2D::PixelFormat::RGBA8888,
+                                                      RenderTexture::DEPTH24_STENCIL8);
+        target->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
+        copy->visit(renderer, AffineTransform::IDENTITY, 0);
+        target->end();
+        return Sprite::createWithTexture(target->getTexture());
+    }
+
+private:
+    std::unique_ptr<EglOffscreenContext> context;
+    std::unique_ptr<TestEngine> engine;
+    Scene* scene = nullptr;
+    Label* counter = nullptr;
+    std::vector<Sprite*> coins;
+};
+
+void runLevelScreen(benchmark::State& state, bool blurredPopup) {
+    LevelScreen screen(blurredPopup);
+    if (!screen.ready()) {
+        state.SkipWithError("no EGL surfaceless context (Mesa)");
+        return;
+    }
+    // Warm up: uploads and program compiles happen in the first frames.
+    for (int i = 0; i < 5; ++i) screen.frame(i);
+    int index = 5;
+    for (auto _ : state) screen.frame(index++);
+    state.counters["draw_calls"] = static_cast<double>(screen.backend->getDrawCallCount());
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(screen.backend->getRendererName());
+}
+
+void BM_LevelScreenFrame(benchmark::State& state) { runLevelScreen(state, false); }
+void BM_LevelScreenWithPausePopupFrame(benchmark::State& state) { runLevelScreen(state, true); }
+
+void BM_PausePictureSnapshotAndBlur(benchmark::State& state) {
+    LevelScreen screen(false);
+    if (!screen.ready()) {
+        state.SkipWithError("no EGL surfaceless context (Mesa)");
+        return;
+    }
+    screen.frame(0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screen.snapshotAndBlur());
+        glFinish();
+        AutoreleasePool::getInstance()->clear();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelScreenWithPausePopupFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PausePictureSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

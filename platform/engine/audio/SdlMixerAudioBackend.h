@@ -1,0 +1,59 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+
+namespace engine {
+
+/// The desktop's real sound: effects as SDL_mixer chunks on mixing channels, the music as
+/// one SDL_mixer music stream (Ogg Vorbis, MP3, WAV). Effects are decoded once per file and
+/// kept until unloaded. Pan and gain are applied per play; SDL_mixer has no pitch control,
+/// so the pitch is ignored (logged once). Main thread only.
+class SdlMixerAudioBackend : public AudioBackend {
+public:
+    /// A backend on the default audio device (SDL's audio driver, e.g. SDL_AUDIODRIVER=dummy
+    /// for none); null with a log line ("audio:") when the device cannot be opened.
+    static std::unique_ptr<SdlMixerAudioBackend> create();
+    /// Stops every sound and closes the device.
+    ~SdlMixerAudioBackend() override;
+    SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;
+    SdlMixerAudioBackend& operator=(const SdlMixerAudioBackend&) = delete;
+
+    bool preloadEffect(const std::string& path, const std::string& fullPath) override;
+    void unloadEffect(const std::string& path, const std::string& fullPath) override;
+    unsigned int playEffect(const std::string& path, const std::string& fullPath, bool loop, float pitch, float pan,
+                            float gain) override;
+    void stopEffect(unsigned int soundId) override;
+    bool preloadBackgroundMusic(const std::string& path, const std::string& fullPath) override;
+    bool playBackgroundMusic(const std::string& path, const std::string& fullPath, bool loop) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void stopBackgroundMusic() override;
+    void setBackgroundMusicVolume(float volume) override;
+
+    /// True while the play `soundId` is still sounding.
+    bool isEffectPlaying(unsigned int soundId) const;
+    /// True while music is playing and not paused.
+    bool isMusicPlaying() const;
+    /// Effects decoded and kept.
+    size_t getLoadedEffectCount() const { return _chunks.size(); }
+
+private:
+    SdlMixerAudioBackend() = default;
+    /// The decoded effect, loading it on first use; null when it cannot be decoded.
+    void* chunkFor(const std::string& fullPath);
+    /// The loaded music of a file, loading it on first use; null when it cannot be decoded.
+    void* musicFor(const std::string& fullPath);
+
+    std::map<std::string, void*> _chunks;  // full path → Mix_Chunk
+    std::map<std::string, void*> _music;   // full path → Mix_Music
+    std::vector<unsigned int> _channelPlay;  // channel → id of the play that last used it
+    unsigned int _nextId = 1;
+    bool _warnedPitch = false;
+};
+
+}  // namespace engine

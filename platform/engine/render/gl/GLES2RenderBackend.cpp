@@ -1,0 +1,1135 @@
+#include "engine/render/gl/GLES2RenderBackend.h"
+
+#ifdef PENNIVO_HAVE_GLES2
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/QuadCommand.h"
+#include "engine/render/Shaders.h"
+#include "engine/scene/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// Attribute slots every program is linked with.
+constexpr GLuint kAttribPosition = 0;
+constexpr GLuint kAttribTexCoord = 1;
+constexpr GLuint kAttribColor = 2;
+
+// Stencil levels: one bit each of an 8-bit stencil buffer.
+constexpr size_t kMaxStencilLevels = 8;
+
+// Vertices per batch before it is drawn (keeps the streaming buffer small).
+constexpr size_t kMaxBatchVertices = 6 * 8192;
+
+struct Vertex {
+    float x, y;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+
+const char* const kAlphaTestTextureFrag = R"(
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+uniform sampler2D CC_Texture0;
+uniform float u_alphaThreshold;
+void main() {
+    vec4 color = v_fragmentColor * texture2D(CC_Texture0, v_texCoord);
+    if (color.a <= u_alphaThreshold) discard;
+    gl_FragColor = color;
+}
+)";
+
+const char* const kAlphaTestColorFrag = R"(
+varying lowp vec4 v_fragmentColor;
+uniform float u_alphaThreshold;
+void main() {
+    if (v_fragmentColor.a <= u_alphaThreshold) discard;
+    gl_FragColor = v_fragmentColor;
+}
+)";
+
+// Fragment shaders need a default float precision; the game's sources may leave it out.
+// It goes after any leading #version / #extension lines, which must come first.
+std::string withFragmentPrecision(const std::string& source) {
+    size_t insertAt = 0;
+    size_t pos = 0;
+    while (pos < source.size()) {
+        size_t lineEnd = source.find('\n', pos);
+        if (lineEnd == std::string::npos) lineEnd = source.size();
+        std::string line = source.substr(pos, lineEnd - pos);
+        size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) {
+            pos = lineEnd + 1;
+            continue;
+        }
+        if (line.compare(first, 8, "#version") == 0 || line.compare(first, 10, "#extension") == 0) {
+            insertAt = std::min(lineEnd + 1, source.size());
+            pos = lineEnd + 1;
+            continue;
+        }
+        break;
+    }
+    std::string out = source.substr(0, insertAt);
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    out += "#ifdef GL_ES\nprecision mediump float;\n#endif\n";
+    out += source.substr(insertAt);
+    return out;
+}
+
+GLuint compileShader(GLenum type, const std::string& source, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    if (!shader) {
+        error = "glCreateShader failed";
+        return 0;
+    }
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, &log[0]);
+        log.resize(std::strlen(log.c_str()));
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& error) {
+    GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vertex) return 0;
+    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, withFragmentPrecision(fragmentSource), error);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, kAttribPosition, GLProgram::ATTRIBUTE_NAME_POSITION);
+    glBindAttribLocation(program, kAttribTexCoord, GLProgram::ATTRIBUTE_NAME_TEX_COORD);
+    glBindAttribLocation(program, kAttribColor, GLProgram::ATTRIBUTE_NAME_COLOR);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, &log[0]);
+        log.resize(std::strlen(log.c_str()));
+        error = "link: " + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Column-major orthographic projection of [left, right] × [bottom, top] onto clip space.
+void ortho(float* m, float left, float right, float bottom, float top) {
+    std::fill(m, m + 16, 0.f);
+    m[0] = 2.f / (right - left);
+    m[5] = 2.f / (top - bottom);
+    m[10] = -1.f;
+    m[12] = -(right + left) / (right - left);
+    m[13] = -(top + bottom) / (top - bottom);
+    m[15] = 1.f;
+}
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+uint8_t toByte(float channel) {
+    if (!(channel > 0.f)) return 0;
+    if (channel >= 1.f) return 255;
+    return static_cast<uint8_t>(std::lround(channel * 255.f));
+}
+
+bool isBuiltinProgram(GLProgram* program) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    return program == cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP) ||
+           program == cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) ||
+           program == cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR);
+}
+
+}  // namespace
+
+// Everything that names GL objects, kept out of the public header.
+struct GLES2RenderBackend::State {
+    struct Program {
+        GLuint id = 0;
+        GLint projection = -1;
+        GLint sampler = -1;
+        GLint threshold = -1;
+        GLint modelView = -1;
+        GLint ccPMatrix = -1;
+        GLint ccMVPMatrix = -1;
+        GLint ccMVMatrix = -1;
+        std::unordered_map<std::string, GLint> uniforms;  // by name, -1 cached too
+    };
+    struct CompiledProgram {
+        Program program;
+        uint64_t generation = 0;
+        bool failed = false;
+    };
+    struct TextureEntry {
+        Texture2D* texture = nullptr;
+        GLuint id = 0;
+        uint64_t version = 0;
+        bool rgba8 = false;  // stored as RGBA/UNSIGNED_BYTE (render targets)
+        bool antiAlias = true;
+        int width = 0;
+        int height = 0;
+    };
+    struct TargetFramebuffer {
+        GLuint fbo = 0;
+        GLuint depthStencil = 0;
+        int width = 0;
+        int height = 0;
+        bool complete = false;
+    };
+    struct StencilLevel {
+        float threshold = 1.f;
+        bool inverted = false;
+        bool marking = true;
+    };
+    // Where drawing goes: the frame or a render target.
+    struct Surface {
+        GLuint fbo = 0;
+        int width = 0;
+        int height = 0;
+        int viewportX = 0, viewportY = 0, viewportW = 0, viewportH = 0;
+        float projection[16] = {};
+        // Point → framebuffer pixel: origin + point × scale (y from the bottom unless flipped).
+        float originX = 0.f, originY = 0.f, scaleX = 1.f, scaleY = 1.f;
+        bool flipped = false;
+        bool scissorEnabled = false;
+        Rect scissorRect;
+        std::vector<StencilLevel> stencil;
+        size_t stencilOverflow = 0;
+        Texture2D* target = nullptr;
+        bool discard = false;  // an incomplete framebuffer: draws are dropped
+    };
+    struct Batch {
+        bool active = false;
+        bool textured = false;
+        uint32_t textureName = 0;
+        GLProgramState* programState = nullptr;
+        BlendFunc blend;
+        std::vector<Vertex> vertices;
+    };
+
+    Program sprite;
+    Program color;
+    Program spriteAlphaTest;
+    Program colorAlphaTest;
+    std::unordered_map<const GLProgram*, CompiledProgram> programs;
+    std::set<const GLProgram*> warnedPrograms;
+    std::unordered_map<uint32_t, TextureEntry> textures;
+    std::unordered_map<uint32_t, TargetFramebuffer> targetFramebuffers;
+    GLuint vertexBuffer = 0;
+    GLuint frameFbo = 0;
+    GLuint frameColor = 0;
+    GLuint frameDepthStencil = 0;
+    Surface frame;
+    std::vector<Surface> targets;
+    Batch batch;
+    bool inFrame = false;
+    // Cached GL state.
+    GLuint currentProgram = 0;
+    BlendFunc currentBlend{0xFFFFFFFFu, 0xFFFFFFFFu};
+
+    Surface& current() { return targets.empty() ? frame : targets.back(); }
+};
+
+namespace {
+
+void readLocations(GLuint id, GLint& projection, GLint& sampler, GLint& threshold, GLint& modelView, GLint& p,
+                   GLint& mvp, GLint& mv) {
+    projection = glGetUniformLocation(id, GLProgram::UNIFORM_NAME_PROJECTION);
+    sampler = glGetUniformLocation(id, GLProgram::UNIFORM_NAME_SAMPLER0);
+    threshold = glGetUniformLocation(id, "u_alphaThreshold");
+    modelView = glGetUniformLocation(id, "u_modelView");
+    p = glGetUniformLocation(id, "CC_PMatrix");
+    mvp = glGetUniformLocation(id, "CC_MVPMatrix");
+    mv = glGetUniformLocation(id, "CC_MVMatrix");
+}
+
+}  // namespace
+
+std::unique_ptr<GLES2RenderBackend> GLES2RenderBackend::create(int pixelsWide, int pixelsHigh, bool offscreen) {
+    std::unique_ptr<GLES2RenderBackend> backend(new GLES2RenderBackend());
+    if (!backend->init(pixelsWide, pixelsHigh, offscreen)) return nullptr;
+    return backend;
+}
+
+GLES2RenderBackend::GLES2RenderBackend() : _state(new State()) {}
+
+GLES2RenderBackend::~GLES2RenderBackend() {
+    State& s = *_state;
+    dropTextures();
+    for (auto& entry : s.programs)
+        if (entry.second.program.id) glDeleteProgram(entry.second.program.id);
+    for (State::Program* p : {&s.sprite, &s.color, &s.spriteAlphaTest, &s.colorAlphaTest})
+        if (p->id) glDeleteProgram(p->id);
+    if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
+    if (s.frameFbo) glDeleteFramebuffers(1, &s.frameFbo);
+    if (s.frameColor) glDeleteRenderbuffers(1, &s.frameColor);
+    if (s.frameDepthStencil) glDeleteRenderbuffers(1, &s.frameDepthStencil);
+}
+
+bool GLES2RenderBackend::init(int pixelsWide, int pixelsHigh, bool offscreen) {
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    if (!renderer) {
+        log("gl: no current GL ES context; the GL backend cannot start");
+        return false;
+    }
+    _rendererName = reinterpret_cast<const char*>(renderer);
+    if (pixelsWide <= 0 || pixelsHigh <= 0) {
+        log("gl: framebuffer size %d x %d refused", pixelsWide, pixelsHigh);
+        return false;
+    }
+    State& s = *_state;
+    struct Builtin {
+        State::Program* program;
+        const char* vertex;
+        const char* fragment;
+        const char* name;
+    };
+    const Builtin builtins[] = {
+        {&s.sprite, ccPositionTextureColor_noMVP_vert, ccPositionTextureColor_frag, "sprite"},
+        {&s.color, ccPositionColor_vert, ccPositionColor_frag, "colour"},
+        {&s.spriteAlphaTest, ccPositionTextureColor_noMVP_vert, kAlphaTestTextureFrag, "sprite alpha test"},
+        {&s.colorAlphaTest, ccPositionColor_vert, kAlphaTestColorFrag, "colour alpha test"},
+    };
+    for (const Builtin& b : builtins) {
+        std::string error;
+        b.program->id = linkProgram(b.vertex, b.fragment, error);
+        if (!b.program->id) {
+            log("gl: the built-in %s program does not compile: %s", b.name, error.c_str());
+            return false;
+        }
+        State::Program& p = *b.program;
+        readLocations(p.id, p.projection, p.sampler, p.threshold, p.modelView, p.ccPMatrix, p.ccMVPMatrix,
+                      p.ccMVMatrix);
+    }
+    glGenBuffers(1, &s.vertexBuffer);
+    _offscreen = offscreen;
+    setFramebufferSize(pixelsWide, pixelsHigh);
+    if (_offscreen && !s.frameFbo) return false;
+    log("gl: drawing with %s (%s), %d x %d%s", _rendererName.c_str(),
+        reinterpret_cast<const char*>(glGetString(GL_VERSION)), pixelsWide, pixelsHigh,
+        offscreen ? " off-screen" : "");
+    return true;
+}
+
+void GLES2RenderBackend::setFramebufferSize(int pixelsWide, int pixelsHigh) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0) {
+        log("gl: framebuffer size %d x %d refused", pixelsWide, pixelsHigh);
+        return;
+    }
+    State& s = *_state;
+    _frameWidth = pixelsWide;
+    _frameHeight = pixelsHigh;
+    s.frame.width = pixelsWide;
+    s.frame.height = pixelsHigh;
+    if (!_offscreen) {
+        s.frame.fbo = 0;
+        return;
+    }
+    if (!s.frameFbo) {
+        glGenFramebuffers(1, &s.frameFbo);
+        glGenRenderbuffers(1, &s.frameColor);
+        glGenRenderbuffers(1, &s.frameDepthStencil);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, s.frameColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, pixelsWide, pixelsHigh);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.frameDepthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, pixelsWide, pixelsHigh);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.frameColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.frameDepthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.frameDepthStencil);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log("gl: the off-screen frame is incomplete (0x%x)", status);
+        glDeleteFramebuffers(1, &s.frameFbo);
+        s.frameFbo = 0;
+    }
+    s.frame.fbo = s.frameFbo;
+}
+
+// --- internal helpers (members of State's users) ----------------------------------------
+
+namespace {
+
+using State = GLES2RenderBackend::State;
+
+// Where world points land in the frame: the GL view's viewport, scaled to the drawable.
+void layOutFrame(State::Surface& frame) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    frame.flipped = false;
+    frame.target = nullptr;
+    frame.discard = false;
+    if (!view || view->getFrameSize().width <= 0.f || view->getFrameSize().height <= 0.f ||
+        view->getDesignResolutionSize().width <= 0.f || view->getDesignResolutionSize().height <= 0.f) {
+        frame.viewportX = frame.viewportY = 0;
+        frame.viewportW = frame.width;
+        frame.viewportH = frame.height;
+        frame.originX = frame.originY = 0.f;
+        frame.scaleX = frame.scaleY = 1.f;
+        ortho(frame.projection, 0.f, static_cast<float>(frame.width), 0.f, static_cast<float>(frame.height));
+        return;
+    }
+    const Size frameSize = view->getFrameSize();
+    const float kx = frame.width / frameSize.width;
+    const float ky = frame.height / frameSize.height;
+    const Rect& vp = view->getViewPortRect();
+    const Size design = view->getDesignResolutionSize();
+    frame.originX = vp.origin.x * kx;
+    frame.originY = vp.origin.y * ky;
+    frame.scaleX = vp.size.width * kx / design.width;
+    frame.scaleY = vp.size.height * ky / design.height;
+    frame.viewportX = static_cast<int>(std::lround(frame.originX));
+    frame.viewportY = static_cast<int>(std::lround(frame.originY));
+    frame.viewportW = static_cast<int>(std::lround(vp.size.width * kx));
+    frame.viewportH = static_cast<int>(std::lround(vp.size.height * ky));
+    ortho(frame.projection, 0.f, design.width, 0.f, design.height);
+}
+
+void applyScissor(const State::Surface& surface) {
+    if (!surface.scissorEnabled) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect& r = surface.scissorRect;
+    float x0 = surface.originX + r.getMinX() * surface.scaleX;
+    float x1 = surface.originX + r.getMaxX() * surface.scaleX;
+    float y0 = surface.originY + r.getMinY() * surface.scaleY;
+    float y1 = surface.originY + r.getMaxY() * surface.scaleY;
+    if (surface.flipped) {
+        const float top = surface.height - y1;
+        y1 = surface.height - y0;
+        y0 = top;
+    }
+    const int ix0 = static_cast<int>(std::lround(x0));
+    const int iy0 = static_cast<int>(std::lround(y0));
+    const int w = std::max(0, static_cast<int>(std::lround(x1)) - ix0);
+    const int h = std::max(0, static_cast<int>(std::lround(y1)) - iy0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(ix0, iy0, w, h);
+}
+
+GLuint stencilBit(size_t level) { return 1u << (level - 1); }
+GLuint stencilBitsUpTo(size_t level) { return (1u << level) - 1u; }
+
+void applyStencil(const State::Surface& surface) {
+    if (surface.stencil.empty()) {
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xFF);
+        return;
+    }
+    const size_t level = surface.stencil.size();
+    const State::StencilLevel& top = surface.stencil.back();
+    glEnable(GL_STENCIL_TEST);
+    if (top.marking) {
+        // Every drawn fragment fails the test and so sets (or, inverted, clears) this level's bit.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilMask(stencilBit(level));
+        glStencilFunc(GL_NEVER, stencilBit(level), stencilBit(level));
+        glStencilOp(top.inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
+    } else {
+        // Content shows where this level's bit and every outer level's bit are set.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0);
+        glStencilFunc(GL_EQUAL, stencilBitsUpTo(level), stencilBitsUpTo(level));
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+}
+
+void bindSurface(const State::Surface& surface) {
+    glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
+    glViewport(surface.viewportX, surface.viewportY, surface.viewportW, surface.viewportH);
+    applyScissor(surface);
+    applyStencil(surface);
+}
+
+void setMatrixIfPresent(GLint location, const float* m) {
+    if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, m);
+}
+
+}  // namespace
+
+// --- textures ----------------------------------------------------------------------------
+
+namespace {
+
+// Uploads `texture` when it is new or its pixels changed; `asRGBA8` stores it as
+// RGBA/UNSIGNED_BYTE whatever its own format (a render target's colour buffer).
+GLuint uploadTexture(State& s, Texture2D* texture, bool asRGBA8) {
+    if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) return 0;
+    State::TextureEntry& entry = s.textures[texture->getName()];
+    const bool fresh = entry.id != 0 && entry.texture == texture && entry.version == texture->getContentVersion() &&
+                       entry.width == texture->getPixelsWide() && entry.height == texture->getPixelsHigh() &&
+                       (!asRGBA8 || entry.rgba8);
+    if (!entry.id) glGenTextures(1, &entry.id);
+    glBindTexture(GL_TEXTURE_2D, entry.id);
+    if (!fresh) {
+        entry.texture = texture;
+        entry.width = texture->getPixelsWide();
+        entry.height = texture->getPixelsHigh();
+        entry.version = texture->getContentVersion();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLenum format = GL_RGBA;
+        GLenum type = GL_UNSIGNED_BYTE;
+        const std::vector<uint8_t>& own = texture->getPixelData();
+        std::vector<uint8_t> converted;
+        const uint8_t* data = own.data();
+        Texture2D::PixelFormat pixelFormat = texture->getPixelFormat();
+        if (asRGBA8) pixelFormat = Texture2D::PixelFormat::RGBA8888;
+        switch (pixelFormat) {
+            case Texture2D::PixelFormat::RGB888: format = GL_RGB; break;
+            case Texture2D::PixelFormat::RGBA4444: type = GL_UNSIGNED_SHORT_4_4_4_4; break;
+            case Texture2D::PixelFormat::RGB565: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
+            case Texture2D::PixelFormat::A8: format = GL_ALPHA; break;
+            default: break;
+        }
+        size_t expected = static_cast<size_t>(entry.width) * entry.height *
+                          static_cast<size_t>(Texture2D::bytesPerPixel(pixelFormat));
+        if (asRGBA8 && texture->getPixelFormat() != Texture2D::PixelFormat::RGBA8888) {
+            converted = texture->getRGBA8888Data();
+            data = converted.data();
+            if (converted.size() < expected) data = nullptr;
+        } else if (own.size() < expected) {
+            data = nullptr;  // no pixels (yet): blank
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), entry.width, entry.height, 0, format, type, data);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        entry.rgba8 = pixelFormat == Texture2D::PixelFormat::RGBA8888;
+        entry.antiAlias = !texture->isAntiAlias();  // forces the filter below
+    }
+    if (entry.antiAlias != texture->isAntiAlias()) {
+        entry.antiAlias = texture->isAntiAlias();
+        const GLint filter = entry.antiAlias ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    return entry.id;
+}
+
+// Deletes the GL objects of textures that no longer exist.
+void purgeTextures(State& s) {
+    for (auto it = s.textures.begin(); it != s.textures.end();) {
+        if (Texture2D::findByName(it->first) != it->second.texture) {
+            glDeleteTextures(1, &it->second.id);
+            auto fb = s.targetFramebuffers.find(it->first);
+            if (fb != s.targetFramebuffers.end()) {
+                glDeleteFramebuffers(1, &fb->second.fbo);
+                glDeleteRenderbuffers(1, &fb->second.depthStencil);
+                s.targetFramebuffers.erase(fb);
+            }
+            it = s.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+void GLES2RenderBackend::dropTextures() {
+    State& s = *_state;
+    for (auto& entry : s.textures) glDeleteTextures(1, &entry.second.id);
+    for (auto& entry : s.targetFramebuffers) {
+        glDeleteFramebuffers(1, &entry.second.fbo);
+        glDeleteRenderbuffers(1, &entry.second.depthStencil);
+    }
+    s.textures.clear();
+    s.targetFramebuffers.clear();
+}
+
+// --- programs and batches ----------------------------------------------------------------
+
+namespace {
+
+// The compiled form of `program`, compiled on first use and again after a new link; null
+// (logged once) when it does not compile.
+State::Program* compiledProgram(State& s, GLProgram* program) {
+    State::CompiledProgram& compiled = s.programs[program];
+    if (compiled.generation == program->getLinkGeneration() && (compiled.program.id || compiled.failed)) {
+        return compiled.failed ? nullptr : &compiled.program;
+    }
+    if (compiled.program.id) glDeleteProgram(compiled.program.id);
+    compiled = State::CompiledProgram();
+    compiled.generation = program->getLinkGeneration();
+    std::string error;
+    GLuint id = linkProgram(program->getVertexSource(), program->getFragmentSource(), error);
+    if (!id) {
+        compiled.failed = true;
+        if (s.warnedPrograms.insert(program).second) {
+            log("gl: a program does not compile; its draws use the default program: %s", error.c_str());
+        }
+        return nullptr;
+    }
+    State::Program& p = compiled.program;
+    p.id = id;
+    readLocations(id, p.projection, p.sampler, p.threshold, p.modelView, p.ccPMatrix, p.ccMVPMatrix, p.ccMVMatrix);
+    s.currentProgram = 0;
+    return &p;
+}
+
+GLint uniformLocation(State::Program& p, const std::string& name) {
+    auto it = p.uniforms.find(name);
+    if (it != p.uniforms.end()) return it->second;
+    GLint location = glGetUniformLocation(p.id, name.c_str());
+    p.uniforms[name] = location;
+    return location;
+}
+
+// Sets the program state's values, converting to the type the source declares.
+void applyUniformValues(State& s, State::Program& p, GLProgramState* state) {
+    GLProgram* program = state->getGLProgram();
+    GLint nextUnit = 1;
+    for (const auto& entry : state->getUniformValues()) {
+        const GLint location = uniformLocation(p, entry.first);
+        if (location < 0) continue;
+        const GLProgramState::UniformValue& v = entry.second;
+        const GLProgram::Uniform* declared = program ? program->getUniform(entry.first) : nullptr;
+        const std::string type = declared ? declared->type : "";
+        using Type = GLProgramState::UniformValue::Type;
+        if (v.type == Type::TEXTURE) {
+            Texture2D* texture = Texture2D::findByName(v.textureName);
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(nextUnit));
+            glBindTexture(GL_TEXTURE_2D, texture ? uploadTexture(s, texture, false) : 0);
+            glActiveTexture(GL_TEXTURE0);
+            glUniform1i(location, nextUnit++);
+            continue;
+        }
+        const float asFloat = v.type == Type::INT ? static_cast<float>(v.intValue) : v.floats[0];
+        if (type == "int" || type == "bool" || type == "sampler2D") {
+            glUniform1i(location, v.type == Type::INT ? v.intValue : static_cast<int>(v.floats[0]));
+        } else if (type == "float") {
+            glUniform1f(location, asFloat);
+        } else if (type == "vec2" || (type.empty() && v.type == Type::VEC2)) {
+            glUniform2f(location, v.floats[0], v.floats[1]);
+        } else if (type == "vec3" || (type.empty() && v.type == Type::VEC3)) {
+            glUniform3f(location, v.floats[0], v.floats[1], v.floats[2]);
+        } else if (type == "vec4" || (type.empty() && v.type == Type::VEC4)) {
+            glUniform4f(location, v.floats[0], v.floats[1], v.floats[2], v.floats[3]);
+        } else if (type.empty() && v.type == Type::INT) {
+            glUniform1i(location, v.intValue);
+        } else if (type.empty()) {
+            glUniform1f(location, asFloat);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+void flushBatch(State& s, uint64_t& drawCalls) {
+    State::Batch& b = s.batch;
+    if (!b.active) return;
+    b.active = false;
+    if (b.vertices.empty()) return;
+    State::Surface& surface = s.current();
+    if (surface.discard) {
+        b.vertices.clear();
+        return;
+    }
+
+    // 1. The program: an alpha test while marking a stencil with a threshold, else the
+    //    command's own program, else the default one.
+    const bool marking = !surface.stencil.empty() && surface.stencil.back().marking;
+    const float threshold = marking ? surface.stencil.back().threshold : 1.f;
+    State::Program* program = nullptr;
+    bool custom = false;
+    if (marking && threshold < 1.f) {
+        program = b.textured ? &s.spriteAlphaTest : &s.colorAlphaTest;
+    } else if (b.programState && b.programState->getGLProgram() && !isBuiltinProgram(b.programState->getGLProgram())) {
+        program = compiledProgram(s, b.programState->getGLProgram());
+        custom = program != nullptr;
+    }
+    if (!program) program = b.textured ? &s.sprite : &s.color;
+
+    // 2. Textures first (uploads bind units), then the program and its uniforms.
+    GLuint textureId = 0;
+    if (b.textured) {
+        Texture2D* texture = Texture2D::findByName(b.textureName);
+        textureId = texture ? uploadTexture(s, texture, false) : 0;
+        if (!textureId) {
+            b.vertices.clear();
+            return;
+        }
+    }
+    if (s.currentProgram != program->id) {
+        glUseProgram(program->id);
+        s.currentProgram = program->id;
+    }
+    setMatrixIfPresent(program->projection, surface.projection);
+    setMatrixIfPresent(program->ccPMatrix, surface.projection);
+    setMatrixIfPresent(program->ccMVPMatrix, surface.projection);
+    setMatrixIfPresent(program->modelView, kIdentity);
+    setMatrixIfPresent(program->ccMVMatrix, kIdentity);
+    if (program->sampler >= 0) glUniform1i(program->sampler, 0);
+    if (program->threshold >= 0) glUniform1f(program->threshold, threshold);
+    if (custom) applyUniformValues(s, *program, b.programState);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureId);
+
+    // 3. Blend function and vertices.
+    if (s.currentBlend != b.blend) {
+        glBlendFunc(b.blend.src, b.blend.dst);
+        s.currentBlend = b.blend;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(Vertex)), b.vertices.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kAttribPosition);
+    glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(kAttribTexCoord);
+    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(kAttribColor);
+    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
+    ++drawCalls;
+    b.vertices.clear();
+}
+
+// Makes the batch ready for vertices of this kind, drawing the previous batch when it differs.
+std::vector<Vertex>& batchFor(State& s, uint64_t& drawCalls, bool textured, uint32_t textureName,
+                              GLProgramState* programState, const BlendFunc& blend, size_t adding) {
+    State::Batch& b = s.batch;
+    // Custom programs are drawn one command at a time: their uniforms may change between commands.
+    const bool batchable = !programState || !programState->getGLProgram() ||
+                           isBuiltinProgram(programState->getGLProgram());
+    const bool same = b.active && b.textured == textured && b.textureName == textureName &&
+                      b.programState == programState && b.blend == blend && batchable &&
+                      b.vertices.size() + adding <= kMaxBatchVertices;
+    if (!same) {
+        flushBatch(s, drawCalls);
+        b.active = true;
+        b.textured = textured;
+        b.textureName = textureName;
+        b.programState = programState;
+        b.blend = blend;
+    }
+    return b.vertices;
+}
+
+}  // namespace
+
+// --- frame ----------------------------------------------------------------------------------
+
+void GLES2RenderBackend::beginFrame() {
+    State& s = *_state;
+    purgeTextures(s);
+    s.targets.clear();
+    s.frame.scissorEnabled = false;
+    s.frame.stencil.clear();
+    s.frame.stencilOverflow = 0;
+    layOutFrame(s.frame);
+    s.inFrame = true;
+    s.currentProgram = 0;
+    s.currentBlend = BlendFunc{0xFFFFFFFFu, 0xFFFFFFFFu};
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, s.frame.width, s.frame.height);
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClearStencil(0);
+    glClearDepthf(1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    bindSurface(s.frame);
+}
+
+void GLES2RenderBackend::endFrame() {
+    State& s = *_state;
+    flushBatch(s, _drawCalls);
+    if (!s.frame.stencil.empty()) {
+        log("gl: %zu stencil level(s) left open at the end of a frame", s.frame.stencil.size());
+        s.frame.stencil.clear();
+        applyStencil(s.frame);
+    }
+    s.inFrame = false;
+    _drawCallsLastFrame = _drawCalls;
+    _drawCalls = 0;
+}
+
+void GLES2RenderBackend::drawQuads(const QuadCommand& command) {
+    const V3F_C4B_T2F_Quad* quads = command.getQuads();
+    const size_t count = command.getQuadCount();
+    if (!quads || count == 0) return;
+    State& s = *_state;
+    const uint32_t textureName = command.getTextureName();
+    const bool textured = textureName != 0;
+    const AffineTransform& mv = command.getModelView();
+    std::vector<Vertex>* out = &batchFor(s, _drawCalls, textured, textureName, command.getGLProgramState(),
+                                         command.getBlendType(), std::min(count, kMaxBatchVertices / 6) * 6);
+    auto emit = [&](const V3F_C4B_T2F& corner) {
+        const Vec2 p = mv.apply(corner.vertices);
+        out->push_back({p.x, p.y, corner.texCoords.u, corner.texCoords.v, corner.colors.r, corner.colors.g,
+                        corner.colors.b, corner.colors.a});
+    };
+    for (size_t i = 0; i < count; ++i) {
+        if (out->size() + 6 > kMaxBatchVertices) {
+            flushBatch(s, _drawCalls);
+            out = &batchFor(s, _drawCalls, textured, textureName, command.getGLProgramState(), command.getBlendType(),
+                            6);
+        }
+        const V3F_C4B_T2F_Quad& q = quads[i];
+        emit(q.tl);
+        emit(q.bl);
+        emit(q.tr);
+        emit(q.tr);
+        emit(q.bl);
+        emit(q.br);
+    }
+}
+
+void GLES2RenderBackend::drawPrimitives(PrimitiveMode mode, const V2F_C4F* vertices, size_t count, float size,
+                                        const AffineTransform& modelView, const BlendFunc& blend,
+                                        GLProgramState* programState) {
+    if (!vertices || count == 0) return;
+    State& s = *_state;
+    const float width = (size > 0.f && std::isfinite(size)) ? size : 1.f;
+    const size_t perInput = mode == PrimitiveMode::TRIANGLES ? 1 : (mode == PrimitiveMode::LINES ? 3 : 6);
+    std::vector<Vertex>& out = batchFor(s, _drawCalls, false, 0, programState, blend, 0);
+    out.reserve(out.size() + count * perInput);
+    auto push = [&](const Vec2& p, const Color4F& c) {
+        out.push_back({p.x, p.y, 0.f, 0.f, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)});
+    };
+    switch (mode) {
+        case PrimitiveMode::TRIANGLES:
+            for (size_t i = 0; i + 2 < count; i += 3) {
+                for (size_t k = 0; k < 3; ++k) push(modelView.apply(vertices[i + k].position), vertices[i + k].color);
+            }
+            break;
+        case PrimitiveMode::LINES:
+            // A line is a quad `width` world points across.
+            for (size_t i = 0; i + 1 < count; i += 2) {
+                const Vec2 a = modelView.apply(vertices[i].position);
+                const Vec2 b = modelView.apply(vertices[i + 1].position);
+                Vec2 d = b - a;
+                const float length = std::sqrt(d.x * d.x + d.y * d.y);
+                if (!(length > 0.f)) continue;
+                const Vec2 n(-d.y / length * width * 0.5f, d.x / length * width * 0.5f);
+                const Color4F& ca = vertices[i].color;
+                const Color4F& cb = vertices[i + 1].color;
+                push(a + n, ca);
+                push(a - n, ca);
+                push(b + n, cb);
+                push(b + n, cb);
+                push(a - n, ca);
+                push(b - n, cb);
+            }
+            break;
+        case PrimitiveMode::POINTS:
+            for (size_t i = 0; i < count; ++i) {
+                const Vec2 c = modelView.apply(vertices[i].position);
+                const float h = width * 0.5f;
+                const Color4F& col = vertices[i].color;
+                push(Vec2(c.x - h, c.y + h), col);
+                push(Vec2(c.x - h, c.y - h), col);
+                push(Vec2(c.x + h, c.y + h), col);
+                push(Vec2(c.x + h, c.y + h), col);
+                push(Vec2(c.x - h, c.y - h), col);
+                push(Vec2(c.x + h, c.y - h), col);
+            }
+            break;
+    }
+    if (out.size() >= kMaxBatchVertices) flushBatch(s, _drawCalls);
+}
+
+void GLES2RenderBackend::setScissor(bool enabled, const Rect& worldRect) {
+    State& s = *_state;
+    flushBatch(s, _drawCalls);
+    State::Surface& surface = s.current();
+    surface.scissorEnabled = enabled;
+    surface.scissorRect = enabled ? worldRect : Rect::ZERO;
+    applyScissor(surface);
+}
+
+void GLES2RenderBackend::beginStencil(float alphaThreshold, bool inverted) {
+    State& s = *_state;
+    flushBatch(s, _drawCalls);
+    State::Surface& surface = s.current();
+    if (surface.stencil.size() >= kMaxStencilLevels) {
+        // Deeper levels are not clipped; their begin/end still balance.
+        if (surface.stencilOverflow++ == 0) log("gl: more than %zu nested stencil levels", kMaxStencilLevels);
+        return;
+    }
+    State::StencilLevel level;
+    level.threshold = std::isfinite(alphaThreshold) ? alphaThreshold : 1.f;
+    level.inverted = inverted;
+    level.marking = true;
+    surface.stencil.push_back(level);
+    // This level's bit starts set everywhere when inverted (the stencil then clears it).
+    const GLuint bit = stencilBit(surface.stencil.size());
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(bit);
+    glClearStencil(inverted ? 0xFF : 0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    applyScissor(surface);
+    applyStencil(surface);
+}
+
+void GLES2RenderBackend::beginStencilContent() {
+    State& s = *_state;
+    flushBatch(s, _drawCalls);
+    State::Surface& surface = s.current();
+    if (surface.stencilOverflow > 0 || surface.stencil.empty()) return;
+    surface.stencil.back().marking = false;
+    applyStencil(surface);
+}
+
+void GLES2RenderBackend::endStencil() {
+    State& s = *_state;
+    flushBatch(s, _drawCalls);
+    State::Surface& surface = s.current();
+    if (surface.stencilOverflow > 0) {
+        --surface.stencilOverflow;
+        return;
+    }
+    if (surface.stencil.empty()) {
+        log("gl: endStencil without beginStencil");
+        return;
+    }
+    surface.stencil.pop_back();
+    applyStencil(surface);
+}
+
+void GLES2RenderBackend::beginRenderTarget(Texture2D* target, const RenderTargetClear& clear) {
+    State& s = *_state;
+    flushBatch(s, _drawCalls);
+    if (s.targets.empty() && !s.inFrame) layOutFrame(s.frame);
+    State::Surface surface;
+    surface.target = target;
+    if (!target || target->getPixelsWide() <= 0 || target->getPixelsHigh() <= 0) {
+        surface.discard = true;
+        s.targets.push_back(surface);
+        return;
+    }
+    const int w = target->getPixelsWide();
+    const int h = target->getPixelsHigh();
+    const GLuint colour = uploadTexture(s, target, true);
+    State::TargetFramebuffer& fb = s.targetFramebuffers[target->getName()];
+    if (!fb.fbo || fb.width != w || fb.height != h) {
+        if (!fb.fbo) {
+            glGenFramebuffers(1, &fb.fbo);
+            glGenRenderbuffers(1, &fb.depthStencil);
+        }
+        fb.width = w;
+        fb.height = h;
+        glBindRenderbuffer(GL_RENDERBUFFER, fb.depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fb.depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fb.depthStencil);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        fb.complete = status == GL_FRAMEBUFFER_COMPLETE;
+        if (!fb.complete) log("gl: render target %u is incomplete (0x%x); its draws are dropped", target->getName(), status);
+    }
+    surface.fbo = fb.fbo;
+    surface.discard = !fb.complete;
+    surface.width = w;
+    surface.height = h;
+    surface.viewportX = surface.viewportY = 0;
+    surface.viewportW = w;
+    surface.viewportH = h;
+    // World y up, GL row 0 at the picture's top: the projection is turned upside down.
+    const Size points = target->getContentSize();
+    const float pw = points.width > 0.f ? points.width : static_cast<float>(w);
+    const float ph = points.height > 0.f ? points.height : static_cast<float>(h);
+    ortho(surface.projection, 0.f, pw, ph, 0.f);
+    surface.originX = 0.f;
+    surface.originY = 0.f;
+    surface.scaleX = w / pw;
+    surface.scaleY = h / ph;
+    surface.flipped = true;
+    s.targets.push_back(surface);
+    bindSurface(s.targets.back());
+    if (surface.discard) return;
+    GLbitfield mask = 0;
+    if (clear.clearColor) {
+        glClearColor(clear.color.r, clear.color.g, clear.color.b, clear.color.a);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clear.clearDepth) {
+        glDepthMask(GL_TRUE);
+        glClearDepthf(clear.depth);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clear.clearStencil) {
+        glStencilMask(0xFF);
+        glClearStencil(clear.stencil);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask) glClear(mask);
+}
+
+void GLES2RenderBackend::endRenderTarget(Texture2D* target) {
+    State& s = *_state;
+    flushBatch(s, _drawCalls);
+    if (s.targets.empty()) {
+        log("gl: endRenderTarget without beginRenderTarget");
+        return;
+    }
+    State::Surface surface = s.targets.back();
+    s.targets.pop_back();
+    if (surface.target != target) log("gl: render targets ended out of order");
+    if (!surface.discard && surface.target) {
+        Texture2D* t = surface.target;
+        const int w = t->getPixelsWide();
+        const int h = t->getPixelsHigh();
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // GL's first row is the picture's top row (the target is drawn upside down).
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        t->setRGBA8888Data(pixels.data(), pixels.size());
+        // The GL texture already holds these pixels.
+        auto it = s.textures.find(t->getName());
+        if (it != s.textures.end() && t->getPixelFormat() == Texture2D::PixelFormat::RGBA8888)
+            it->second.version = t->getContentVersion();
+    }
+    bindSurface(s.current());
+}
+
+bool GLES2RenderBackend::compileProgram(GLProgram* program, std::string& error) {
+    if (!program) {
+        error = "no program";
+        return false;
+    }
+    State& s = *_state;
+    State::CompiledProgram& compiled = s.programs[program];
+    if (compiled.program.id) glDeleteProgram(compiled.program.id);
+    compiled = State::CompiledProgram();
+    s.currentProgram = 0;
+    GLuint id = linkProgram(program->getVertexSource(), program->getFragmentSource(), error);
+    if (!id) {
+        s.programs.erase(program);
+        return false;
+    }
+    State::Program& p = compiled.program;
+    p.id = id;
+    readLocations(id, p.projection, p.sampler, p.threshold, p.modelView, p.ccPMatrix, p.ccMVPMatrix, p.ccMVMatrix);
+    // The link that called this bumps the generation right after it returns.
+    compiled.generation = program->getLinkGeneration() + 1;
+    s.warnedPrograms.erase(program);
+    return true;
+}
+
+void GLES2RenderBackend::releaseProgram(GLProgram* program) {
+    State& s = *_state;
+    auto it = s.programs.find(program);
+    if (it == s.programs.end()) return;
+    flushBatch(s, _drawCalls);
+    if (it->second.program.id) glDeleteProgram(it->second.program.id);
+    if (s.currentProgram == it->second.program.id) s.currentProgram = 0;
+    s.programs.erase(it);
+    s.warnedPrograms.erase(program);
+}
+
+bool GLES2RenderBackend::readFramePixels(std::vector<uint8_t>& rgba, int& pixelsWide, int& pixelsHigh) {
+    State& s = *_state;
+    flushBatch(s, _drawCalls);
+    if (_offscreen && !s.frameFbo) return false;
+    const int w = _frameWidth;
+    const int h = _frameHeight;
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) {
+        log("gl: the frame's pixels cannot be read");
+        glBindFramebuffer(GL_FRAMEBUFFER, s.current().fbo);
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, s.current().fbo);
+    // GL reads bottom row first; pictures are stored top row first.
+    rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(h - 1 - y) * row], row);
+    pixelsWide = w;
+    pixelsHigh = h;
+    return true;
+}
+
+}  // namespace engine
+
+#else  // no GL ES in this build: the backend cannot be made
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+struct GLES2RenderBackend::State {};
+
+std::unique_ptr<GLES2RenderBackend> GLES2RenderBackend::create(int, int, bool) {
+    log("gl: this build has no GL ES support");
+    return nullptr;
+}
+GLES2RenderBackend::GLES2RenderBackend() : _state(new State()) {}
+GLES2RenderBackend::~GLES2RenderBackend() = default;
+bool GLES2RenderBackend::init(int, int, bool) { return false; }
+void GLES2RenderBackend::setFramebufferSize(int, int) {}
+bool GLES2RenderBackend::readFramePixels(std::vector<uint8_t>&, int&, int&) { return false; }
+void GLES2RenderBackend::dropTextures() {}
+void GLES2RenderBackend::beginFrame() {}
+void GLES2RenderBackend::endFrame() {}
+void GLES2RenderBackend::drawQuads(const QuadCommand&) {}
+void GLES2RenderBackend::drawPrimitives(PrimitiveMode, const V2F_C4F*, size_t, float, const AffineTransform&,
+                                        const BlendFunc&, GLProgramState*) {}
+void GLES2RenderBackend::setScissor(bool, const Rect&) {}
+void GLES2RenderBackend::beginStencil(float, bool) {}
+void GLES2RenderBackend::beginStencilContent() {}
+void GLES2RenderBackend::endStencil() {}
+void GLES2RenderBackend::beginRenderTarget(Texture2D*, const RenderTargetClear&) {}
+void GLES2RenderBackend::endRenderTarget(Texture2D*) {}
+bool GLES2RenderBackend::compileProgram(GLProgram*, std::string& error) {
+    error = "no GL ES support";
+    return false;
+}
+void GLES2RenderBackend::releaseProgram(GLProgram*) {}
+
+}  // namespace engine
+
+#endif  // PENNIVO_HAVE_GLES2

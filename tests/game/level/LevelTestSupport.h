@@ -1,0 +1,173 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "GameMode.h"
+#include "Scenes/GameScene.h"
+#include "engine/base/Geometry.h"
+#include "engine/testing/FrameDriver.h"
+#include "engine/testing/InputInjector.h"
+#include "engine/testing/TestEngine.h"
+
+namespace engine {
+class NullAudioBackend;
+class Node;
+}  // namespace engine
+
+class Coin;
+class Hole;
+class PhysicsBodySprite;
+class Track;
+
+/// Reads and sets the level scene's state for the tests (the scene names it its friend).
+class GameSceneTestAccess {
+public:
+    explicit GameSceneTestAccess(GameScene* scene) : s(scene) {}
+
+    const std::vector<Coin*>& coins() const { return s->coins; }
+    const std::vector<PhysicsBodySprite*>& items() const { return s->items; }
+    Track* track() const { return s->track; }
+    Hole* hole() const { return s->hole; }
+    engine::Layer* gameLayer() const { return s->gameLayer; }
+    engine::Node* cameraNode() const { return s->cameraNode; }
+    Coin* shotCoin() const { return s->shotCoin; }
+    const std::vector<CoinsPosition>& coinsHistory() const { return s->coinsHistory; }
+    const std::vector<GamePosition>& gameHistory() const { return s->gameHistory; }
+    int moves() const { return s->moves; }
+    int par() const { return s->par; }
+    int levelCount() const { return s->levelCount; }
+    int starsCollected() const { return s->starsCollected; }
+    int touchCount() const { return s->touchCount; }
+    float physicsScale() const { return s->physicsScale; }
+    bool finished() const { return s->finished; }
+    bool passed() const { return s->passed; }
+    bool ready() const { return s->ready; }
+    bool zooming() const { return s->zooming; }
+    bool undoing() const { return s->undoing; }
+    bool paused() const { return s->paused; }
+    bool inputEnabled() const { return s->inputEnabled; }
+    bool buttonHitPending() const { return s->buttonHitPending; }
+    bool fellOff() const { return s->fellOff; }
+    bool coinsTouched() const { return s->coinsTouched; }
+    bool pinching() const { return s->pinching; }
+    bool rebuildingPhysics() const { return s->rebuildingPhysics; }
+    PauseLayer* pauseLayer() const { return s->pauseLayer; }
+
+    void setAntiSticky(bool on) { s->antiSticky = on; }
+    void setAntiSlip(bool on) { s->antiSlip = on; }
+    void setMagnetShield(bool on) { s->magnetShield = on; }
+    void setPassed(bool on) { s->passed = on; }
+    void setInputEnabled(bool on) { s->inputEnabled = on; }
+
+private:
+    GameScene* s;
+};
+
+namespace leveltest {
+
+/// A frame of play.
+constexpr float kFrame = 1.f / 60.f;
+/// Frames a shot may take from release to its verdict (coins stop well within 6 s).
+constexpr int kShotFrames = 600;
+/// Tolerance for positions that went through node transforms (points).
+constexpr float kPointTolerance = 0.05f;
+
+/// One planned shot: which coin, which way (unit vector on the screen) and how far it is
+/// pulled, as a share of the longest pull.
+struct Shot {
+    int coin = 0;
+    engine::Vec2 direction;
+    float pull = 1.f;
+};
+
+/// The engine as the game sets it up for a level, with the shipped resources (the
+/// "resources-iphonehd" set at content scale 1.875, "PVResources" first), a fresh writable
+/// directory and settings, a frozen engine clock that the frames move on, a recording audio
+/// backend, the game session reset, and frames of 1/60 s with touch injection in frame pixels.
+class LevelTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    /// A fresh engine and level set-up within one test (TearDown, then SetUp).
+    void restart();
+
+    /// Makes `json` the level file the scene reads (the shipped pictures and shapes stay).
+    void useLevelFile(const std::string& json);
+
+    /// Runs the level scene of `world` and `level` in `mode` as the first scene; null when it
+    /// cannot be made.
+    GameScene* open(const char* world, int level, GameMode mode = GameModeSingle);
+    /// `open`, then plays the intro until the level accepts a shot.
+    GameScene* openReady(const char* world, int level, GameMode mode = GameModeSingle);
+
+    /// Frames until the level accepts a shot and the quiet period after a rebuild of the bodies
+    /// is over (intro, verdict and undo done); false on time-out.
+    bool playUntilReady(int maxFrames = 300);
+    /// Frames until the running shot is decided or the level won; false on time-out.
+    bool playUntilDecided(int maxFrames = kShotFrames);
+
+    /// Takes `shot` with the fingers as a player does: when the pull would end off the screen
+    /// the view is panned first so that it fits; then the finger goes down on the coin's centre,
+    /// pulls away from the direction of the shot in a few moves and lifts.
+    void shoot(const Shot& shot);
+    /// Pulls coin `coin` by `distance` points (towards `pullDirection`) and lets go, as is.
+    void pullAndRelease(int coin, const engine::Vec2& pullDirection, float distance);
+    /// Drags the view by `delta` screen points, starting off the coins.
+    void pan(const engine::Vec2& delta);
+
+    /// The shot the level was planned around: the first coin straight at the goal button.
+    Shot plannedShot() const;
+    /// The unit vector from coin `coin` to the goal button's centre (screen points).
+    engine::Vec2 directionToButton(int coin) const;
+
+    /// The centre of `node` in screen points.
+    static engine::Vec2 screenCentre(const engine::Node* node);
+    /// Positions of the coins in the game layer.
+    std::vector<engine::Vec2> coinPositions() const;
+    /// Number of recorded plays of the effect `name`.
+    int plays(const std::string& name) const;
+    /// The score overlay's score (level score and bonus rows), or -1 without an overlay.
+    int overlayScore() const;
+    /// True when the scene layer holds a child of type T at `z`.
+    template <typename T>
+    T* overlay(int z) const;
+
+    GameScene* scene = nullptr;
+    GameSceneTestAccess* access = nullptr;
+    std::unique_ptr<engine::TestEngine> engine;
+    engine::FrameDriver frames{kFrame};
+    engine::InputInjector input{&frames};
+    engine::NullAudioBackend* audio = nullptr;
+
+private:
+    std::string _dir;
+    std::unique_ptr<GameSceneTestAccess> _access;
+};
+
+template <typename T>
+T* LevelTest::overlay(int z) const {
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren()) {
+        auto* typed = dynamic_cast<T*>(child);
+        if (typed && child->getLocalZOrder() == z) return typed;
+    }
+    return nullptr;
+}
+
+/// The world names and level counts of the shipped level file.
+struct ShippedLevel {
+    std::string world;
+    int level;
+};
+std::vector<ShippedLevel> shippedLevels();
+
+inline void PrintTo(const ShippedLevel& level, std::ostream* os) {
+    *os << level.world << " " << level.level;
+}
+
+}  // namespace leveltest

@@ -1,0 +1,2 @@
+# The score layer's tests post results to the loopback test back end.
+target_link_libraries(${target} PRIVATE testbackend)
