@@ -132,7 +132,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(_path, error);
 }
 
-std::string dataFile(const std::string& name) { return std::string(PENNIVO_ACCOUNT_DATA_DIR) + "/" + name; }
+std::string dataFile(const std::string& name) { return std::string(PENNIVO_TEST_DATA_DIR) + "/" + name; }
 
 bool installProductsFixture(const std::string& writableDir, const std::string& fixture) {
     // The cache as the client writes it: the back end's JSON entries as a property list.

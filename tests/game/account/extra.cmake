@@ -3,5 +3,3 @@
 target_link_libraries(${target} PRIVATE testbackend)
 find_package(OpenSSL REQUIRED)
 target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
-# The fixtures of this folder (PENNIVO_TEST_DATA_DIR names the parent's data folder).
-target_compile_definitions(${target} PRIVATE PENNIVO_ACCOUNT_DATA_DIR="${dir}/data")
