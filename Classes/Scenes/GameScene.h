@@ -159,6 +159,20 @@ public:
     /// Ends the quiet period that follows a rebuild of the bodies.
     void didFinishUpdatePhysics();
 
+    // HUD.
+    /// The retry button: buys back the last shot for `retryCost` chips when the store holds them.
+    void didClickUndo(engine::Ref* sender);
+    /// The power-ups button: unfolds or folds the level's power-up buttons.
+    void didClickPowerUps();
+    /// A power-up button: that power-up is in force for the rest of the level (one is used).
+    void didClickPowerUp(engine::Ref* sender);
+    /// The tutorial's SKIP: marks the tutorial finished and opens the log-in screen.
+    void didClickSkipTutorial();
+    /// The tutorial's RETRY: the coins and the camera go back to before the first shot.
+    void didClickRetryTutorial();
+    /// Fills `achievementsEarned` with the achievements first earned in this level (versus only).
+    void checkAchievements();
+
     // Pause and level end.
     /// Pauses the level under the pause layer; `sender` is null for the back key.
     void didClickPause(engine::Ref* sender);
@@ -181,7 +195,7 @@ protected:
     void loadLevel(std::vector<std::string>& powerUps);
     /// Takes every placed object off the game layer again (a level that cannot be played).
     void removeLevelObjects();
-    /// The HUD: for now the world and level in the game session and the hidden pause layer.
+    /// The HUD over the level: retry, pause, power-ups, moves and the tutorial's texts and buttons.
     void createHud(const std::vector<std::string>& powerUps);
     /// The placement rule: fractions of the track's size to game-layer points.
     engine::Vec2 placedPosition(const rapidjson::Value& entry) const;

@@ -1,12 +1,31 @@
-// GameScene: what the level shows over its play: the pause layer and the pause itself.
+// GameScene: the heads-up display over the level (retry, pause, power-ups, moves and the
+// tutorial's texts) and what its buttons do.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "AdsManager.h"
+#include "ApiManager.h"
+#include "Constants.h"
 #include "GameManager.h"
 #include "Helpers/GameUtils.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/Layers/PauseLayer.h"
+#include "Scenes/LoginScene.h"
 #include "SoundManager.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/director/TransitionFade.h"
+#include "engine/io/UserDefault.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "store/StoreInventory.h"
 
 using namespace engine;
 
@@ -14,14 +33,211 @@ namespace {
 
 constexpr const char* kBlurName = "blur";
 constexpr float kBlurScale = 0.5f;
+constexpr float kHudFade = 0.2f;
+constexpr float kBubbleFade = 0.5f;
+constexpr const char* kChips = "currency_chips";
+constexpr const char* kCountBadgeName = "countBgSprite";
+constexpr const char* kCountLabelName = "countLbl";
+constexpr int kTutorialTagStart = 1000;
+
+const Color4B kShadowColor(0, 0, 0, 40);
+
+Label* hudLabel(const std::string& text, const char* font, float size, TextHAlignment h = TextHAlignment::CENTER,
+                const Size& box = Size::ZERO, TextVAlignment v = TextVAlignment::CENTER) {
+    return Label::createWithTTF(text, font, size, box, h, v);
+}
+
+void addShadow(Label* label) {
+    if (label) label->enableShadow(kShadowColor, Size(0.f, -1.f));
+}
+
+std::string intText(int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%i", value);
+    return text;
+}
+
+int chipsBalance() { return store::StoreInventory::getInstance()->getItemBalance(kChips); }
+
+bool inTutorialMode() { return GameManager::getInstance()->getGameMode() == GameModeTutorial; }
 
 }  // namespace
 
-void GameScene::createHud(const std::vector<std::string>&) {
+void GameScene::createHud(const std::vector<std::string>& powerUps) {
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    const bool signedIn = ApiManager::getInstance()->isLoggedIn();
+    const bool tutorial = inTutorialMode();
     GameManager* game = GameManager::getInstance();
+
+    // 1. The retry button, top left; its disabled look is its picture dimmed.
+    retryButton = GameUtils::createRoundButton("images/ui/btn_retry.png", false, false);
+    if (retryButton) {
+        if (Sprite* dimmed = Sprite::create("images/ui/btn_retry.png")) {
+            dimmed->setOpacity(120);
+            retryButton->setDisabledImage(dimmed);
+        }
+        retryButton->setCallback([this](Ref* sender) { didClickUndo(sender); });
+        retryButton->setAnchorPoint(Vec2(0.f, 1.f));
+        retryButton->setPosition(Vec2(0.04f * w, 0.97f * h));
+    }
+    // 2. The pause button, top right.
+    MenuItemSprite* pauseButton = GameUtils::createRoundButton("images/ui/btn_pause.png", false, false);
+    if (pauseButton) {
+        pauseButton->setCallback([this](Ref* sender) { didClickPause(sender); });
+        pauseButton->setAnchorPoint(Vec2(1.f, 1.f));
+        pauseButton->setPosition(Vec2(0.96f * w, 0.97f * h));
+    }
+    // 3.
+    Menu* hudMenu = Menu::create();
+    if (hudMenu) {
+        if (retryButton) hudMenu->addChild(retryButton);
+        if (pauseButton) hudMenu->addChild(pauseButton);
+        hudMenu->setPosition(Vec2::ZERO);
+        hudMenu->setAnchorPoint(Vec2::ZERO);
+        hudMenu->setCascadeOpacityEnabled(true);
+        hudMenu->setOpacity(0);
+        hudMenu->runAction(FadeIn::create(kHudFade));
+        addChild(hudMenu, kZHud);
+    }
+
+    // 4. The bubble that offers the paid retry after a wrong shot.
+    if (retryButton) {
+        const Size button = retryButton->getContentSize();
+        retryBubble = Sprite::create("images/ui/img_retry_bubble.png");
+        if (retryBubble) {
+            retryBubble->setAnchorPoint(Vec2(0.18f, 1.f));
+            retryBubble->setPosition(Vec2(0.5f * button.width, -0.15f * button.height));
+            retryBubble->setCascadeOpacityEnabled(true);
+            retryButton->setCascadeOpacityEnabled(true);
+            retryBubble->setOpacity(0);
+            retryButton->addChild(retryBubble);
+
+            // 5.
+            const Size bubble = retryBubble->getContentSize();
+            if (Label* title = hudLabel("RETRY", kFontText, 14.f, TextHAlignment::LEFT)) {
+                title->setTextColor(Color4B(0, 0, 0, 255));
+                title->setAnchorPoint(Vec2(0.f, 0.62f));
+                title->setPosition(Vec2(0.07f * bubble.width, 0.5f * bubble.height));
+                retryBubble->addChild(title);
+            }
+            if (Sprite* chips = Sprite::create("images/ui/ico_chips.png")) {
+                chips->setAnchorPoint(Vec2(1.f, 0.5f));
+                chips->setPosition(Vec2(0.95f * bubble.width, 0.45f * bubble.height));
+                chips->setScale(0.5f);
+                retryBubble->addChild(chips);
+                if (Label* cost = hudLabel(intText(retryCost), kFontText, 10.f, TextHAlignment::RIGHT)) {
+                    cost->setTextColor(Color4B(0, 0, 0, 255));
+                    cost->setAnchorPoint(Vec2(1.f, 0.62f));
+                    cost->setPosition(
+                        Vec2(chips->getPositionX() - 0.55f * chips->getContentSize().width, 0.5f * bubble.height));
+                    retryBubble->addChild(cost);
+                }
+            }
+        }
+        if (chipsBalance() < retryCost) retryButton->setEnabled(false);
+    }
+
+    // 6.
     game->setWorld(world.c_str());
     game->setLevel(level);
 
+    // 7. The power-ups button, bottom right.
+    MenuItemSprite* powerUpsButton = GameUtils::createRoundButton("images/ui/btn_powerup.png", false, false);
+    Size powerUpsSize;
+    if (powerUpsButton) {
+        powerUpsSize = powerUpsButton->getContentSize();
+        powerUpsButton->setCallback([this](Ref*) { didClickPowerUps(); });
+        powerUpsButton->setPosition(Vec2(0.96f * w - 0.5f * powerUpsSize.width, 0.03f * h + 0.5f * powerUpsSize.height));
+        if (hudMenu) hudMenu->addChild(powerUpsButton);
+        powerUpButtonWidth = powerUpsSize.width;
+    }
+
+    // 8. The level's power-ups unfold from behind it.
+    powerUpMenu = Menu::create();
+    if (powerUpMenu) {
+        powerUpMenu->setPosition(powerUpsButton ? powerUpsButton->getPosition() : Vec2::ZERO);
+        powerUpMenu->setOpacity(0);
+        powerUpMenu->setCascadeOpacityEnabled(true);
+        powerUpMenu->runAction(FadeIn::create(kHudFade));
+        addChild(powerUpMenu, kZHud - 1);
+    }
+
+    // 9. Retries and power-ups are paid with the account's chips.
+    if (!signedIn) {
+        if (powerUpsButton) powerUpsButton->setVisible(false);
+        if (retryButton) retryButton->setVisible(false);
+    }
+
+    // 10.
+    if (!tutorial && powerUpMenu) {
+        for (const std::string& id : powerUps) {
+            MenuItemSprite* button = GameUtils::createPowerupSpriteButton(
+                GameUtils::getImageNameForPowerup(id.c_str(), false).c_str(),
+                GameUtils::getImageNameForPowerup(id.c_str(), true).c_str());
+            if (!button) {
+                log("GameScene: no button for the power-up %s", id.c_str());
+                continue;
+            }
+            button->setScale(0.5f);
+            button->setName(id);
+            const int balance = store::StoreInventory::getInstance()->getItemBalance(id);
+            if (balance < 1) {
+                if (Sprite* disabled = Sprite::create(GameUtils::getImageNameForPowerup(id.c_str(), false))) {
+                    button->setDisabledImage(disabled);
+                }
+                button->setEnabled(false);
+                button->setOpacity(50);
+            } else {
+                button->setCallback([this](Ref* sender) { didClickPowerUp(sender); });
+            }
+            if (Sprite* badge = Sprite::create("images/ui/img_powerup_count.png")) {
+                const Size size = button->getContentSize();
+                badge->setName(kCountBadgeName);
+                badge->setPosition(Vec2(0.85f * size.width, 0.85f * size.height));
+                if (Label* count = hudLabel(intText(balance), kFontText, 8.f)) {
+                    count->setName(kCountLabelName);
+                    count->setAnchorPoint(Vec2(0.5f, 0.5f));
+                    const Size badgeSize = badge->getContentSize();
+                    count->setPosition(Vec2(0.5f * badgeSize.width, 0.5f * badgeSize.height));
+                    badge->addChild(count);
+                }
+                button->addChild(badge);
+            }
+            powerUpMenu->addChild(button);
+        }
+        powerUpMenu->setVisible(false);
+        powerUpMenu->setEnabled(false);
+    } else if (powerUpMenu) {
+        powerUpMenu->setVisible(false);
+        powerUpMenu->setEnabled(false);
+    }
+
+    // 11. Until the player has opened them once, a bubble points at the power-ups.
+    if (signedIn && !tutorial && !UserDefault::getInstance()->getBoolForKey(kTutorialPowerUpKey, false) && powerUpMenu) {
+        powerUpHintBubble = Sprite::create("images/ui/img_retry_bubble.png");
+        if (powerUpHintBubble) {
+            powerUpHintBubble->setFlippedX(true);
+            powerUpHintBubble->setFlippedY(true);
+            powerUpHintBubble->setPosition(
+                Vec2(powerUpMenu->getPositionX(), powerUpMenu->getPositionY() + 0.65f * powerUpsSize.height));
+            powerUpHintBubble->setAnchorPoint(Vec2(0.8f, 0.f));
+            powerUpHintBubble->setOpacity(0);
+            powerUpHintBubble->setCascadeOpacityEnabled(true);
+            addChild(powerUpHintBubble);
+            if (Label* hint = hudLabel("POWERUPS", kFontText, 14.f)) {
+                hint->setTextColor(Color4B(0, 0, 0, 255));
+                hint->setAnchorPoint(Vec2(0.5f, 0.4f));
+                const Size bubble = powerUpHintBubble->getContentSize();
+                hint->setPosition(Vec2(0.5f * bubble.width, 0.5f * bubble.height));
+                powerUpHintBubble->addChild(hint);
+            }
+            powerUpHintBubble->runAction(
+                Sequence::create(DelayTime::create(1.f), FadeIn::create(kBubbleFade), nullptr));
+        }
+    }
+
+    // 12.
     pauseLayer = PauseLayer::create();
     if (pauseLayer) {
         pauseLayer->setResumeCallback([this](Ref*) { didClickResume(); });
@@ -29,6 +245,113 @@ void GameScene::createHud(const std::vector<std::string>&) {
         pauseLayer->setVisible(false);
         if (game->isFinalPlayer()) pauseLayer->setOpponent(game->getOpponent());
     }
+
+    // 13. The move counter.
+    Label* movesTitle = hudLabel("MOVES", kFontText, 14.f);
+    if (movesTitle) {
+        addShadow(movesTitle);
+        movesTitle->setAnchorPoint(Vec2(0.5f, 0.5f));
+        movesTitle->setPosition(Vec2(0.5f * w, 0.91f * h));
+        movesTitle->setOpacity(0);
+        movesTitle->runAction(FadeIn::create(kHudFade));
+        addChild(movesTitle, kZHud);
+    }
+    movesLabel = hudLabel("0", kFontText, 30.f);
+    if (movesLabel) {
+        addShadow(movesLabel);
+        movesLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
+        movesLabel->setPosition(Vec2(0.5f * w, 0.95f * h));
+        movesLabel->setOpacity(0);
+        movesLabel->runAction(FadeIn::create(kHudFade));
+        addChild(movesLabel, kZHud);
+    }
+
+    // 14.
+    AdsManager::getInstance()->hideBannerAd();
+    AdsManager::getInstance()->preloadFullScreenAd();
+
+    // 15. The tutorial's own HUD.
+    if (!tutorial) return;
+    if (hudMenu) hudMenu->setVisible(false);
+    if (movesLabel) movesLabel->setVisible(false);
+    if (movesTitle) movesTitle->setVisible(false);
+    if (Label* title = hudLabel("Tutorial", kFontTitle, 42.f)) {
+        addShadow(title);
+        title->setAnchorPoint(Vec2(0.5f, 0.5f));
+        title->setPosition(Vec2(0.5f * w, 0.92f * h));
+        addChild(title, kZHud);
+    }
+    MenuItemSprite* skip = GameUtils::createSmallDefaultButton("SKIP");
+    MenuItemSprite* retry = GameUtils::createSmallDefaultButton("RETRY");
+    if (Menu* tutorialMenu = Menu::create()) {
+        if (skip) {
+            skip->setAnchorPoint(Vec2(1.f, 0.f));
+            skip->setPosition(Vec2(0.46f * w, 0.f));
+            skip->setCallback([this](Ref*) { didClickSkipTutorial(); });
+            tutorialMenu->addChild(skip);
+        }
+        if (retry) {
+            retry->setAnchorPoint(Vec2(0.f, 0.f));
+            retry->setPosition(Vec2(-0.46f * w, 0.f));
+            retry->setCallback([this](Ref*) { didClickRetryTutorial(); });
+            tutorialMenu->addChild(retry);
+        }
+        tutorialMenu->setPosition(Vec2(0.5f * w, 0.02f * h));
+        tutorialMenu->setCascadeOpacityEnabled(true);
+        tutorialMenu->setOpacity(0);
+        tutorialMenu->runAction(FadeIn::create(kHudFade));
+        addChild(tutorialMenu, kZHud);
+    }
+    const Size box(static_cast<float>(static_cast<int>(0.9f * w)), static_cast<float>(static_cast<int>(0.5f * h)));
+    tutorialLabel = hudLabel("TOUCH A COIN AND PULL BACK TO SHOOT.", kFontText, 18.f, TextHAlignment::CENTER, box,
+                             TextVAlignment::BOTTOM);
+    if (tutorialLabel) {
+        addShadow(tutorialLabel);
+        tutorialLabel->setAnchorPoint(Vec2(0.5f, 0.f));
+        tutorialLabel->setPosition(Vec2(0.5f * w, 0.1f * h));
+        tutorialLabel->setOpacity(0);
+        tutorialLabel->runAction(Sequence::create(DelayTime::create(0.5f), FadeTo::create(0.3f, 255), nullptr));
+        tutorialLabel->setTag(kTutorialTagStart);
+        addChild(tutorialLabel, kZHud);
+    }
+}
+
+void GameScene::didClickUndo(Ref*) {
+    // 1.
+    if (undoing) return;
+    // 2.
+    SoundManager::getInstance()->playButtonEffect();
+    if (retryBubble && retryBubble->getOpacity() != 0) retryBubble->runAction(FadeOut::create(kBubbleFade));
+    // 3.
+    const int balance = chipsBalance();
+    if (retryCost > balance) return;
+
+    bool paid = false;
+    if (passed) {
+        // 4. The last shot crossed the gate: only a shot taken can be bought back.
+        if (!coinsHistory.empty() && moves > 0) {
+            moves = std::max(moves - 1, 0);
+            undo();
+            log("UNDO: LEGIT - PAYED");
+            paid = true;
+        }
+    } else {
+        // 5. A wrong shot: its undo may have run already; the move comes back either way.
+        if (static_cast<int>(coinsHistory.size()) >= moves && moves > 0) {
+            undo();
+            log("UNDO: NOTLEGIT - PAYED");
+        }
+        moves = std::max(moves - 1, 0);
+        log("STEP: NOTLEGIT");
+        paid = true;
+    }
+    if (!paid) return;
+
+    // 6.
+    if (movesLabel) movesLabel->setString(intText(moves));
+    retries += 1;
+    store::StoreInventory::getInstance()->takeItem(kChips, retryCost);
+    if (balance - retryCost < retryCost && retryButton) retryButton->setEnabled(false);
 }
 
 void GameScene::didClickPause(Ref*) {
@@ -51,6 +374,102 @@ void GameScene::didClickResume() {
     SoundManager::getInstance()->playButtonEffect();
     paused = false;
     if (pauseLayer) pauseLayer->setVisible(false);
+}
+
+void GameScene::didClickPowerUps() {
+    // 1.
+    SoundManager::getInstance()->playButtonEffect();
+    if (!powerUpMenu) return;
+    const std::vector<Node*> buttons = powerUpMenu->getChildren();
+    const int n = static_cast<int>(buttons.size());
+
+    if (!powerUpMenu->isVisible()) {
+        // 2. Unfold.
+        if (powerUpHintBubble) {
+            UserDefault::getInstance()->setBoolForKey(kTutorialPowerUpKey, true);
+            UserDefault::getInstance()->flush();
+            if (powerUpHintBubble->getOpacity() != 0) powerUpHintBubble->runAction(FadeOut::create(kBubbleFade));
+        }
+        powerUpMenu->setEnabled(true);
+        powerUpMenu->setVisible(true);
+        for (int i = 0; i < n; ++i) {
+            Node* button = buttons[static_cast<size_t>(i)];
+            button->stopAllActions();
+            const float x = button->getContentSize().width * static_cast<float>(n - i) +
+                            10.f * static_cast<float>(n - i - 1) + 0.4f * powerUpButtonWidth;
+            button->runAction(Sequence::create(
+                DelayTime::create(0.05f * static_cast<float>(i)),
+                EaseOut::create(MoveTo::create(0.3f, Vec2(-x, button->getPositionY())), 0.7f),
+                EaseElasticOut::create(ScaleTo::create(0.5f, 1.f), 0.5f), nullptr));
+        }
+        return;
+    }
+
+    // 3. Fold, the last button first; the last one hides the menu when it is back.
+    for (int i = 0; i < n; ++i) {
+        Node* button = buttons[static_cast<size_t>(i)];
+        const int d = n - 1 - i;
+        button->stopAllActions();
+        std::vector<FiniteTimeAction*> steps{
+            DelayTime::create(0.05f * static_cast<float>(d)),
+            EaseElasticIn::create(ScaleTo::create(0.5f, 0.5f), 0.5f),
+            EaseOut::create(MoveTo::create(0.3f, Vec2(0.f, button->getPositionY())), 0.7f)};
+        if (d == 0) steps.push_back(CallFunc::create([this]() {
+                if (powerUpMenu) powerUpMenu->setVisible(false);
+            }));
+        button->runAction(Sequence::create(steps));
+    }
+}
+
+void GameScene::didClickPowerUp(Ref* sender) {
+    // 1.
+    SoundManager::getInstance()->playButtonEffect();
+    if (powerUpMenu) powerUpMenu->setEnabled(false);
+    didClickPowerUps();
+
+    // 2. A power-up is in force for the rest of the level.
+    auto* item = dynamic_cast<MenuItemSprite*>(sender);
+    if (!item) return;
+    item->setEnabled(false);
+    const std::string& id = item->getName();
+    bool* flag = nullptr;
+    if (id == kIAPPowerUpAttract) flag = &magnetShield;
+    else if (id == kIAPPowerUpSticky) flag = &antiSticky;
+    else if (id == kIAPPowerUpSlip) flag = &antiSlip;
+    if (flag) {
+        store::StoreInventory::getInstance()->takeItem(id, 1);
+        usedPowerUps.push_back(id);
+        *flag = true;
+    }
+
+    // 3.
+    if (Node* badge = item->getChildByName(kCountBadgeName)) {
+        if (auto* count = dynamic_cast<Label*>(badge->getChildByName(kCountLabelName))) {
+            count->setString(intText(std::atoi(count->getString().c_str()) - 1));
+        }
+    }
+}
+
+void GameScene::didClickSkipTutorial() {
+    SoundManager::getInstance()->playButtonEffect();
+    UserDefault::getInstance()->setBoolForKey(kUDTutorialFinished, true);
+    UserDefault::getInstance()->flush();
+    if (Scene* login = LoginScene::createScene()) {
+        Director::getInstance()->replaceScene(TransitionFade::create(kTransitionDuration, login, kTransitionColor));
+    }
+}
+
+void GameScene::didClickRetryTutorial() {
+    // 1.
+    if (undoing) return;
+    SoundManager::getInstance()->playButtonEffect();
+    // 2.
+    if (coinsHistory.empty()) return;
+    // 3. Back to where the coins and the camera were before the first shot.
+    coinsHistory.resize(1);
+    if (!gameHistory.empty()) gameHistory.resize(1);
+    // 4.
+    undo();
 }
 
 Sprite* GameScene::blurredSnapshot() {

@@ -1,6 +1,9 @@
-// GameScene: the end of a won level and the hand-off of its score.
+// GameScene: the end of a won level, its achievements and the hand-off of its score.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
+#include "Achievement.h"
 #include "Constants.h"
 #include "GameManager.h"
 #include "Scenes/GameScene.h"
@@ -8,6 +11,7 @@
 #include "Scenes/Layers/TutorialFinishLayer.h"
 #include "SoundManager.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/io/UserDefault.h"
 #include "engine/scene/Sprite.h"
 
 using namespace engine;
@@ -19,6 +23,16 @@ constexpr int kStarBonus = 500;
 constexpr int kBaseScore = 10000;
 constexpr int kPointsPerMoveUnderPar = 1000;
 constexpr int kMinimumScore = 1000;
+constexpr int kAllStars = 3;
+constexpr int kSuperStarStep = 2;
+constexpr int kSuperStarThreshold = 4;
+
+// "%s_%s_%i": the world, the no-coin-touch id and a level index.
+std::string levelKey(const std::string& world, int level) {
+    char key[256];
+    std::snprintf(key, sizeof key, "%s_%s_%i", world.c_str(), kAchievNoCoinTouch, level);
+    return key;
+}
 
 }  // namespace
 
@@ -41,13 +55,65 @@ void GameScene::didScore() {
         return;
     }
 
-    // 5. Stars come as a bonus row of their own, not inside the score.
+    // 5.1.
+    checkAchievements();
+    // 5.2. Stars come as a bonus row of their own, not inside the score.
     bonusScores.clear();
     if (starsCollected > 0) bonusScores.push_back(BonusScore{kStarPicture, starsCollected * kStarBonus});
+    // 5.3.
     const int score = std::max(kBaseScore + kPointsPerMoveUnderPar * (par - moves), kMinimumScore);
-    if (ScoreLayer* overlay =
-            ScoreLayer::create(score, retries, usedPowerUps, bonusScores, achievementsEarned)) {
+    // 5.4.
+    if (ScoreLayer* overlay = ScoreLayer::create(score, retries, usedPowerUps, bonusScores, achievementsEarned)) {
         addChild(overlay, kZOverlay);
     }
+    // 5.5.
     SoundManager::getInstance()->playEffect(kSoundSchoolBell);
+}
+
+void GameScene::checkAchievements() {
+    // 1. The list owns its objects.
+    for (Achievement* achievement : achievementsEarned) delete achievement;
+    achievementsEarned.clear();
+    // 2. Only versus games earn achievements.
+    if (GameManager::getInstance()->getGameMode() == GameModeSingle) return;
+
+    UserDefault* settings = UserDefault::getInstance();
+    auto earn = [this](const char* id) {
+        auto* achievement = new Achievement(id);
+        if (achievement->isAchieved()) {
+            delete achievement;
+            return false;
+        }
+        achievementsEarned.push_back(achievement);
+        return true;
+    };
+
+    // 3. Super star: a streak of three-star levels.
+    const std::string streakKey = std::string(kAchievSuperStar) + "_count";
+    if (starsCollected == kAllStars) {
+        const int streak = settings->getIntegerForKey(streakKey.c_str(), 0) + kSuperStarStep;
+        settings->setIntegerForKey(streakKey.c_str(), streak);
+        settings->flush();
+        if (streak > kSuperStarThreshold) earn(kAchievSuperStar);
+    } else {
+        settings->setIntegerForKey(streakKey.c_str(), 0);
+        settings->flush();
+    }
+
+    // 4. No coin touch, and the whole world without one.
+    if (!coinsTouched && !Achievement(kAchievNoCoinTouch).isAchieved()) {
+        earn(kAchievNoCoinTouch);
+        settings->setBoolForKey(levelKey(world, level).c_str(), true);
+        settings->flush();
+        bool wholeWorld = levelCount > 0;
+        for (int i = 0; i < levelCount; ++i) {
+            if (!settings->getBoolForKey(levelKey(world, i).c_str(), false)) wholeWorld = false;
+        }
+        if (wholeWorld) earn(kAchievWorldNoCoinTouch);
+    }
+
+    // 5.
+    if (!fellOff) earn(kAchievNoFallOff);
+    // 6.
+    if (retries == 0) earn(kAchievNoRetry);
 }
