@@ -1,3 +1,18 @@
+# Mesa's EGL and llvmpipe leave a few blocks allocated at exit (a plain EGL program shows
+# it too), which LeakSanitizer would report against every GL test: sanitizer builds run the
+# GL tests with leak detection off. Address and undefined-behaviour checks stay on.
+set(PENNIVO_MESA_ASAN_OPTIONS "")
+if(PENNIVO_SANITIZE)
+  set(PENNIVO_MESA_ASAN_OPTIONS "ASAN_OPTIONS=detect_leaks=0")
+  set(mesa_env_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_mesa_env.cmake")
+  file(WRITE "${mesa_env_script}"
+       "if(${target}_TESTS)\n"
+       "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${PENNIVO_MESA_ASAN_OPTIONS}\")\n"
+       "endif()\n")
+  # Runs after the discovered tests are known (their include file is added after this one).
+  cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${mesa_env_script}")
+endif()
+
 # The desktop host's drawing: a headless screenshot through EGL (a PNG of the frame size),
 # the flags that go with it, and, where xvfb-run is installed, a windowed run on a virtual
 # X display. All carry the label "render".
@@ -23,10 +38,13 @@ if(TARGET pennivo)
     # The window must really open: a fall-back to headless fails the test.
     set_tests_properties(pennivo.window_on_virtual_display PROPERTIES
                          FAIL_REGULAR_EXPRESSION "no window can be opened;running headless"
-                         ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+                         ENVIRONMENT "SDL_AUDIODRIVER=dummy;${PENNIVO_MESA_ASAN_OPTIONS}")
     list(APPEND pennivo_render_tests pennivo.window_on_virtual_display)
   endif()
   set_tests_properties(${pennivo_render_tests} PROPERTIES LABELS "engine;render;host")
+  if(PENNIVO_SANITIZE)
+    set_tests_properties(pennivo.headless_screenshot PROPERTIES ENVIRONMENT "${PENNIVO_MESA_ASAN_OPTIONS}")
+  endif()
 endif()
 
 # The window's input tests: SdlWindow compiled in, run for real under xvfb-run (a second
@@ -43,6 +61,7 @@ if(PENNIVO_TEST_SDL2_FOUND)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x1024x24" $<TARGET_FILE:${target}>
                      --gtest_filter=SdlWindowTest.*)
     set_tests_properties(engine.render.window_input_on_virtual_display PROPERTIES
-                         LABELS "engine;render;host" FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+                         LABELS "engine;render;host" FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                         ENVIRONMENT "${PENNIVO_MESA_ASAN_OPTIONS}")
   endif()
 endif()
