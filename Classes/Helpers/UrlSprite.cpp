@@ -249,7 +249,9 @@ void UrlSprite::updateImageWithUrl(const std::string& url) {
     }
 
     startDownload();
-    if (!_updateScheduled) {
+    // A removal with cleanup (a list recycling its cell) drops the schedule but not the flag;
+    // without a fresh schedule the picture would never be picked up on the next entry.
+    if (!_updateScheduled || !isScheduled(schedule_selector(UrlSprite::imageUpdate))) {
         schedule(schedule_selector(UrlSprite::imageUpdate));
         _updateScheduled = true;
     }

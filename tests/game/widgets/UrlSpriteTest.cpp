@@ -252,6 +252,32 @@ TEST_F(UrlSpriteTest, ResultForAnAddressNoLongerShownIsDropped) {
     EXPECT_TRUE(widgettest::fileExists(cachePathOf(url("/new.png"))));
 }
 
+TEST_F(UrlSpriteTest, SpriteOfARecycledCellShowsItsPictureWhenTheCellComesBack) {
+    // A list recycles a cell by removing it with cleanup, which drops the sprite's per-frame
+    // check while its download runs; the cell then comes back without a new address.
+    backend.on("GET", "/avatar\\.png", pictureAnswer(makePng(20, 20, kBlue)).withDelay(std::chrono::milliseconds(100)).always());
+    engine::Node* cell = engine::Node::create();
+    cell->retain();
+    UrlSprite* sprite = UrlSprite::create(url("/avatar.png"), Size(50.f, 50.f), placeholderPath);
+    ASSERT_NE(sprite, nullptr);
+    sprite->retain();
+    held.push_back(sprite);
+    sprite->setCallback([this](engine::Ref*) { ++callbacks; });
+    cell->addChild(sprite);
+    scene->addChild(cell);
+    cell->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(sprite->isScheduled(schedule_selector(UrlSprite::imageUpdate)));
+
+    scene->addChild(cell);
+    EXPECT_TRUE(sprite->isScheduled(schedule_selector(UrlSprite::imageUpdate)));
+    ASSERT_TRUE(waitFor([&] { return callbacks == 1; }));
+    ASSERT_NE(picture(sprite), nullptr);
+    EXPECT_GT(picture(sprite)->getTexture()->getPixel(0, 0).b, 200);
+    EXPECT_TRUE(widgettest::fileExists(cachePathOf(url("/avatar.png"))));
+    cell->removeFromParent();
+    cell->release();
+}
+
 TEST_F(UrlSpriteTest, PicturesFillTheBoxAndAreCroppedOnTheLongerSide) {
     std::string portraitUrl = url("/portrait.png");
     std::string landscapeUrl = url("/landscape.png");
