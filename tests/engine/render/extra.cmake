@@ -38,7 +38,8 @@ if(TARGET pennivo)
     # The window must really open: a fall-back to headless fails the test.
     set_tests_properties(pennivo.window_on_virtual_display PROPERTIES
                          FAIL_REGULAR_EXPRESSION "no window can be opened;running headless"
-                         ENVIRONMENT "SDL_AUDIODRIVER=dummy;${PENNIVO_MESA_ASAN_OPTIONS}")
+                         ENVIRONMENT "SDL_AUDIODRIVER=dummy;${PENNIVO_MESA_ASAN_OPTIONS}"
+                         RESOURCE_LOCK virtual_display)
     list(APPEND pennivo_render_tests pennivo.window_on_virtual_display)
   endif()
   set_tests_properties(${pennivo_render_tests} PROPERTIES LABELS "engine;render;host")
@@ -62,6 +63,8 @@ if(PENNIVO_TEST_SDL2_FOUND)
                      --gtest_filter=SdlWindowTest.*)
     set_tests_properties(engine.render.window_input_on_virtual_display PROPERTIES
                          LABELS "engine;render;host" FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-                         ENVIRONMENT "${PENNIVO_MESA_ASAN_OPTIONS}")
+                         ENVIRONMENT "${PENNIVO_MESA_ASAN_OPTIONS}"
+                         # xvfb-run -a picks its display number racily: one virtual display at a time.
+                         RESOURCE_LOCK virtual_display)
   endif()
 endif()
