@@ -261,8 +261,10 @@ private:
     // --- Session ----------------------------------------------------------------------------
     /// Takes "access_token", "refresh_token" (texts, the access token not empty) and "user_id"
     /// (integer) from a session answer and saves them; false, changing nothing, when the body is
-    /// no such object (a log-in or registration answer without it is a failure).
-    bool takeSession(const std::string& body);
+    /// no such object (a log-in or registration answer without it is a failure). With
+    /// `startsSession` (log-in, registration) a session of another user ends the requests of
+    /// the one before, so their late answers cannot reach the new user.
+    bool takeSession(const std::string& body, bool startsSession);
     /// Ends the requests of the current session (log-out, and a log-in as someone else): its
     /// answers still on their way are dropped, the waiting requests released, the user's list
     /// runs ended.

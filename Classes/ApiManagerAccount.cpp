@@ -211,7 +211,7 @@ void ApiManager::didCompleteLoginUser(engine::network::HttpClient* /*client*/,
     // 4. Success needs the new session: without it the player would be let in signed out.
     if (status == 200) {
         engine::log("SUCCEED LOGIN USER");
-        if (takeSession(body)) {
+        if (takeSession(body, true)) {
             getUserInfo();
             getPurchases(1, false);
             tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didLoginUser(response, true, ""); });
@@ -251,7 +251,7 @@ void ApiManager::didCompleteCreateUser(engine::network::HttpClient* /*client*/,
     // 4. As for the log-in, success needs the new session.
     if (response->getResponseCode() == 200) {
         engine::log("SUCCEED CREATE USER");
-        if (takeSession(body)) {
+        if (takeSession(body, true)) {
             tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didCreateUser(response, true, ""); });
         } else {
             engine::log("api: the registration answer holds no session; the registration failed");
@@ -301,7 +301,7 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
     // 4. A 204 carries no body as a rule; when it does carry a session, that session is taken.
     if (status == 204) {
         engine::log("SUCCEED UPDATE USER");
-        takeSession(body);
+        takeSession(body, false);
         tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateUser(response, true, ""); });
         return;
     }

@@ -133,7 +133,7 @@ void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* client,
     const long status = response->getResponseCode();
     if (status == 200) {
         engine::log("SUCCEED REFRESH TOKEN");
-        if (takeSession(response->getResponseDataString())) {
+        if (takeSession(response->getResponseDataString(), false)) {
             // Each waiting request goes out again with the new token; every other header it had
             // (the result signature among them) is kept, its tag and callback too.
             const std::string authorization = format("Authorization: %s %s", "Bearer", apiAccessToken.c_str());
@@ -188,7 +188,7 @@ bool ApiManager::queueForRefresh(engine::network::HttpRequest* request) {
     return true;
 }
 
-bool ApiManager::takeSession(const std::string& body) {
+bool ApiManager::takeSession(const std::string& body, bool startsSession) {
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
     if (document.HasParseError() || !document.IsObject()) return false;
@@ -198,6 +198,7 @@ bool ApiManager::takeSession(const std::string& body) {
     if (!textMember(document, "refresh_token", refresh)) return false;
     auto userId = document.FindMember("user_id");
     if (userId == document.MemberEnd() || !userId->value.IsInt()) return false;
+    if (startsSession && userId->value.GetInt() != apiUserId) endSessionRequests();
     apiAccessToken = access;
     apiRefreshToken = refresh;
     apiUserId = userId->value.GetInt();

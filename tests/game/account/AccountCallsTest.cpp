@@ -313,6 +313,31 @@ TEST_F(AccountCallsTest, ALogInAnswerWithoutASessionIsAFailureAndAsksForNothing)
     EXPECT_EQ(backend.requestCount(), 2u);
 }
 
+TEST_F(AccountCallsTest, ALogInAsSomeoneElseDropsTheLateAnswersOfTheSessionBefore) {
+    engine::ValueMap before;
+    before["username"] = engine::Value("annie");
+    signIn(kAccess, kRefresh, kUserId, before);
+    // The signed-in user's profile is still on its way when another user logs in.
+    backend.on("GET", "/api/users/42",
+               ScriptedAnswer::json(200, R"({"username": "annie", "chips": "500"})").withDelay(500ms));
+    backend.on("POST", "/api/auth/login", sessionAnswer(77));
+    backend.on("GET", "/api/users/77", ScriptedAnswer::json(200, R"({"username": "bob", "chips": "7"})"));
+    backend.on("GET", "/api/users/77/purchases\\?p=1", ScriptedAnswer::json(200, R"({"data": []})"));
+    api()->getUserInfo();
+    ASSERT_TRUE(pumpUntil([&] { return backend.requestCount() >= 1; }));
+    api()->loginUser("bob", "pw-SECRET");
+    ASSERT_TRUE(pumpUntilCall("didLoginUser"));
+    ASSERT_TRUE(pumpUntilCall("didUpdateUserChips"));
+    settle(800ms);
+
+    ASSERT_EQ(requestsTo("/api/users/42").size(), 1u);
+    EXPECT_EQ(api()->getApiUserId(), 77);
+    EXPECT_EQ(engine::valueForKey(api()->getUser(), "username").asString(), "bob");
+    EXPECT_EQ(api()->getUserChips(), 7);
+    EXPECT_EQ(recorder.count("didUpdateUserChips"), 1) << "only the new user's profile is told";
+    EXPECT_TRUE(log.contains("api: a profile answer of an ended session is dropped"));
+}
+
 TEST_F(AccountCallsTest, TheDetailIsLoggedAndToldToEveryDelegate) {
     Recorder second;
     api()->addDelegate(&second);
