@@ -60,6 +60,8 @@ public:
     static constexpr int kUndoFlashTag = 1774;
     /// Action tag of the goal button's bump.
     static constexpr int kButtonBumpTag = 25;
+    /// Action tag of an automatic undo that waits on the scene (after a miss or a fall-off).
+    static constexpr int kWaitingUndoTag = 1775;
 
     /// A new physics scene (autoreleased; gravity zero, no debug drawing) holding a fresh level
     /// layer for `world` (the name as the level file writes it) and the 0-based `level`.
@@ -212,6 +214,9 @@ protected:
     engine::Vec2 screenCentreOf(const engine::Node* node) const;
     /// Kills a coin that entered a fall-off zone and schedules the undo.
     void killCoin(Coin* coin);
+    /// Runs `undo` after `delay` seconds, unless another undo starts first and takes the shot
+    /// back itself (a paid retry or the tutorial's RETRY pressed during the wait).
+    void scheduleUndo(float delay);
     /// The scene's physics world (null before the scene holds this layer).
     engine::PhysicsWorld* physicsWorld() const;
     /// Draws the scene layer into `snapshot` and returns a blurred copy (autoreleased, scaled

@@ -280,6 +280,5 @@ void GameScene::killCoin(Coin* coin) {
     // 5. No further kill and no touch until the undo has finished.
     inputEnabled = false;
     // 6. The move still counts.
-    runAction(Sequence::create(DelayTime::create(kFallOffUndoDelay), CallFunc::create([this] { undo(); }),
-                               nullptr));
+    scheduleUndo(kFallOffUndoDelay);
 }

@@ -335,9 +335,10 @@ void GameScene::didClickUndo(Ref*) {
             log("UNDO: LEGIT - PAYED");
             paid = true;
         }
-    } else {
-        // 5. A wrong shot: its undo may have run already; the move comes back either way.
-        if (static_cast<int>(coinsHistory.size()) >= moves && moves > 0) {
+    } else if (moves > 0) {
+        // 5. A wrong shot: its undo may have run already; the move comes back either way. With
+        // no move left to give back there is nothing to buy.
+        if (static_cast<int>(coinsHistory.size()) >= moves) {
             undo();
             log("UNDO: NOTLEGIT - PAYED");
         }

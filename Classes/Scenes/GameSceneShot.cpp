@@ -182,8 +182,7 @@ void GameScene::decideShot() {
     } else {
         buttonHitPending = false;
         shotCoin->animateWrongMove();
-        runAction(Sequence::create(DelayTime::create(kWrongShotUndoDelay),
-                                   CallFunc::create([this] { undo(); }), nullptr));
+        scheduleUndo(kWrongShotUndoDelay);
         inputEnabled = false;
         if (tutorial && tutorialLabel && tutorialLabel->getTag() < kTutorialTagMissed) {
             showTutorialText(tutorialLabel, kTutorialTagMissed,

@@ -60,6 +60,10 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
         panning = false;
         aiming = false;
         pinching = true;
+        // The aim, if any, ends here: its arrow must not stay up through the pinch.
+        if (arrow) arrow->setVisible(false);
+        if (selectedCoin) selectedCoin->setSelected(false);
+        selectedCoin = nullptr;
         clearPhysicsObjects();
         return;
     }
@@ -182,8 +186,23 @@ void GameScene::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
 void GameScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
     // 1.
     touchCount -= static_cast<int>(touches.size());
-    // 2.
-    if (!inputEnabled || zooming || paused) return;
+    // 2. Touches are ignored now, but the gesture still ends with the last finger: a pinch left
+    // open would keep the bodies removed and refuse every later touch.
+    if (!inputEnabled || zooming || paused) {
+        if (touchCount <= 0) {
+            if (pinching) updatePhysicsObjects(true);
+            if (arrow) arrow->setVisible(false);
+            selectedCoin = nullptr;
+            for (Coin* coin : coins) coin->setSelected(false);
+            touchCount = 0;
+            pinching = false;
+            aiming = false;
+            panning = false;
+            lastTouchLocation = Vec2(-1.f, -1.f);
+            lastPinchDistance = -1.f;
+        }
+        return;
+    }
 
     // 3. The pinch ends when a finger lifts: the bodies come back at the new zoom.
     if (touchCount <= 1 && ready && pinching) {

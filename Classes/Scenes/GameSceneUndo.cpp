@@ -23,6 +23,8 @@ constexpr float kRetryBubbleFade = 0.5f;
 void GameScene::undo() {
     // 1. A won level stays as it was won.
     if (undoing || finished) return;
+    // An undo still waiting would take back the shot before this one as well.
+    while (getActionByTag(kWaitingUndoTag)) stopActionByTag(kWaitingUndoTag);
     // 2. The running shot is no longer judged, and a hit on the button it made is void.
     shotCoin = nullptr;
     buttonHitPending = false;
@@ -39,6 +41,12 @@ void GameScene::undo() {
     // 4.
     flash->runAction(Sequence::create(FadeTo::create(kFlashIn, 255),
                                       CallFunc::create([this] { didAnimUndo(); }), nullptr));
+}
+
+void GameScene::scheduleUndo(float delay) {
+    Action* wait = Sequence::create(DelayTime::create(delay), CallFunc::create([this] { undo(); }), nullptr);
+    wait->setTag(kWaitingUndoTag);
+    runAction(wait);
 }
 
 void GameScene::didAnimUndo() {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Constants.h"
 #include "Items/Coin.h"
+#include "Items/Hole.h"
 #include "Items/Magnet.h"
 #include "LevelTestSupport.h"
 #include "Scenes/Layers/ScoreLayer.h"
@@ -188,5 +191,59 @@ TEST_F(ContactTest, CoinsThatMeetAreMarked) {
     EXPECT_TRUE(access->coinsTouched());
     EXPECT_EQ(plays(kSoundHitCoin), 1);
 }
+
+// The goal button's press, struck by a coin at a given vertical speed: strength
+// min(|v.y| / 1200, 1); above 0.3 it presses (at once when the shot has passed, else pending
+// until the verdict); every strike bumps the button by 0.175 × its height × the strength.
+struct PressCase {
+    float speedY;
+    bool passed;
+    bool presses;
+    float strength;
+};
+
+void PrintTo(const PressCase& c, std::ostream* os) {
+    *os << "v.y " << c.speedY << (c.passed ? " passed" : " not passed");
+}
+
+class ButtonPressTest : public LevelTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(ButtonPressTest, TheStrikesStrengthDecidesThePress) {
+    const PressCase& c = GetParam();
+    ASSERT_NE(openReady("tutorial", 0), nullptr);
+    Hole* button = access->hole();
+    ASSERT_NE(button, nullptr);
+    PhysicsBody* body = access->coins()[0]->getPhysicsBody();
+    ASSERT_NE(body, nullptr);
+    access->setPassed(c.passed);
+    const float rest = button->getPositionY();
+
+    body->setVelocity(Vec2(30.f, c.speedY));
+    scene->handleBuzzerBody(body);
+    ASSERT_NE(button->getActionByTag(GameScene::kButtonBumpTag), nullptr);
+    EXPECT_EQ(access->buttonHitPending(), c.presses && !c.passed);
+    // A second strike while the bump runs changes nothing.
+    access->setPassed(true);
+    body->setVelocity(Vec2(0.f, 5000.f));
+    scene->handleBuzzerBody(body);
+    access->setPassed(c.passed);
+
+    float top = rest;
+    for (int i = 0; i < 18; ++i) {
+        frames.step(1);
+        top = std::max(top, button->getPositionY());
+    }
+    EXPECT_NEAR(top - rest, button->getContentSize().height * c.strength * 0.175f, 0.01f);
+    EXPECT_FLOAT_EQ(button->getPositionY(), rest) << "the button moves back";
+    EXPECT_EQ(button->getActionByTag(GameScene::kButtonBumpTag), nullptr);
+    EXPECT_EQ(access->finished(), c.presses && c.passed);
+    EXPECT_EQ(overlay<ScoreLayer>(GameScene::kZOverlay) != nullptr, c.presses && c.passed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strikes, ButtonPressTest,
+                         ::testing::Values(PressCase{360.f, true, false, 0.3f}, PressCase{-361.f, true, true, 361.f / 1200.f},
+                                           PressCase{361.f, false, true, 361.f / 1200.f},
+                                           PressCase{120.f, false, false, 0.1f}, PressCase{2400.f, true, true, 1.f},
+                                           PressCase{-1200.f, false, true, 1.f}));
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/testing/TestEngine.h"
 
 namespace engine {
+class Label;
 class NullAudioBackend;
 class Node;
 }  // namespace engine
@@ -57,6 +58,7 @@ public:
     bool pinching() const { return s->pinching; }
     bool rebuildingPhysics() const { return s->rebuildingPhysics; }
     PauseLayer* pauseLayer() const { return s->pauseLayer; }
+    engine::Label* tutorialLabel() const { return s->tutorialLabel; }
 
     void setAntiSticky(bool on) { s->antiSticky = on; }
     void setAntiSlip(bool on) { s->antiSlip = on; }

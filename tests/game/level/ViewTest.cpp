@@ -128,6 +128,56 @@ TEST_F(ViewTest, TheBackKeyDuringPlayPausesTheLevel) {
         << "play goes on after the pause";
 }
 
+// The back key with two fingers down pauses mid-pinch; the fingers lift under the pause. The
+// pinch still ends with them: after the resume the bodies are back and one finger aims again.
+TEST_F(ViewTest, APinchEndedUnderThePauseLeavesTheLevelPlayable) {
+    ASSERT_NE(openReady("tutorial", 0), nullptr);
+    Coin* coin = access->coins()[0];
+    pinchTo(kOffCoins, 200.f, 180.f);
+    ASSERT_TRUE(access->pinching());
+    input.pressBack();
+    ASSERT_TRUE(access->paused());
+    liftBoth();
+    EXPECT_FALSE(access->pinching());
+    EXPECT_EQ(access->touchCount(), 0);
+    EXPECT_TRUE(access->track()->hasPhysics()) << "the bodies come back at the pinch's zoom";
+    EXPECT_FLOAT_EQ(access->physicsScale(), 0.9f);
+
+    scene->didClickResume();
+    ASSERT_TRUE(playUntilReady());
+    shoot(plannedShot());
+    EXPECT_EQ(access->moves(), 1) << "one finger aims and shoots again";
+    EXPECT_EQ(access->shotCoin(), coin);
+}
+
+// A second finger while a coin is aimed turns the aim into a pinch: the arrow goes with the
+// aim, and no shot follows when the fingers lift.
+TEST_F(ViewTest, APinchStartedWhileAimingDropsTheArrow) {
+    ASSERT_NE(openReady("tutorial", 0), nullptr);
+    Coin* coin = access->coins()[0];
+    const Vec2 start = screenCentre(coin);
+    input.touchBegin(1, InputInjector::framePixelFor(start));
+    frames.step(1);
+    input.touchMove(1, InputInjector::framePixelFor(start + Vec2(0.f, -60.f)));
+    frames.step(1);
+    Node* arrow = nullptr;
+    for (Node* child : access->gameLayer()->getChildren()) {
+        if (child->getLocalZOrder() == 2000) arrow = child;
+    }
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_TRUE(arrow->isVisible()) << "the pull shows the arrow";
+
+    input.touchBegin(2, InputInjector::framePixelFor(kOffCoins));
+    frames.step(1);
+    EXPECT_TRUE(access->pinching());
+    EXPECT_FALSE(arrow->isVisible());
+    liftBoth();
+    frames.step(5);
+    EXPECT_FALSE(arrow->isVisible());
+    EXPECT_EQ(access->moves(), 0);
+    EXPECT_EQ(access->shotCoin(), nullptr);
+}
+
 TEST_F(ViewTest, TouchesDuringTheIntroDoNothing) {
     ASSERT_NE(open("tutorial", 0), nullptr);
     frames.step(3);

@@ -14,6 +14,7 @@
 #include "Scenes/Layers/TutorialFinishLayer.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/StartScene.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Label.h"
@@ -66,6 +67,14 @@ public:
         s->gameHistory.push_back(view);
         s->moves += 1;
         s->passed = passedGate;
+    }
+    /// A coin of the level enters a fall-off zone during the running shot (the contact rule).
+    void fallOff(size_t coin) { s->killCoin(s->coins.at(coin)); }
+    /// The running shot of `coin` comes to rest as a wrong one (the verdict of the shot loop).
+    void missAtRest(size_t coin) {
+        s->shotCoin = s->coins.at(coin);
+        s->passed = false;
+        s->decideShot();
     }
     void dropLastRecord() {
         s->coinsHistory.pop_back();
@@ -179,6 +188,27 @@ TEST_F(LevelHudTest, TheHudShowsRetryPauseMovesAndTheLevelsPowerUps) {
     EXPECT_EQ(GameManager::getInstance()->getLevel(), 5);
 }
 
+// A retry costs the chips price of the store's "powerup_retry"; the tutorial always asks 50.
+TEST_F(LevelHudTest, TheRetryCostsTheStorePriceOfTheRetryOutsideTheTutorial) {
+    signIn();
+    priceRetry(30);
+    giveChips(40);
+    ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
+    EXPECT_EQ(access->retryCost(), 30);
+    EXPECT_NE(engine::UiHarness::findLabelWithText(access->retryBubble(), "30"), nullptr);
+    EXPECT_TRUE(access->retryButton()->isEnabled()) << "40 chips pay a retry of 30";
+    access->recordShot(true);
+    scene->didClickUndo(access->retryButton());
+    EXPECT_EQ(balance("currency_chips"), 10);
+    EXPECT_FALSE(access->retryButton()->isEnabled());
+}
+
+TEST_F(LevelHudTest, TheTutorialsRetryCostIsFiftyWhateverTheStoreSays) {
+    priceRetry(30);
+    ASSERT_NE(open("tutorial", 0, GameModeTutorial), nullptr);
+    EXPECT_EQ(access->retryCost(), 50);
+}
+
 TEST_F(LevelHudTest, SignedOutThereIsNeitherRetryNorPowerUps) {
     giveChips(500);
     ASSERT_NE(open("Science", 5, GameModeSingle), nullptr);
@@ -238,6 +268,81 @@ TEST_F(LevelHudTest, ARetryAfterAWrongShotAlreadyUndoneGivesTheMoveBackWithoutAS
     EXPECT_EQ(access->retries(), 1);
     EXPECT_FALSE(access->undoing());
 }
+
+// Once the wrong shot's move has been given back there is nothing left to buy: a second retry
+// charges nothing.
+TEST_F(LevelHudTest, ARetryWithNoMoveLeftToGiveBackChargesNothing) {
+    signIn();
+    giveChips(120);
+    ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
+    access->recordShot(false);
+    access->dropLastRecord();  // the automatic undo of the wrong shot has run
+    scene->didClickUndo(access->retryButton());
+    ASSERT_EQ(access->moves(), 0);
+    ASSERT_EQ(balance("currency_chips"), 70);
+    scene->didClickUndo(access->retryButton());
+    EXPECT_EQ(balance("currency_chips"), 70);
+    EXPECT_EQ(access->retries(), 1);
+    EXPECT_EQ(access->moves(), 0);
+    EXPECT_FALSE(access->undoing());
+}
+
+// A paid retry pressed while an automatic undo waits (the 1.3 s after a coin slid off, the
+// 0.8 s after a miss) takes the shot back itself: the waiting undo must not then take back the
+// shot before it as well.
+enum class Waiting { FallOffAfterPass, FallOffBeforePass, Miss };
+
+class RetryWhileUndoWaitsTest : public LevelHudTest, public ::testing::WithParamInterface<Waiting> {};
+
+TEST_P(RetryWhileUndoWaitsTest, APaidRetryDuringTheWaitUndoesTheShotOnce) {
+    signIn();
+    giveChips(120);
+    ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
+    access->recordShot(true);  // a shot that stands
+    switch (GetParam()) {
+        case Waiting::FallOffAfterPass:
+            access->recordShot(true);
+            access->fallOff(1);
+            break;
+        case Waiting::FallOffBeforePass:
+            access->recordShot(false);
+            access->fallOff(1);
+            break;
+        case Waiting::Miss:
+            access->recordShot(false);
+            access->missAtRest(1);
+            break;
+    }
+    ASSERT_EQ(access->coinsHistorySize(), 2u);
+    ASSERT_FALSE(access->inputEnabled());
+    frames.advance(0.1f);
+
+    engine::LogCapture log;
+    scene->didClickUndo(access->retryButton());
+    EXPECT_TRUE(access->undoing());
+    frames.advance(3.f);
+
+    size_t undos = 0;
+    for (const std::string& line : log.lines()) undos += line.find("UNDO: ANIM") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(undos, 1u);
+    EXPECT_EQ(access->coinsHistorySize(), 1u) << "the shot that stood keeps its record";
+    EXPECT_EQ(access->moves(), 1);
+    EXPECT_EQ(access->retries(), 1);
+    EXPECT_EQ(balance("currency_chips"), 70);
+    EXPECT_TRUE(access->inputEnabled());
+    EXPECT_TRUE(access->ready());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, RetryWhileUndoWaitsTest,
+                         ::testing::Values(Waiting::FallOffAfterPass, Waiting::FallOffBeforePass, Waiting::Miss),
+                         [](const ::testing::TestParamInfo<Waiting>& info) {
+                             switch (info.param) {
+                                 case Waiting::FallOffAfterPass: return std::string("FallOffAfterPass");
+                                 case Waiting::FallOffBeforePass: return std::string("FallOffBeforePass");
+                                 case Waiting::Miss: return std::string("Miss");
+                             }
+                             return std::string("Unknown");
+                         });
 
 TEST_F(LevelHudTest, WithoutEnoughChipsTheRetryIsDisabledAndChargesNothing) {
     signIn();

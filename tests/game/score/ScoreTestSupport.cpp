@@ -44,9 +44,9 @@ namespace {
 // broken on purpose.
 class OverlayAssets : public store::StoreAssets {
 public:
-    OverlayAssets() {
+    explicit OverlayAssets(int retryPrice = 50) {
         currencies.push_back(store::VirtualCurrency::create("Chips", "", "currency_chips"));
-        addGood("Retry", "powerup_retry", "", 50);
+        addGood("Retry", "powerup_retry", "", retryPrice);
         addGood("Anti-sticky", "powerup_anti_sticky", "11_7", 20);
         addGood("Anti-slip", "powerup_anti_slip", "12_9", 20);
         addGood("Magnet shield", "powerup_magnet_shield", "13_", 20);
@@ -145,6 +145,12 @@ void OverlayTest::TearDown() {
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::NullAudioBackend>());
     audio = nullptr;
     engine::Clock::setAutomatic();
+}
+
+void OverlayTest::priceRetry(int chips) {
+    store::StoreService::destroyInstance();
+    OverlayAssets assets(chips);
+    store::StoreService::getInstance()->startStoreService(&assets);
 }
 
 void OverlayTest::signIn() {

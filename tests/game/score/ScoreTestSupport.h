@@ -49,6 +49,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    /// Restarts the store with the retry good priced at `chips` (50 from SetUp).
+    void priceRetry(int chips);
     /// Stores a session for kUserId and lets a fresh client read it.
     void signIn();
     /// Runs `layer` alone in a new scene as the first scene, one frame later.
