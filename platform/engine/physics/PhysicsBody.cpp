@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsShape.h"
@@ -177,7 +178,11 @@ void PhysicsBody::setMass(float mass) {
     updateMassAndMoment();
 }
 
-float PhysicsBody::getMass() const { return _mass > 0.f ? _mass : MASS_DEFAULT; }
+float PhysicsBody::getMass() const {
+    if (!(_mass > 0.f)) return MASS_DEFAULT;
+    // Shapes that each fit can still add up past a float; Chipmunk asserts on an infinite mass.
+    return std::isfinite(_mass) ? _mass : std::numeric_limits<float>::max();
+}
 
 void PhysicsBody::setMoment(float moment) {
     if (!std::isfinite(moment) || moment <= 0.f) {
@@ -303,6 +308,7 @@ void PhysicsBody::setRotation(float degrees) {
 
 void PhysicsBody::updateMassAndMoment() {
     if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
+    if (std::isinf(_mass)) log("physics: the body's mass is too large; the largest finite mass is used");
     cpBodySetMass(_cpBody, getMass());
     cpBodySetMoment(_cpBody, _rotationEnabled ? static_cast<cpFloat>(getMoment()) : INFINITY);
 }

@@ -63,6 +63,8 @@ public:
     bool isDynamic() const { return _dynamic; }
     /// Overrides the mass (> 0, finite); later shapes add to it.
     void setMass(float mass);
+    /// The mass in use: the shapes' sum (capped at the largest finite float), or MASS_DEFAULT
+    /// when they give none.
     float getMass() const;
     /// Overrides the moment (> 0, finite); later shapes add to it.
     void setMoment(float moment);

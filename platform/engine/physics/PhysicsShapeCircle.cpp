@@ -33,6 +33,11 @@ bool PhysicsShapeCircle::init(float radius, const PhysicsMaterial& material, con
     const cpVect centre = cpv(offset.x, offset.y);
     const cpFloat area = cpAreaForCircle(0.0, radius);
     const cpFloat mass = material.density * area;
+    if (!std::isfinite(static_cast<float>(area)) || !std::isfinite(static_cast<float>(mass))) {
+        // Chipmunk asserts on a body mass that is not finite.
+        log("physics: circle rejected: the radius is too large for its mass");
+        return false;
+    }
     const cpFloat moment = cpMomentForCircle(mass, 0.0, radius, centre);
     return initShape(Type::CIRCLE, cpCircleShapeNew(placeholderBody(), radius, centre), material,
                      static_cast<float>(area), static_cast<float>(moment));

@@ -96,6 +96,11 @@ bool PhysicsShapePolygon::initPolygon(Type type, const Vec2* points, int count, 
     const int hullCount = cpConvexHull(count, verts.data(), hull.data(), nullptr, 0.0);
     const cpFloat area = std::fabs(cpAreaForPoly(hullCount, hull.data(), 0.0));
     const cpFloat mass = material.density * area;
+    if (!std::isfinite(static_cast<float>(area)) || !std::isfinite(static_cast<float>(mass))) {
+        // Chipmunk asserts on a body mass that is not finite.
+        log("physics: polygon rejected: the outline is too large for its mass");
+        return false;
+    }
     const cpFloat moment = mass > 0.0 ? cpMomentForPoly(mass, hullCount, hull.data(), cpvzero, 0.0) : 0.0;
 
     _points.clear();

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         PolygonCase{"Bowtie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false, 0.f},
         PolygonCase{"Pentagram", {{0, 10}, {6, -8}, {-9.5f, 3}, {9.5f, 3}, {-6, -8}}, false, 0.f},
         PolygonCase{"AllOnOneLine", {{0, 0}, {5, 0}, {10, 0}}, false, 0.f},
-        PolygonCase{"RepeatedPoint", {{0, 0}, {10, 0}, {10, 0}, {0, 10}}, false, 0.f}),
+        PolygonCase{"RepeatedPoint", {{0, 0}, {10, 0}, {10, 0}, {0, 10}}, false, 0.f},
+        // Finite points whose area or mass no longer fits a float: Chipmunk asserts on such a mass.
+        PolygonCase{"MassTooLarge", {{0, 0}, {1e20f, 0}, {1e20f, 1e20f}, {0, 1e20f}}, false, 0.f}),
     [](const ::testing::TestParamInfo<PolygonCase>& info) { return std::string(info.param.name); });
 
 TEST(PhysicsShapes, BadCirclesAndBoxesAreRefused) {
@@ -72,7 +74,9 @@ TEST(PhysicsShapes, BadCirclesAndBoxesAreRefused) {
     EXPECT_EQ(PhysicsShapeBox::create(Size(0.f, 10.f)), nullptr);
     EXPECT_EQ(PhysicsShapeBox::create(Size(10.f, INFINITY)), nullptr);
     EXPECT_EQ(PhysicsShapeCircle::create(5.f, PhysicsMaterial(NAN, 0.f, 0.f)), nullptr);
-    EXPECT_EQ(capture.lines().size(), 5u);
+    EXPECT_EQ(PhysicsShapeCircle::create(1e20f), nullptr);
+    EXPECT_EQ(PhysicsShapeBox::create(Size(1e20f, 1e20f)), nullptr);
+    EXPECT_EQ(capture.lines().size(), 7u);
     AutoreleasePool::getInstance()->clear();
 }
 
@@ -123,6 +127,19 @@ TEST(PhysicsShapes, BodyMassFollowsItsShapesAndFallsBackToDefaults) {
     EXPECT_FLOAT_EQ(light->getMass(), PhysicsBody::MASS_DEFAULT);
     light->setRotationEnable(false);
     EXPECT_TRUE(std::isinf(light->getMoment()));
+
+    // Shapes each light enough for a float but together too heavy: the body takes the largest
+    // finite mass instead of handing Chipmunk an infinite one (which it asserts on).
+    PhysicsBody* heavy = PhysicsBody::create();
+    LogCapture capture;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(heavy->addShape(PhysicsShapeBox::create(Size(1.8e19f, 1.8e19f), PhysicsMaterial(1.f, 0.f, 0.f))),
+                  nullptr);
+    }
+    EXPECT_TRUE(std::isfinite(heavy->getMass()));
+    EXPECT_TRUE(capture.contains("physics: the body's mass is too large"));
+    heavy->removeAllShapes();
+    EXPECT_FLOAT_EQ(heavy->getMass(), PhysicsBody::MASS_DEFAULT);
     AutoreleasePool::getInstance()->clear();
 }
 

@@ -222,6 +222,9 @@ TEST_P(MagnetOrientationTest, FieldLiesWhereTheOrientationPutsIt) {
     EXPECT_EQ(field->getCategoryBitmask(), 296);
     EXPECT_EQ(field->getCollisionBitmask(), 1);
     EXPECT_FALSE(field->isDynamic());
+    // The box itself is slanted in the physics world, not only its node.
+    play->subSteps(1);
+    EXPECT_NEAR(field->getRotation(), c.rotation, 1e-3f);
     EXPECT_EQ(magnet->getBody()->getCategoryBitmask(), 100);
     EXPECT_FLOAT_EQ(magnet->getBody()->getShapes().front()->getRestitution(), 0.5f);
 

@@ -126,7 +126,8 @@ TEST_F(ParserTest, SkipsPolygonsThatAreNotConvexOrMalformedAndKeepsTheRest) {
         [{"x":0,"y":0},{"x":0.1,"y":0}],
         [{"x":0,"y":0},{"x":"a","y":0},{"x":0,"y":0.1}],
         "not a polygon",
-        [{"x":0,"y":0},{"x":0.1,"y":0},{"x":0.1,"y":0.1},{"x":0,"y":0.1}]]}]})"));
+        [{"x":0,"y":0},{"x":0.1,"y":0},{"x":0.1,"y":0.1},{"x":0,"y":0.1}],
+        [{"x":0,"y":0},{"x":1e18,"y":0},{"x":1e18,"y":1e18},{"x":0,"y":1e18}]]}]})"));
     LogCapture capture;
     addShapes("mixed");
     ASSERT_EQ(body->getShapes().size(), 1u);
@@ -135,6 +136,10 @@ TEST_F(ParserTest, SkipsPolygonsThatAreNotConvexOrMalformedAndKeepsTheRest) {
     EXPECT_TRUE(capture.contains("polygon 1 of \"mixed\" is not a convex outline"));
     EXPECT_TRUE(capture.contains("polygon 2 of \"mixed\" has a point without numbers"));
     EXPECT_TRUE(capture.contains("polygon 3 of \"mixed\" is not a list of points"));
+    // Finite points, but a mass past a float (the body is dynamic): refused before the physics
+    // library could assert on it.
+    EXPECT_TRUE(capture.contains("the outline is too large for its mass"));
+    EXPECT_TRUE(capture.contains("polygon 5 of \"mixed\""));
 }
 
 TEST_F(ParserTest, MissingBodyGivesNoShapesAndALogLine) {
