@@ -233,7 +233,12 @@ TEST_F(ScorePostingTest, AFailedPostOffersTheRetryAndEachYesPostsTheSameResultAg
 
     ASSERT_TRUE(ui.tap(retry->getButton1()));
     EXPECT_NE(layer->getLoadingPopup(), firstLoading) << "each try shows a new loading popup";
-    ASSERT_TRUE(pumpUntil([&] { return requestsTo("PUT", kGamePath).size() == 2 && retry->isVisible(); }));
+    // Shown again means the second failure came back: visible with its fade-out over (the tap
+    // hides it with a fade, during which it still counts as visible).
+    ASSERT_TRUE(pumpUntil([&] {
+        return requestsTo("PUT", kGamePath).size() == 2 && retry->isVisible() &&
+               retry->getNumberOfRunningActions() == 0;
+    }));
     EXPECT_EQ(layer->getErrorPopup(), retry) << "one retry popup, shown again";
     frames.advance(0.4f);
 
