@@ -1,6 +1,7 @@
 #include "engine/base/Value.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +69,18 @@ const ValueMap kEmptyMap;
 
 Value::Value() = default;
 Value::Value(int v) : _type(Type::INTEGER) { _field.intVal = v; }
-Value::Value(unsigned int v) : _type(Type::INTEGER) { _field.intVal = static_cast<int>(v); }
-Value::Value(long v) : _type(Type::INTEGER) { _field.intVal = static_cast<int>(v); }
-Value::Value(long long v) : _type(Type::INTEGER) { _field.intVal = static_cast<int>(v); }
+Value::Value(unsigned int v) : Value(static_cast<long long>(v)) {}
+Value::Value(long v) : Value(static_cast<long long>(v)) {}
+Value::Value(long long v) {
+    // Beyond 32 bits the magnitude is kept as a real instead of wrapping (as plists read them).
+    if (v >= INT_MIN && v <= INT_MAX) {
+        _type = Type::INTEGER;
+        _field.intVal = static_cast<int>(v);
+    } else {
+        _type = Type::DOUBLE;
+        _field.doubleVal = static_cast<double>(v);
+    }
+}
 Value::Value(float v) : _type(Type::FLOAT) { _field.floatVal = v; }
 Value::Value(double v) : _type(Type::DOUBLE) { _field.doubleVal = v; }
 Value::Value(bool v) : _type(Type::BOOLEAN) { _field.boolVal = v; }

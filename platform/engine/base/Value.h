@@ -14,7 +14,8 @@ using ValueMapIntKey = std::unordered_map<int, Value>;
 
 /// A generic value: nothing, an integer, a float, a double, a flag, a text, a vector or a map.
 /// Conversions never assert: a number reads as text and back, `asInt` of a double truncates,
-/// and `asValueMap`/`asValueVector` of another type give an empty container.
+/// and `asValueMap`/`asValueVector` of another type give an empty container. An integer
+/// beyond 32 bits is kept as a DOUBLE, never wrapped.
 class Value {
 public:
     enum class Type { NONE, INTEGER, FLOAT, DOUBLE, BOOLEAN, STRING, VECTOR, MAP };

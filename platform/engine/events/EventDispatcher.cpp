@@ -137,7 +137,11 @@ bool EventDispatcher::addListener(EventListener* listener) {
 }
 
 void EventDispatcher::insertListener(EventListener* listener) {
-    _lists[listener->getListenerID()].listeners.push_back(listener);
+    auto& listeners = _lists[listener->getListenerID()].listeners;
+    // A listener removed and added again inside one dispatch is still in its list, waiting to
+    // be released: it goes to the end once, as a new arrival, never twice.
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    listeners.push_back(listener);
     ++_sceneGraphRevision;
 }
 

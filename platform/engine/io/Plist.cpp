@@ -120,12 +120,14 @@ bool readValue(const XMLElement* element, Value& out, std::string& error) {
 
 // tinyxml2's printer escapes only the five entities, but its parser drops text that is all
 // whitespace and turns a raw CR into LF. Writing those characters as references keeps them.
+// XML has no way to hold a NUL character (not even as a reference), and one raw NUL would make
+// the whole file unreadable, so NULs are left out.
 class PlistPrinter : public XMLPrinter {
 public:
     void pushExactText(const std::string& text) {
         PushText("");  // closes the open tag and keeps the closing tag on the same line
         bool allWhitespace =
-            std::all_of(text.begin(), text.end(), [](char c) { return isSpace(c); });
+            std::all_of(text.begin(), text.end(), [](char c) { return isSpace(c) || c == '\0'; });
         std::string out;
         out.reserve(text.size() + 16);
         for (char c : text) {
@@ -139,6 +141,7 @@ public:
                 case ' ': out += allWhitespace ? "&#32;" : " "; break;
                 case '\t': out += allWhitespace ? "&#9;" : "\t"; break;
                 case '\n': out += allWhitespace ? "&#10;" : "\n"; break;
+                case '\0': break;
                 default: out += c; break;
             }
         }

@@ -30,7 +30,13 @@ bool UiHarness::tapItemNamed(Node* root, const std::string& name, int framesHeld
 }
 
 bool UiHarness::typeInto(ui::EditBox* box, const std::string& text, bool pressReturn) {
-    if (!box || !box->openKeyboard()) return false;
+    if (!box) return false;
+    // Held while typing: the screen may remove the box from one of its delegate callbacks.
+    box->retain();
+    if (!box->openKeyboard()) {
+        box->release();
+        return false;
+    }
     for (size_t i = 0; i < text.size();) {
         size_t j = i + 1;
         while (j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) ++j;
@@ -42,6 +48,7 @@ bool UiHarness::typeInto(ui::EditBox* box, const std::string& text, bool pressRe
     } else {
         box->closeKeyboard();
     }
+    box->release();
     return true;
 }
 

@@ -167,8 +167,9 @@ void EditBox::setTextHorizontalAlignment(TextHAlignment alignment) {
 }
 
 void EditBox::setEnabled(bool enabled) {
-    if (!enabled && _editing) closeKeyboard();
     _enabled = enabled;
+    // Last: the delegate hears that editing ended and may remove the box.
+    if (!enabled && _editing) closeKeyboard();
 }
 
 bool EditBox::openKeyboard() {
@@ -191,7 +192,14 @@ void EditBox::notifyChanged() {
 }
 
 bool EditBox::insertText(const std::string& text) {
-    if (!_enabled || !openKeyboard()) return false;
+    if (!_enabled) return false;
+    // Keep the box alive: a delegate may remove it from the scene from any of its callbacks.
+    retain();
+    struct Release {
+        Ref* box;
+        ~Release() { box->release(); }
+    } keep{this};
+    if (!openKeyboard()) return false;
     bool added = false;
     bool pressedReturn = false;
     for (const std::string& ch : characters(text)) {

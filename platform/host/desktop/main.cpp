@@ -26,6 +26,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/io/FileUtils.h"
+#include "engine/scene/Label.h"
 #ifdef PENNIVO_HAVE_PLUGINS
 #include "plugins/PluginManager.h"
 #endif
@@ -35,6 +36,10 @@
 #endif
 #ifndef PENNIVO_DEFAULT_SETTINGS
 #define PENNIVO_DEFAULT_SETTINGS "config/settings.json"
+#endif
+#ifndef PENNIVO_DEFAULT_FONT
+// Debian's fonts-dejavu-core: what a label shows when its own font cannot be found.
+#define PENNIVO_DEFAULT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 #endif
 
 namespace {
@@ -244,6 +249,14 @@ void prepareEngine(const host::DesktopOptions& options) {
                     options.resourceRoot.c_str());
     }
     engine::Device::setDPI(options.dpi);
+    std::error_code ec;
+    if (fs::is_regular_file(PENNIVO_DEFAULT_FONT, ec)) {
+        engine::Label::setDefaultFontPath(PENNIVO_DEFAULT_FONT);
+        engine::log("host: default font %s", PENNIVO_DEFAULT_FONT);
+    } else {
+        engine::log("host: default font %s is missing; a label whose font is missing shows nothing",
+                    PENNIVO_DEFAULT_FONT);
+    }
 
     const engine::Size frame(static_cast<float>(options.width), static_cast<float>(options.height));
     engine::GLView::setDefaultFrameSize(frame);

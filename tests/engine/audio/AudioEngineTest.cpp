@@ -2,21 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
 using namespace engine;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,15 +25,10 @@ const char* const kMissing = "audio/ogg/missing.ogg";
 class AudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pennivo-audio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
-        for (const char* name : {kMusic, kClick, kPoof}) {
-            fs::create_directories((fs::path(_dir) / name).parent_path());
-            std::ofstream(fs::path(_dir) / name) << "not really audio";
-        }
+        ASSERT_FALSE(_dir.path().empty());
+        for (const char* name : {kMusic, kClick, kPoof}) _dir.write(name, "not really audio");
         _searchPaths = FileUtils::getInstance()->getSearchPaths();
-        FileUtils::getInstance()->addSearchPath(_dir, true);
+        FileUtils::getInstance()->addSearchPath(_dir.path(), true);
 
         AudioEngine::destroyInstance();
         auto backend = std::make_unique<NullAudioBackend>();
@@ -48,13 +40,11 @@ protected:
     void TearDown() override {
         AudioEngine::destroyInstance();
         FileUtils::getInstance()->setSearchPaths(_searchPaths);
-        std::error_code ignored;
-        fs::remove_all(_dir, ignored);
     }
 
     AudioEngine* audio = nullptr;
     NullAudioBackend* recorder = nullptr;
-    std::string _dir;
+    testsupport::TempDir _dir{"audio"};
     std::vector<std::string> _searchPaths;
 };
 
@@ -119,7 +109,7 @@ TEST_F(AudioEngineTest, PlayIdsAreNeverReused) {
 }
 
 TEST_F(AudioEngineTest, AbsolutePathsAreUsedAsTheyAre) {
-    std::string absolute = (fs::path(_dir) / kPoof).string();
+    std::string absolute = _dir / kPoof;
     EXPECT_GT(audio->playEffect(absolute), 0u);
     ASSERT_EQ(recorder->calls().size(), 1u);
     EXPECT_EQ(recorder->calls()[0].path, absolute);
@@ -131,7 +121,7 @@ TEST_F(AudioEngineTest, MissingFilesFailWithZeroAndAreLoggedOnce) {
     EXPECT_EQ(audio->playEffect(kMissing), 0u);
     audio->preloadEffect(kMissing);
     EXPECT_EQ(audio->playEffect(""), 0u);
-    EXPECT_EQ(audio->playEffect((fs::path(_dir) / "nothing.ogg").string()), 0u);
+    EXPECT_EQ(audio->playEffect(_dir / "nothing.ogg"), 0u);
 
     EXPECT_TRUE(recorder->calls().empty()) << "a missing file reached the backend";
     EXPECT_EQ(countLinesContaining(logs, kMissing), 1u);

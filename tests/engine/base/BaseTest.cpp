@@ -85,6 +85,20 @@ TEST(Value, DoubleTextRoundTripsExactly) {
     }
 }
 
+TEST(Value, WideIntegersKeepTheirMagnitudeInsteadOfWrapping) {
+    // 13-digit game ids and millisecond times arrive as 64-bit integers.
+    EXPECT_EQ(Value(1700000000123LL).getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(Value(1700000000123LL).asDouble(), 1700000000123.0);
+    EXPECT_EQ(Value(1700000000123LL).asString(), "1700000000123");
+    EXPECT_EQ(Value(-5000000000L).asDouble(), -5000000000.0);
+    EXPECT_EQ(Value(3000000000u).asDouble(), 3000000000.0);
+    EXPECT_EQ(Value(3000000000u).asInt(), 2147483647);
+    // Values that fit stay integers.
+    EXPECT_EQ(Value(2147483647LL).getType(), Value::Type::INTEGER);
+    EXPECT_EQ(Value(-2147483648LL).asInt(), -2147483647 - 1);
+    EXPECT_EQ(Value(7u).getType(), Value::Type::INTEGER);
+}
+
 TEST(Value, WrongContainerTypeGivesEmptyContainer) {
     Value text("x");
     EXPECT_TRUE(text.asValueMap().empty());

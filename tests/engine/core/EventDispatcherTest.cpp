@@ -242,6 +242,32 @@ TEST_F(EventDispatcherTest, ListenerAddedDuringADispatchStartsWithTheNextEvent) 
     EXPECT_EQ(calls, (std::vector<std::string>{"adder", "adder", "late.6"}));
 }
 
+TEST_F(EventDispatcherTest, ListenerRemovedAndAddedAgainInOneDispatchIsServedOnce) {
+    // A layer that moves its own key listener (as a screen that re-registers on re-entry does)
+    // from inside a dispatch: the listener must not end up registered twice.
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    EventListenerKeyboard* keys = listenKeys(layer, "layer", false);
+    keys->retain();
+    auto* mover = EventListenerCustom::create("move", [this, keys, layer](EventCustom*) {
+        dispatcher->removeEventListener(keys);
+        dispatcher->addEventListenerWithSceneGraphPriority(keys, layer);
+    });
+    dispatcher->addEventListenerWithFixedPriority(mover, 1);
+    dispatcher->dispatchCustomEvent("move");
+
+    EXPECT_EQ(dispatcher->getListenerCount(EventListenerKeyboard::LISTENER_ID), 1u);
+    input.pressBack();
+    EXPECT_EQ(calls, (std::vector<std::string>{"layer.6"}));
+    // One removal takes it out for good.
+    dispatcher->removeEventListener(keys);
+    input.pressBack();
+    EXPECT_EQ(calls, (std::vector<std::string>{"layer.6"}));
+    frames.step();  // drains the pool's reference from create()
+    EXPECT_EQ(keys->getReferenceCount(), 1u);
+    keys->release();
+}
+
 TEST_F(EventDispatcherTest, PopupCanRemoveItselfFromItsOwnTouchCallback) {
     LayerColor* popup = LayerColor::create(Color4B(0, 0, 0, 170));
     scene->addChild(popup);

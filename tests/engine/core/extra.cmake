@@ -6,5 +6,11 @@ if(TARGET pennivo)
   add_test(NAME pennivo.rejects_bad_flags
            COMMAND $<TARGET_FILE:pennivo> --headless --frames many --writable "${PENNIVO_TEST_WRITABLE}")
   set_tests_properties(pennivo.rejects_bad_flags PROPERTIES WILL_FAIL TRUE)
-  set_tests_properties(pennivo.headless_120_frames pennivo.rejects_bad_flags PROPERTIES LABELS "engine;core;host")
+  # A label whose font is missing falls back to the default font the host names.
+  add_test(NAME pennivo.names_the_default_font
+           COMMAND $<TARGET_FILE:pennivo> --headless --frames 1 --writable "${PENNIVO_TEST_WRITABLE}")
+  set_tests_properties(pennivo.names_the_default_font PROPERTIES
+                       PASS_REGULAR_EXPRESSION "host: default font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+  set_tests_properties(pennivo.headless_120_frames pennivo.rejects_bad_flags pennivo.names_the_default_font
+                       PROPERTIES LABELS "engine;core;host")
 endif()

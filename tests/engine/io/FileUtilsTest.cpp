@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "TestFiles.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -36,7 +37,7 @@ protected:
     }
 
     FileUtils* files = FileUtils::getInstance();
-    iotest::TempDir root;
+    testsupport::TempDir root{"io"};
 
 private:
     std::string _savedRoot;
@@ -132,7 +133,7 @@ TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte) {
 }
 
 TEST_F(FileUtilsTest, WritablePathAlwaysEndsWithASlash) {
-    iotest::TempDir writable;
+    testsupport::TempDir writable{"io"};
     files->setWritablePath(writable / "data");
     EXPECT_EQ(files->getWritablePath(), writable / "data/");
     EXPECT_TRUE(files->isDirectoryExist(writable / "data"));  // created for the game
@@ -144,11 +145,11 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesOldContentAndLeavesNoTemporaryFile) {
     std::string path = root / "save.txt";
     ASSERT_TRUE(files->writeStringToFile("first version, rather long", path));
     ASSERT_TRUE(files->writeStringToFile("second", path));
-    EXPECT_EQ(iotest::readFile(path), "second");
+    EXPECT_EQ(testsupport::readFile(path), "second");
     ASSERT_TRUE(files->writeDataToFile(std::vector<unsigned char>{0, 1, 2}, path));
-    EXPECT_EQ(iotest::readFile(path), std::string("\0\1\2", 3));
+    EXPECT_EQ(testsupport::readFile(path), std::string("\0\1\2", 3));
     ASSERT_TRUE(files->writeStringToFile("", path));
-    EXPECT_EQ(iotest::readFile(path), "");
+    EXPECT_EQ(testsupport::readFile(path), "");
     EXPECT_EQ(root.entries(), std::vector<std::string>{"save.txt"});
 
     struct stat info {};
@@ -164,7 +165,7 @@ TEST_F(FileUtilsTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     std::filesystem::create_directories(root / "target");
     root.write("target/keep.txt", "kept");
     EXPECT_FALSE(files->writeStringToFile("x", root / "target"));
-    EXPECT_EQ(iotest::readFile(root / "target/keep.txt"), "kept");
+    EXPECT_EQ(testsupport::readFile(root / "target/keep.txt"), "kept");
     EXPECT_EQ(root.entries(), std::vector<std::string>{"target"});
     EXPECT_EQ(capture.lines().size(), 3u) << capture.text();
 }
@@ -178,7 +179,7 @@ TEST_F(FileUtilsTest, DirectoriesAndRenames) {
 
     root.write("DownloadedImages/a/b/pic", "jpg");
     EXPECT_TRUE(files->renameFile(root / "DownloadedImages/a/b/pic", root / "DownloadedImages/pic"));
-    EXPECT_EQ(iotest::readFile(root / "DownloadedImages/pic"), "jpg");
+    EXPECT_EQ(testsupport::readFile(root / "DownloadedImages/pic"), "jpg");
     EXPECT_FALSE(files->isFileExist(root / "DownloadedImages/a/b/pic"));
 
     LogCapture capture;

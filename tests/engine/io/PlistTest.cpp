@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TempDir.h"
+#include "TestFiles.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/io/FileUtils.h"
@@ -16,7 +17,7 @@ namespace {
 class PlistTest : public ::testing::Test {
 protected:
     FileUtils* files = FileUtils::getInstance();
-    iotest::TempDir dir;
+    testsupport::TempDir dir{"io"};
 
     ValueMap roundTrip(const ValueMap& map) {
         std::string path = dir / "roundtrip.plist";
@@ -124,6 +125,21 @@ TEST_F(PlistTest, TextsAreEscapedAndKeptByteForByte) {
     }
 }
 
+TEST_F(PlistTest, TextWithANulCharacterStillGivesAReadableFile) {
+    // XML cannot hold U+0000; one raw NUL would make every other setting in the file unreadable.
+    ValueMap map{{"name", Value(std::string("Al\0ice", 6))},
+                 {std::string("k\0ey", 4), Value(1)},
+                 {"blank", Value(std::string(" \0", 2))},
+                 {"token", Value("kept")}};
+
+    ValueMap read = roundTrip(map);
+
+    EXPECT_EQ(read["name"].asString(), "Alice");
+    EXPECT_EQ(read["key"].asInt(), 1);
+    EXPECT_EQ(read["blank"].asString(), " ");
+    EXPECT_EQ(read["token"].asString(), "kept");
+}
+
 TEST_F(PlistTest, NoneValuesAreSkippedSoTheFileStaysValid) {
     ValueMap map{{"gone", Value()},
                  {"kept", Value(1)},
@@ -146,8 +162,8 @@ TEST_F(PlistTest, KeysAreWrittenSortedSoFilesAreDeterministic) {
     ASSERT_TRUE(files->writeValueMapToFile(a, dir / "a.plist"));
     ASSERT_TRUE(files->writeValueMapToFile(b, dir / "b.plist"));
 
-    std::string text = iotest::readFile(dir / "a.plist");
-    EXPECT_EQ(text, iotest::readFile(dir / "b.plist"));
+    std::string text = testsupport::readFile(dir / "a.plist");
+    EXPECT_EQ(text, testsupport::readFile(dir / "b.plist"));
     size_t beta = text.find("<key>Beta</key>"), alpha = text.find("<key>alpha</key>"),
            alpha2 = text.find("<key>alpha2</key>"), mid = text.find("<key>mid</key>"),
            zeta = text.find("<key>zeta</key>");

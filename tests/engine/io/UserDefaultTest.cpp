@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "EngineState.h"
 #include "TempDir.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -19,10 +21,7 @@ namespace {
 // Every test gets a fresh writable directory and a fresh settings instance.
 class UserDefaultTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FileUtils::getInstance()->setWritablePath(dir.path());
-        UserDefault::destroyInstance();
-    }
+    void SetUp() override { testsupport::useWritableDirectory(dir.path()); }
     void TearDown() override {
         UserDefault::destroyInstance();
     }
@@ -33,7 +32,7 @@ protected:
         return UserDefault::getInstance();
     }
 
-    iotest::TempDir dir;
+    testsupport::TempDir dir{"io"};
 };
 
 }  // namespace
@@ -134,7 +133,7 @@ TEST_F(UserDefaultTest, ANewWritablePathReadsThatDirectorysFile) {
     UserDefault::getInstance()->setStringForKey("where", "first");
     ASSERT_TRUE(UserDefault::getInstance()->flush());
 
-    iotest::TempDir other;
+    testsupport::TempDir other{"io"};
     FileUtils::getInstance()->setWritablePath(other.path());
     EXPECT_EQ(UserDefault::getInstance()->getStringForKey("where", "nowhere"), "nowhere");
     UserDefault::getInstance()->setStringForKey("where", "second");

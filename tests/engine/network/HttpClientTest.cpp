@@ -47,12 +47,17 @@ struct Answer {
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        useOwnScheduler();
+        ASSERT_TRUE(backend.start());
+    }
+
+    // The client answers on a scheduler of this test's own, with 5 s time-outs.
+    void useOwnScheduler() {
         _mainThread = std::this_thread::get_id();
         _scheduler = new Scheduler();
         client()->setScheduler(_scheduler);
         client()->setTimeoutForConnect(5);
         client()->setTimeoutForRead(5);
-        ASSERT_TRUE(backend.start());
     }
 
     void TearDown() override {
@@ -477,13 +482,7 @@ TEST_F(HttpClientTest, BadCallsAreRefusedWithALogLine) {
 
 class HttpsClientTest : public HttpClientTest {
 protected:
-    void SetUp() override {
-        _mainThread = std::this_thread::get_id();
-        _scheduler = new Scheduler();
-        client()->setScheduler(_scheduler);
-        client()->setTimeoutForConnect(5);
-        client()->setTimeoutForRead(5);
-    }
+    void SetUp() override { useOwnScheduler(); }
 
     long fetch(const std::string& caBundle) {
         client()->setCaBundlePath(caBundle);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "VisualsSupport.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -47,8 +49,8 @@ uint32_t crc32OfBytes(const unsigned char* data, size_t length) {
 }  // namespace
 
 TEST_F(PicturesTest, PngDecodesToTheExactPixels) {
-    std::vector<unsigned char> pixels = visuals::patternPixels(5, 3);
-    std::vector<unsigned char> png = visuals::makePng(5, 3, pixels);
+    std::vector<unsigned char> pixels = testsupport::patternPixels(5, 3);
+    std::vector<unsigned char> png = testsupport::makePng(5, 3, pixels);
     Image image;
     ASSERT_TRUE(image.initWithImageData(png.data(), png.size()));
     EXPECT_EQ(image.getWidth(), 5);
@@ -60,7 +62,7 @@ TEST_F(PicturesTest, PngDecodesToTheExactPixels) {
 }
 
 TEST_F(PicturesTest, EncodedPicturesDecodeBack) {
-    std::vector<unsigned char> pixels = visuals::patternPixels(8, 6);
+    std::vector<unsigned char> pixels = testsupport::patternPixels(8, 6);
     Image source;
     ASSERT_TRUE(source.initWithRawData(pixels.data(), pixels.size(), 8, 6));
 
@@ -82,7 +84,7 @@ TEST_F(PicturesTest, EncodedPicturesDecodeBack) {
 }
 
 TEST_F(PicturesTest, BadPictureBytesGiveFalseAndALogLine) {
-    std::vector<unsigned char> png = visuals::makePng(4, 4);
+    std::vector<unsigned char> png = testsupport::makePng(4, 4);
     std::vector<unsigned char> truncated(png.begin(), png.begin() + png.size() / 2);
     std::vector<unsigned char> flipped = png;
     for (size_t i = 40; i < flipped.size() - 12; ++i) flipped[i] ^= 0x5A;  // corrupt the pixel data
@@ -107,7 +109,7 @@ TEST_F(PicturesTest, BadPictureBytesGiveFalseAndALogLine) {
 
 TEST_F(PicturesTest, PngClaimingAHugeSizeIsRefusedBeforeDecoding) {
     // A valid IHDR (with its CRC) for 100000 x 100000 pixels: decoding would need 40 GB.
-    std::vector<unsigned char> png = visuals::makePng(4, 4);
+    std::vector<unsigned char> png = testsupport::makePng(4, 4);
     const unsigned char side[4] = {0x00, 0x01, 0x86, 0xA0};
     std::memcpy(&png[16], side, 4);
     std::memcpy(&png[20], side, 4);
@@ -123,9 +125,9 @@ TEST_F(PicturesTest, PngClaimingAHugeSizeIsRefusedBeforeDecoding) {
 }
 
 TEST_F(PicturesTest, CorruptPictureFileGivesNullSpriteAndALogLine) {
-    std::vector<unsigned char> png = visuals::makePng(4, 4);
+    std::vector<unsigned char> png = testsupport::makePng(4, 4);
     png.resize(png.size() - 30);
-    visuals::writeFile(dir.path() + "broken.png", png);
+    testsupport::writeFile(dir / "broken.png", png);
     LogCapture capture;
     EXPECT_EQ(Sprite::create("broken.png"), nullptr);
     EXPECT_EQ(TextureCache::getInstance()->addImage("broken.png"), nullptr);
@@ -162,7 +164,7 @@ TEST_F(PicturesTest, TextureCacheSharesAndDropsOnlyUnusedTextures) {
     Texture2D* a = cache->addImage("a.png");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(cache->addImage("a.png"), a);
-    EXPECT_EQ(cache->addImage(dir.path() + "a.png"), a);  // same file by full path
+    EXPECT_EQ(cache->addImage(dir / "a.png"), a);  // same file by full path
     ASSERT_NE(cache->addImage("b.png"), nullptr);
 
     Sprite* holder = Sprite::createWithTexture(a);

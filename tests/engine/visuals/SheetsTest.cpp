@@ -15,6 +15,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Texture2D.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/testing/FrameDriver.h"
 
 using namespace engine;
@@ -66,9 +67,9 @@ class SheetsTest : public VisualsTest {
 protected:
     void SetUp() override {
         VisualsTest::SetUp();
-        FileUtils::getInstance()->createDirectory(dir.path() + "images");
+        FileUtils::getInstance()->createDirectory(dir / "images");
         addPng("images/sheet.png", 64, 32);
-        visuals::writeFile(dir.path() + "images/sheet.plist", std::string(kSheet));
+        testsupport::writeFile(dir / "images/sheet.plist", std::string(kSheet));
     }
 };
 
@@ -161,7 +162,7 @@ TEST_F(SheetsTest, BrokenSheetsGiveFalseAndALogLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        visuals::writeFile(dir.path() + "images/bad.plist", std::string(c.plist));
+        testsupport::writeFile(dir / "images/bad.plist", std::string(c.plist));
         LogCapture capture;
         EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/bad.plist"));
         EXPECT_TRUE(capture.contains(c.expectedLog)) << capture.text();
@@ -173,12 +174,12 @@ TEST_F(SheetsTest, BrokenSheetsGiveFalseAndALogLine) {
 }
 
 TEST_F(SheetsTest, FramesOutsideThePictureAreSkipped) {
-    visuals::writeFile(dir.path() + "images/over.plist",
-                       std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
-                                   "<key>ok</key><string>{{0,0},{8,8}}</string>"
-                                   "<key>beyond</key><string>{{60,0},{8,8}}</string></dict>"
-                                   "<key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string>"
-                                   "</dict></dict></plist>"));
+    testsupport::writeFile(dir / "images/over.plist",
+                           std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
+                                       "<key>ok</key><string>{{0,0},{8,8}}</string>"
+                                       "<key>beyond</key><string>{{60,0},{8,8}}</string></dict>"
+                                       "<key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string>"
+                                       "</dict></dict></plist>"));
     LogCapture capture;
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/over.plist"));
     EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("ok"), nullptr);
@@ -204,9 +205,9 @@ TEST_F(SheetsTest, RemovingASheetKeepsFramesThatAreStillHeld) {
 }
 
 TEST_F(SheetsTest, AnimationStepsThroughFramesAndKeepsTheLast) {
-    FileUtils::getInstance()->createDirectory(dir.path() + "images/ui/loader");
+    FileUtils::getInstance()->createDirectory(dir / "images/ui/loader");
     addPng("images/ui/loader/loader.png", 4 * 41, 4);
-    visuals::writeFile(dir.path() + "images/ui/loader/loader.plist", loaderPlist(41));
+    testsupport::writeFile(dir / "images/ui/loader/loader.plist", loaderPlist(41));
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     ASSERT_TRUE(cache->addSpriteFramesWithFile("images/ui/loader/loader.plist"));
 

@@ -20,11 +20,8 @@ class ShippedResourcesTest : public visuals::VisualsTest {
 protected:
     void SetUp() override {
         VisualsTest::SetUp();
-        FileUtils* files = FileUtils::getInstance();
-        files->setDefaultResourceRootPath(PENNIVO_RESOURCE_DIR);
-        files->setSearchPaths({"PVResources"});
-        files->setSearchResolutionsOrder({"resources-iphonehd"});
-        Director::getInstance()->setContentScaleFactor(1.875f);
+        testsupport::useShippedResources();
+        Director::getInstance()->setContentScaleFactor(testsupport::kShippedContentScale);
     }
 };
 

@@ -21,8 +21,8 @@ constexpr float kSize = 18.f;
 class TextTest : public VisualsTest {
 protected:
     void copyFont(const std::string& from, const std::string& to) {
-        FileUtils::getInstance()->createDirectory(dir.path() + "fonts");
-        visuals::writeFile(dir.path() + to, visuals::readFile(from));
+        FileUtils::getInstance()->createDirectory(dir / "fonts");
+        testsupport::writeFile(dir / to, testsupport::readFile(from));
     }
     Label* label(const std::string& text, const Size& dims = Size::ZERO,
                  TextHAlignment h = TextHAlignment::LEFT, TextVAlignment v = TextVAlignment::TOP) {
@@ -191,18 +191,18 @@ TEST_F(TextTest, WithoutAnyFontCreationFailsWithALogLine) {
 TEST_F(TextTest, FontNamesResolveToTheirFiles) {
     copyFont(visuals::testFontPath(), "fonts/LondrinaSolid-Regular.ttf");
     copyFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "fonts/Bold.ttf");
-    visuals::writeFile(dir.path() + "fonts/fallback.json",
-                       std::string(R"({"fonts": {"fonts/Lavanderia-Regular.ttf": "fonts/Bold.ttf"}})"));
+    testsupport::writeFile(dir / "fonts/fallback.json",
+                           std::string(R"({"fonts": {"fonts/Lavanderia-Regular.ttf": "fonts/Bold.ttf"}})"));
     FontResolver* resolver = FontResolver::getInstance();
     resolver->reset();
     LogCapture capture;
-    EXPECT_EQ(resolver->resolve("LondrinaSolid-Regular"), dir.path() + "fonts/LondrinaSolid-Regular.ttf");
-    EXPECT_EQ(resolver->resolve("fonts/LondrinaSolid-Regular.ttf"), dir.path() + "fonts/LondrinaSolid-Regular.ttf");
-    EXPECT_EQ(resolver->resolve("fonts/Lavanderia-Regular.ttf"), dir.path() + "fonts/Bold.ttf");
+    EXPECT_EQ(resolver->resolve("LondrinaSolid-Regular"), dir / "fonts/LondrinaSolid-Regular.ttf");
+    EXPECT_EQ(resolver->resolve("fonts/LondrinaSolid-Regular.ttf"), dir / "fonts/LondrinaSolid-Regular.ttf");
+    EXPECT_EQ(resolver->resolve("fonts/Lavanderia-Regular.ttf"), dir / "fonts/Bold.ttf");
     EXPECT_TRUE(capture.lines().empty()) << capture.text();  // nothing fell back to the default
     Label* title = Label::createWithTTF("Title", "fonts/Lavanderia-Regular.ttf", kSize);
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->getResolvedFontPath(), dir.path() + "fonts/Bold.ttf");
+    EXPECT_EQ(title->getResolvedFontPath(), dir / "fonts/Bold.ttf");
     EXPECT_GT(title->getContentSize().width, label("Title")->getContentSize().width);  // bold is wider
 }
 

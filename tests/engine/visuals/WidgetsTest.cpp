@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "VisualsSupport.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TableViewCell.h"
 #include "engine/testing/UiHarness.h"
@@ -30,8 +31,9 @@ class WidgetsTest : public VisualsTest {
 protected:
     void SetUp() override {
         VisualsTest::SetUp();
-        FileUtils::getInstance()->createDirectory(dir.path() + "fonts");
-        visuals::writeFile(dir.path() + "fonts/LondrinaSolid-Regular.ttf", visuals::readFile(visuals::testFontPath()));
+        FileUtils::getInstance()->createDirectory(dir / "fonts");
+        testsupport::writeFile(dir / "fonts/LondrinaSolid-Regular.ttf",
+                               testsupport::readFile(visuals::testFontPath()));
         addPng("field.png", 200, 40);
     }
     // The input field the game's factory builds: 0.9 × the background's width, background at z -1.
@@ -69,12 +71,42 @@ TEST_F(WidgetsTest, TypingReachesTheTextAndTheDelegateInOrder) {
     EXPECT_STREQ(box->getText(), "");
 }
 
+TEST_F(WidgetsTest, ADelegateMayRemoveTheBoxFromItsCallbacks) {
+    // A form that closes itself as soon as the text changes: the box's last reference goes
+    // inside the delegate call, while typing (and the return typed with it) is still under way.
+    class ClosingDelegate : public RecordingDelegate {
+    public:
+        void editBoxTextChanged(ui::EditBox* box, const std::string& text) override {
+            RecordingDelegate::editBoxTextChanged(box, text);
+            box->removeFromParent();
+        }
+    };
+    for (bool throughHarness : {false, true}) {
+        Node* form = Node::create();
+        form->retain();
+        ui::EditBox* box = inputField();
+        ClosingDelegate delegate;
+        box->setDelegate(&delegate);
+        form->addChild(box);
+        AutoreleasePool::getInstance()->clear();  // the form now holds the box's only reference
+        if (throughHarness) {
+            EXPECT_TRUE(UiHarness::typeInto(box, "ab", true));
+        } else {
+            EXPECT_TRUE(box->insertText("a\n"));
+        }
+        EXPECT_EQ(form->getChildrenCount(), 0u);
+        EXPECT_EQ(delegate.events.front(), "begin");
+        EXPECT_EQ(delegate.events.back(), "return");
+        form->release();
+    }
+}
+
 TEST_F(WidgetsTest, FontNamesResolveAndLabelsShowTextOrPlaceholder) {
     ui::EditBox* box = inputField();
     box->setPlaceHolder("E-mail");
     ASSERT_NE(box->getTextLabel(), nullptr);
     ASSERT_NE(box->getPlaceholderLabel(), nullptr);
-    EXPECT_EQ(box->getTextLabel()->getResolvedFontPath(), dir.path() + "fonts/LondrinaSolid-Regular.ttf");
+    EXPECT_EQ(box->getTextLabel()->getResolvedFontPath(), dir / "fonts/LondrinaSolid-Regular.ttf");
     EXPECT_TRUE(box->isShowingPlaceholder());
     EXPECT_TRUE(box->getPlaceholderLabel()->isVisible());
     EXPECT_EQ(box->getPlaceholderLabel()->getString(), "E-mail");

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestJavaVm.h"
 #include "engine/base/Log.h"
 #include "host/bridge/JniHelper.h"
 #include "host/bridge/TextCodec.h"
@@ -17,28 +18,8 @@ namespace {
 
 const char* const kBridgeClass = "com/quorvane/helpers/AndroidBridge";
 
-// The one Java VM of this process (a process may create only one), started on first use.
-JavaVM* javaVM() {
-    static JavaVM* vm = [] {
-        std::string classPath = std::string("-Djava.class.path=") + PENNIVO_TEST_JAVA_CLASSPATH;
-        std::string checkJni = "-Xcheck:jni";  // makes the VM report JNI misuse by the bridge
-        JavaVMOption options[2];
-        options[0].optionString = classPath.data();
-        options[0].extraInfo = nullptr;
-        options[1].optionString = checkJni.data();
-        options[1].extraInfo = nullptr;
-        JavaVMInitArgs args;
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 2;
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        JavaVM* created = nullptr;
-        JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return (JavaVM*)nullptr;
-        return created;
-    }();
-    return vm;
-}
+// The one Java VM of this process, with the stand-in of the host's helper class on its class path.
+JavaVM* javaVM() { return testsupport::startJavaVM(PENNIVO_TEST_JAVA_CLASSPATH); }
 
 // The calls the game's analytics entry points make, written the way the game writes them.
 void trackPageView(const std::string& name) {

@@ -2,14 +2,12 @@
 
 #include <rapidjson/document.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
@@ -338,25 +336,11 @@ TEST_F(PluginsTest, GraphRequestsAnswerFromTheScriptWithJsonText) {
 
 class ScriptFileTest : public PluginsTest {
 protected:
-    void SetUp() override {
-        PluginsTest::SetUp();
-        char pattern[] = "/tmp/pennivo-plugins-XXXXXX";
-        directory = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(directory);
-        PluginsTest::TearDown();
-    }
-    std::string write(const std::string& name, const std::string& text) {
-        std::string path = directory + "/" + name;
-        std::ofstream(path) << text;
-        return path;
-    }
-    std::string directory;
+    testsupport::TempDir dir{"plugins"};
 };
 
 TEST_F(ScriptFileTest, TheDesktopHostLoadsAScriptFromASettingsFile) {
-    const std::string path = write("plugins.json", R"({
+    const std::string path = dir.write("plugins.json", R"({
         "ads": [{"call": "show", "type": "1", "results": [{"code": 0, "message": "banner"}]}],
         "facebook": {"login": {"code": 0, "userId": "42", "accessToken": "t"},
                      "graph": [{"path": "/me", "json": {"id": "42"}}]}
@@ -399,10 +383,11 @@ TEST_F(ScriptFileTest, AMalformedOrMissingFileIsRefusedAndTheScriptIsKept) {
     int index = 0;
     for (const char* text : malformed) {
         engine::LogCapture log;
-        EXPECT_FALSE(PluginManager::getInstance()->loadScriptFromFile(write(std::to_string(index++), text))) << text;
+        const std::string path = dir.write(std::to_string(index++), text);
+        EXPECT_FALSE(PluginManager::getInstance()->loadScriptFromFile(path)) << text;
         EXPECT_TRUE(log.contains("refused")) << text;
     }
-    EXPECT_FALSE(PluginManager::getInstance()->loadScriptFromFile(directory + "/missing.json"));
+    EXPECT_FALSE(PluginManager::getInstance()->loadScriptFromFile(dir / "missing.json"));
 
     ProtocolAds* ads = loadAds();
     ads->showAds({{"AdmobType", "1"}}, ProtocolAds::kPosBottom);

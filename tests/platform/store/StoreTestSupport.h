@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "store/EquippableGood.h"
@@ -112,15 +111,12 @@ public:
 class StoreFixture {
 public:
     StoreFixture() {
-        char pattern[] = "/tmp/pennivo-store-XXXXXX";
-        directory = mkdtemp(pattern);
-        engine::FileUtils::getInstance()->setWritablePath(directory);
+        engine::FileUtils::getInstance()->setWritablePath(dir.path());
         store::StoreService::destroyInstance();
     }
     ~StoreFixture() {
         store::StoreService::destroyInstance();
         engine::AutoreleasePool::getInstance()->clear();
-        std::filesystem::remove_all(directory);
     }
 
     /// Starts (or restarts after destroyInstance) the store with a new game-shaped catalogue.
@@ -136,9 +132,9 @@ public:
         store::StoreService::destroyInstance();
         startStore();
     }
-    std::string inventoryFile() const { return directory + "/" + store::StoreInventory::kFileName; }
+    std::string inventoryFile() const { return dir / store::StoreInventory::kFileName; }
 
-    std::string directory;
+    testsupport::TempDir dir{"store"};
     RecordingHandler handler;
 };
 
