@@ -227,9 +227,10 @@ TEST_F(GameAppTest, SignedInLaunchAsksForProfileGamesPurchasesAndRanking) {
     finishTutorial();
     apptest::storeSession("token-c", 3);
     start();
+    // The home screen asks for the games as it is built; the launch's own ask is then skipped.
     EXPECT_EQ(apptest::requestsMade(),
-              (std::vector<std::string>{"getProducts(1, false)", "getUserInfo()", "getGames(1, false)",
-                                        "getPurchases(1, false)", "getRanking(1, false)"}));
+              (std::vector<std::string>{"getGames(1, false)", "getProducts(1, false)", "getUserInfo()",
+                                        "getGames(1, false)", "getPurchases(1, false)", "getRanking(1, false)"}));
     EXPECT_EQ(arrivals(5), (std::vector<std::string>{"GET /api/leaderboard?p=1", "GET /api/products?p=1",
                                                      "GET /api/users/3", "GET /api/users/3/games?p=1",
                                                      "GET /api/users/3/purchases?p=1"}));

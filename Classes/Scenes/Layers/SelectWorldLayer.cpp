@@ -1,0 +1,592 @@
+#include "Scenes/Layers/SelectWorldLayer.h"
+
+#include <climits>
+
+#include "AdsManager.h"
+#include "ApiManager.h"
+#include "Constants.h"
+#include "Helpers/GameUtils.h"
+#include "Helpers/Swipe.h"
+#include "Helpers/SwipeGestureRecognizer.h"
+#include "Helpers/sha1.h"
+#include "LevelsConfigDigest.h"
+#include "NativeManager.h"
+#include "Scenes/Layers/SelectLevelLayer.h"
+#include "Scenes/LoginScene.h"
+#include "SoundManager.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/TransitionFade.h"
+#include "engine/events/Event.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "store/StoreInfo.h"
+#include "store/StoreInventory.h"
+#include "store/VirtualItem.h"
+
+// The chip counter is built alongside these screens; without it they show no chips.
+#if __has_include("Scenes/Layers/HudLayer.h")
+#include "Scenes/Layers/HudLayer.h"
+#define PENNIVO_HAS_HUD_LAYER 1
+#endif
+
+using namespace engine;
+
+namespace {
+
+const char* const kLevelFile = "LevelsConfig.json";
+const uint8_t kLayerOpacity = 170;
+const int kHudZOrder = INT_MAX - 1000;
+const Color4B kShadowColor(0, 0, 0, 40);
+const Size kShadowOffset(0.f, -1.f);
+const float kTurnDuration = 0.2f;
+const float kFadeInDuration = 0.3f;
+const uint8_t kSideOpacity = 100;
+const float kSideScale = 0.6f;
+const int kCentreZOrder = 15;
+const int kSideZOrder = 5;
+
+Label* shadowedLabel(const std::string& text, const char* font, float size, const Size& box = Size::ZERO) {
+    Label* label =
+        Label::createWithTTF(text, font, size, box, TextHAlignment::CENTER, TextVAlignment::CENTER);
+    if (label) {
+        label->setAnchorPoint(Vec2(0.5f, 0.5f));
+        label->enableShadow(kShadowColor, kShadowOffset);
+    }
+    return label;
+}
+
+// The arrow picture inside a touch area five times its size.
+MenuItemSprite* createArrow(float xScale) {
+    Sprite* picture = Sprite::create("images/ui/ico_arrow.png");
+    if (!picture) return nullptr;
+    Node* area = Node::create();
+    const Size size = picture->getContentSize();
+    area->setContentSize(Size(size.width * 5.f, size.height * 5.f));
+    picture->setPosition(Vec2(2.5f * size.width, 2.5f * size.height));
+    picture->setScaleX(xScale);
+    area->setCascadeOpacityEnabled(true);
+    area->addChild(picture);
+    return MenuItemSprite::create(area, nullptr, nullptr);
+}
+
+// True when the level file's bytes followed by the built-in text hash to the built-in digest.
+bool levelFileIsShipped(const std::vector<unsigned char>& bytes) {
+    std::string message(bytes.begin(), bytes.end());
+    message += pennivo::kLevelsConfigSalt;
+    unsigned char digest[20];
+    char hex[41];
+    sha1::calc(message.data(), static_cast<int>(message.size()), digest);
+    sha1::toHexString(digest, hex);
+    return std::string(hex) == pennivo::kLevelsConfigDigest;
+}
+
+void replaceWithFade(Scene* next) {
+    if (!next) return;
+    if (Scene* fade = TransitionFade::create(kTransitionDuration, next, kTransitionColor)) {
+        Director::getInstance()->replaceScene(fade);
+    }
+}
+
+}  // namespace
+
+const char* const SelectWorldLayer::kTitleName = "title";
+const char* const SelectWorldLayer::kDescriptionName = "description";
+const char* const SelectWorldLayer::kPlayButtonName = "play";
+const char* const SelectWorldLayer::kBuyButtonName = "buy";
+const char* const SelectWorldLayer::kLockNodeName = "lock";
+const char* const SelectWorldLayer::kArrowsMenuName = "arrows";
+const char* const SelectWorldLayer::kLeftArrowName = "left";
+const char* const SelectWorldLayer::kRightArrowName = "right";
+const char* const SelectWorldLayer::kBackButtonName = "back";
+const char* const SelectWorldLayer::kWorldMenuName = "worlds";
+const char* const SelectWorldLayer::kBlurName = "blur";
+const char* const SelectWorldLayer::kLoginInvitation =
+    "WANT TO PLAY OTHER WORLDS? JUST LOGIN OR CREATE AN ACCOUNT AND YOU CAN UNLOCK THEM WHILE PLAYING OTHER "
+    "PEOPLE! IT'S AS EASY AS 1, 2, 3!";
+
+SelectWorldLayer* SelectWorldLayer::create() {
+    auto* layer = new SelectWorldLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+SelectWorldLayer::~SelectWorldLayer() {
+    for (MenuItemSprite* button : _worldButtons) button->release();
+}
+
+bool SelectWorldLayer::init() {
+    if (!PopupLayer::init()) return false;
+    NativeManager::trackPageView("SelectWorld");
+    setOpacity(kLayerOpacity);
+    _size = Director::getInstance()->getWinSize();
+    const float W = _size.width;
+    const float H = _size.height;
+
+#ifdef PENNIVO_HAS_HUD_LAYER
+    if (Node* hud = HudLayer::create()) addChild(hud, kHudZOrder);
+#endif
+
+    if (Label* header = shadowedLabel("PICK A CLASS", kFontText, 24.f)) {
+        header->setPosition(Vec2(0.5f * W, 0.95f * H));
+        addChild(header);
+    }
+    _titleLabel = shadowedLabel("", kFontTitle, 55.f);
+    if (_titleLabel) {
+        _titleLabel->setName(kTitleName);
+        _titleLabel->setPosition(Vec2(0.5f * W, 0.82f * H));
+        addChild(_titleLabel);
+    }
+    _descriptionLabel = shadowedLabel(
+        "", kFontText, 12.f,
+        Size(static_cast<float>(static_cast<int>(0.9f * W)), static_cast<float>(static_cast<int>(0.4f * H))));
+    if (_descriptionLabel) {
+        _descriptionLabel->setName(kDescriptionName);
+        _descriptionLabel->setPosition(Vec2(0.5f * W, 0.25f * H));
+        addChild(_descriptionLabel);
+    }
+
+    _arrowsMenu = Menu::create();
+    if (_arrowsMenu) {
+        if (MenuItemSprite* left = createArrow(-1.f)) {
+            left->setName(kLeftArrowName);
+            left->setPosition(Vec2(-0.4f * W, 0.f));
+            left->setCallback([this](Ref*) { didClickLeft(); });
+            _arrowsMenu->addChild(left);
+        }
+        if (MenuItemSprite* right = createArrow(1.f)) {
+            right->setName(kRightArrowName);
+            right->setPosition(Vec2(0.4f * W, 0.f));
+            right->setCallback([this](Ref*) { didClickRight(); });
+            _arrowsMenu->addChild(right);
+        }
+        _arrowsMenu->setName(kArrowsMenuName);
+        _arrowsMenu->setPosition(Vec2(0.5f * W, 0.55f * H));
+        _arrowsMenu->setCascadeOpacityEnabled(true);
+        _arrowsMenu->setOpacity(kSideOpacity);
+        addChild(_arrowsMenu);
+    }
+
+    _playButton = GameUtils::createDefaultButton("PLAY");
+    if (_playButton) {
+        _playButton->setName(kPlayButtonName);
+        _playButton->setCascadeOpacityEnabled(true);
+        _playButton->setCallback([this](Ref*) { didClickPlay(); });
+    }
+    // The second button is chosen once: BUY for a player with a session, else the way to log in.
+    if (ApiManager::getInstance()->isLoggedIn()) {
+        _buyButton = GameUtils::createDefaultButton("BUY");
+        if (_buyButton) _buyButton->setCallback([this](Ref*) { didClickShop(); });
+    } else {
+        _buyButton = GameUtils::createDefaultButton("Login or register");
+        if (_buyButton) _buyButton->setCallback([this](Ref*) { didClickRegister(); });
+    }
+    if (_buyButton) {
+        _buyButton->setName(kBuyButtonName);
+        _buyButton->setCascadeOpacityEnabled(true);
+    }
+    if (Menu* buttons = Menu::create()) {
+        if (_playButton) buttons->addChild(_playButton);
+        if (_buyButton) buttons->addChild(_buyButton);
+        buttons->setPosition(Vec2(0.5f * W, 0.1f * H));
+        addChild(buttons);
+    }
+
+    _lockNode = createLockNode("LOCKED");
+    if (_lockNode) {
+        _lockNode->setName(kLockNodeName);
+        _lockNode->setPosition(Vec2(0.5f * W, 0.35f * H));
+        addChild(_lockNode);
+    }
+
+    initWorldButtons();
+
+    if (SwipeGestureRecognizer* swipes = SwipeGestureRecognizer::create()) {
+        swipes->setDirection(SwipeGestureRecognizerDirectionRight | SwipeGestureRecognizerDirectionLeft);
+        swipes->setCallback([this](Ref* sender) { didSwipe(sender); });
+        addChild(swipes);
+    }
+
+    if (MenuItemSprite* back = GameUtils::createRoundButton("images/ui/btn_back.png", false, false)) {
+        back->setName(kBackButtonName);
+        back->setAnchorPoint(Vec2(0.f, 1.f));
+        back->setCallback([this](Ref*) { didClickBack(); });
+        if (Menu* menu = Menu::create(back, nullptr)) {
+            menu->setPosition(Vec2(0.04f * W, 0.97f * H));
+            addChild(menu);
+        }
+    }
+
+    if (auto* keys = EventListenerKeyboard::create()) {
+        keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event* event) {
+            log("clicked %i key", static_cast<int>(code));
+            if (event) event->stopPropagation();
+            if (code == EventKeyboard::KeyCode::KEY_BACK) didClickBack();
+        };
+        if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    }
+
+    AdsManager::getInstance()->hideBannerAd();
+    return true;
+}
+
+void SelectWorldLayer::onExit() {
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
+    PopupLayer::onExit();
+}
+
+void SelectWorldLayer::initWorldButtons() {
+    const std::vector<unsigned char> bytes = FileUtils::getInstance()->getDataFromFile(kLevelFile);
+    if (!levelFileIsShipped(bytes)) {
+        if (_arrowsMenu) _arrowsMenu->setVisible(false);
+        if (_playButton) _playButton->setVisible(false);
+        if (_buyButton) _buyButton->setVisible(false);
+        if (_lockNode) _lockNode->setVisible(false);
+        return;
+    }
+
+    const std::string text(bytes.begin(), bytes.end());
+    _document.Parse(text.c_str(), text.size());
+    if (!_document.HasParseError() && _document.IsObject()) {
+        auto worlds = _document.FindMember("worlds");
+        if (worlds != _document.MemberEnd() && worlds->value.IsArray()) {
+            for (const auto& world : worlds->value.GetArray()) {
+                if (!world.IsObject()) continue;
+                auto name = world.FindMember("name");
+                if (name == world.MemberEnd() || !name->value.IsString()) continue;
+                const std::string fileName = name->value.GetString();
+                if (fileName == "tutorial") continue;
+                MenuItemSprite* button = createWorldButton(fileName.c_str());
+                if (!button) continue;
+                auto levels = world.FindMember("levels");
+                if (levels == world.MemberEnd() || !levels->value.IsArray()) button->setTag(kNoLevelsTag);
+                button->retain();
+                _worldButtons.push_back(button);
+
+                WorldInfo info;
+                info.name = fileName;
+                if (!info.name.empty() && info.name[0] >= 'a' && info.name[0] <= 'z')
+                    info.name[0] -= 'a' - 'A';
+                auto description = world.FindMember("description");
+                if (description != world.MemberEnd() && description->value.IsString())
+                    info.description = description->value.GetString();
+                auto product = world.FindMember("product_type");
+                if (product != world.MemberEnd() && product->value.IsString())
+                    info.productId = product->value.GetString();
+                _worlds.push_back(info);
+            }
+        }
+    }
+
+    Menu* menu = Menu::create();
+    if (!menu) return;
+    menu->setName(kWorldMenuName);
+    menu->setPosition(Vec2(0.f, _arrowsMenu ? _arrowsMenu->getPosition().y : 0.55f * _size.height));
+    addChild(menu);
+    const int count = static_cast<int>(_worldButtons.size());
+    for (int j = 0; j < count; ++j) {
+        MenuItemSprite* button = _worldButtons[j];
+        button->setCallback([this](Ref* sender) { didClickWorld(sender); });
+        menu->addChild(button);
+        if (j == 0) {
+            // The first world is centred, also when it is the only one.
+            button->setPosition(Vec2(0.5f * _size.width, 0.f));
+            button->setScale(1.f);
+            button->setOpacity(255);
+            button->setLocalZOrder(kCentreZOrder);
+            _currentIndex = 0;
+        } else if (j == count - 1) {
+            button->setPosition(Vec2(0.3f * _size.width, 0.f));
+            button->setScale(kSideScale);
+            button->setOpacity(kSideOpacity);
+            button->setLocalZOrder(kSideZOrder);
+            button->setEnabled(false);
+        } else if (j == 1) {
+            button->setPosition(Vec2(0.7f * _size.width, 0.f));
+            button->setScale(kSideScale);
+            button->setOpacity(kSideOpacity);
+            button->setLocalZOrder(kSideZOrder);
+            button->setEnabled(false);
+        } else {
+            button->setPosition(Vec2(0.5f * _size.width, 0.f));
+            button->setScale(kSideScale);
+            button->setOpacity(0);
+            button->setLocalZOrder(kSideZOrder);
+            button->setEnabled(false);
+        }
+    }
+
+    if (_worlds.empty()) {
+        // Nothing to centre: no control may act on a missing world.
+        if (_arrowsMenu) _arrowsMenu->setVisible(false);
+        if (_playButton) _playButton->setVisible(false);
+        if (_buyButton) _buyButton->setVisible(false);
+        if (_lockNode) _lockNode->setVisible(false);
+        return;
+    }
+    if (count == 1 && _arrowsMenu) _arrowsMenu->setVisible(false);
+    showFirstWorld();
+}
+
+MenuItemSprite* SelectWorldLayer::createWorldButton(const char* name) {
+    std::string folder = name ? name : "";
+    GameUtils::stringToLower(folder);
+    Sprite* background = Sprite::create("images/worlds/" + folder + "/background/bg_thumb.png");
+    if (!background) {
+        // Still listed, so positions in the list keep matching the level file.
+        log("SelectWorldLayer: no picture for the world \"%s\"", folder.c_str());
+        background = Sprite::create();
+        if (!background) return nullptr;
+    }
+    background->setCascadeOpacityEnabled(true);
+    if (Sprite* thumb = Sprite::create("images/worlds/" + folder + "/background/thumb.png")) {
+        const Size size = background->getContentSize();
+        thumb->setPosition(Vec2(0.5f * size.width, 0.5f * size.height));
+        background->addChild(thumb);
+    }
+    MenuItemSprite* item = MenuItemSprite::create(background, nullptr, nullptr);
+    if (item) item->setCascadeOpacityEnabled(true);
+    return item;
+}
+
+Node* SelectWorldLayer::createLockNode(const char* text) {
+    Node* node = Node::create();
+    if (!node) return nullptr;
+    node->setCascadeOpacityEnabled(true);
+    Label* label = Label::createWithTTF(text ? text : "", kFontText, 18.f, Size::ZERO, TextHAlignment::CENTER,
+                                        TextVAlignment::TOP);
+    float width = 0.f;
+    if (label) {
+        label->setAnchorPoint(Vec2(0.5f, 0.5f));
+        label->enableShadow(kShadowColor, kShadowOffset);
+        label->setCascadeOpacityEnabled(true);
+        width = label->getContentSize().width;
+        node->addChild(label);
+    }
+    if (Sprite* right = Sprite::create("images/ui/img_lock.png")) {
+        right->setAnchorPoint(Vec2(0.f, 0.4f));
+        right->setPosition(Vec2(0.6f * width, 0.f));
+        node->addChild(right);
+    }
+    if (Sprite* left = Sprite::create("images/ui/img_lock.png")) {
+        left->setAnchorPoint(Vec2(1.f, 0.4f));
+        left->setPosition(Vec2(-0.6f * width, 0.f));
+        node->addChild(left);
+    }
+    return node;
+}
+
+bool SelectWorldLayer::isLocked(size_t index, bool unknownIsFree) const {
+    if (index >= _worlds.size()) return false;
+    const std::string& id = _worlds[index].productId;
+    if (id.empty()) return false;
+    if (unknownIsFree && !store::StoreInfo::getInstance()->getItemByItemId(id)) return false;
+    return store::StoreInventory::getInstance()->getItemBalance(id) < 1;
+}
+
+std::string SelectWorldLayer::descriptionFor(size_t index, bool lockedShown) const {
+    std::string text = _worlds[index].description;
+    const std::string& id = _worlds[index].productId;
+    if (!id.empty()) {
+        if (store::VirtualItem* item = store::StoreInfo::getInstance()->getItemByItemId(id)) {
+            text = item->getDescription();
+            if (lockedShown && !ApiManager::getInstance()->isLoggedIn()) text = kLoginInvitation;
+        }
+    }
+    GameUtils::stringToUpper(text);
+    return text;
+}
+
+void SelectWorldLayer::showFirstWorld() {
+    MenuItemSprite* button = _worldButtons[0];
+    if (_titleLabel) _titleLabel->setString(_worlds[0].name + " Class");
+    if (_buyButton) _buyButton->setVisible(false);
+    if (_lockNode) _lockNode->setVisible(false);
+    if (_playButton) _playButton->setVisible(true);
+    if (button->getTag() == kNoLevelsTag) {
+        button->setEnabled(false);
+        if (_playButton) {
+            _playButton->setEnabled(false);
+            _playButton->setOpacity(0);
+        }
+    }
+    const bool locked = isLocked(0, true);
+    if (locked) {
+        if (_buyButton) _buyButton->setVisible(true);
+        if (_lockNode) _lockNode->setVisible(true);
+        if (_playButton) _playButton->setVisible(false);
+        button->setEnabled(false);
+    }
+    if (_descriptionLabel) _descriptionLabel->setString(descriptionFor(0, locked));
+}
+
+int SelectWorldLayer::getNewIndex(int index, bool back) const {
+    const int count = static_cast<int>(_worldButtons.size());
+    if (back) return index - 1 < 0 ? count - 1 : index - 1;
+    return index + 1 > count - 1 ? 0 : index + 1;
+}
+
+void SelectWorldLayer::moveButtons(bool forward, bool animated) {
+    if (_worldButtons.size() < 2) return;
+    if (animated) _inputEnabled = false;
+    const int leaving = getNewIndex(_currentIndex, forward);
+    const int centre = getNewIndex(_currentIndex, !forward);
+    const int left = getNewIndex(centre, true);
+    const int right = getNewIndex(centre, false);
+    _currentIndex = centre;
+    const bool hasLeaving = leaving != centre && leaving != left && leaving != right;
+    const float d = animated ? kTurnDuration : 0.f;
+    MenuItemSprite* centreButton = _worldButtons[centre];
+
+    // The controls of the new centre.
+    if (_playButton) {
+        _playButton->setOpacity(0);
+        _playButton->setVisible(true);
+    }
+    if (_buyButton) {
+        _buyButton->setOpacity(0);
+        _buyButton->setVisible(false);
+    }
+    if (_lockNode) {
+        _lockNode->setOpacity(0);
+        _lockNode->setVisible(false);
+    }
+    const bool playable = centreButton->getTag() != kNoLevelsTag;
+    centreButton->setEnabled(playable);
+    if (_playButton) _playButton->setEnabled(playable);
+    if (isLocked(centre, false)) {
+        if (_buyButton) _buyButton->setVisible(true);
+        if (_lockNode) _lockNode->setVisible(true);
+        if (_playButton) _playButton->setVisible(false);
+        centreButton->setEnabled(false);
+    }
+
+    _worldButtons[left]->setEnabled(false);
+    _worldButtons[right]->setEnabled(false);
+
+    if (_titleLabel) _titleLabel->runAction(FadeTo::create(d, 0));
+    if (_descriptionLabel) _descriptionLabel->runAction(FadeTo::create(d, 0));
+
+    const float y = centreButton->getPosition().y;
+    centreButton->stopAllActions();
+    centreButton->setLocalZOrder(kCentreZOrder);
+    centreButton->runAction(Sequence::create(MoveTo::create(d, Vec2(0.5f * _size.width, y)),
+                                             CallFunc::create([this] { didMoveButons(); }), nullptr));
+    centreButton->runAction(FadeTo::create(d, 255));
+    centreButton->runAction(ScaleTo::create(d, 1.f));
+
+    auto toSide = [&](MenuItemSprite* button, float x, uint8_t opacity) {
+        button->stopAllActions();
+        button->setLocalZOrder(kSideZOrder);
+        button->runAction(MoveTo::create(d, Vec2(x, button->getPosition().y)));
+        button->runAction(FadeTo::create(d, opacity));
+        button->runAction(ScaleTo::create(d, kSideScale));
+    };
+    toSide(_worldButtons[left], 0.3f * _size.width, kSideOpacity);
+    toSide(_worldButtons[right], 0.7f * _size.width, kSideOpacity);
+    if (hasLeaving) {
+        toSide(_worldButtons[leaving], 0.5f * _size.width, 0);
+        _worldButtons[leaving]->setEnabled(false);
+    }
+}
+
+void SelectWorldLayer::didMoveButons() {
+    if (_currentIndex < 0 || static_cast<size_t>(_currentIndex) >= _worlds.size()) return;
+    const size_t index = static_cast<size_t>(_currentIndex);
+    const bool lockedShown = _buyButton && _buyButton->isVisible();
+    if (_titleLabel) {
+        _titleLabel->setString(_worlds[index].name + " Class");
+        _titleLabel->runAction(FadeTo::create(kFadeInDuration, 255));
+    }
+    if (_descriptionLabel) {
+        _descriptionLabel->setString(descriptionFor(index, lockedShown));
+        _descriptionLabel->runAction(FadeTo::create(kFadeInDuration, 255));
+    }
+    if (_playButton && _playButton->isEnabled()) _playButton->runAction(FadeTo::create(kFadeInDuration, 255));
+    if (lockedShown) {
+        _buyButton->runAction(FadeTo::create(kFadeInDuration, 255));
+        if (_lockNode) _lockNode->runAction(FadeTo::create(kFadeInDuration, 255));
+    }
+    _inputEnabled = true;
+}
+
+void SelectWorldLayer::didClickLeft() {
+    if (!_inputEnabled) return;
+    SoundManager::getInstance()->playButtonEffect();
+    moveButtons(false, true);
+}
+
+void SelectWorldLayer::didClickRight() {
+    if (!_inputEnabled) return;
+    SoundManager::getInstance()->playButtonEffect();
+    moveButtons(true, true);
+}
+
+void SelectWorldLayer::didSwipe(Ref* sender) {
+    auto* swipe = dynamic_cast<Swipe*>(sender);
+    if (!swipe || !_inputEnabled) return;
+    if (swipe->getDirection() == SwipeGestureRecognizerDirectionLeft) {
+        moveButtons(true, true);
+    } else if (swipe->getDirection() == SwipeGestureRecognizerDirectionRight) {
+        moveButtons(false, true);
+    }
+}
+
+void SelectWorldLayer::didClickWorld(Ref* sender) {
+    auto* node = dynamic_cast<Node*>(sender);
+    if (!node || node->getTag() == kNoLevelsTag) return;
+    didClickPlay();
+}
+
+void SelectWorldLayer::didClickPlay() {
+    SoundManager::getInstance()->playButtonEffect();
+    if (_currentIndex < 0 || static_cast<size_t>(_currentIndex) >= _worlds.size()) {
+        log("SelectWorldLayer: no world to play");
+        return;
+    }
+    Node* parent = getParent();
+    SelectLevelLayer* levels =
+        SelectLevelLayer::create(_worlds[static_cast<size_t>(_currentIndex)].name.c_str());
+    if (!levels || !parent) return;
+    // Keep this popup alive until the callback that removes it has returned.
+    retain();
+    if (auto* blur = dynamic_cast<Sprite*>(getChildByName(kBlurName))) {
+        blur->retain();
+        blur->removeFromParent();
+        levels->addChild(blur, -1);
+        blur->release();
+    }
+    parent->addChild(levels, getLocalZOrder());
+    removeFromParent();
+    autorelease();
+}
+
+void SelectWorldLayer::didClickShop() {
+    SoundManager::getInstance()->playButtonEffect();
+    // The shop is not part of this build yet: the tap is recorded and the popup stays.
+    log("SelectWorldLayer: the shop is not available");
+}
+
+void SelectWorldLayer::didClickRegister() {
+    SoundManager::getInstance()->playButtonEffect();
+    replaceWithFade(LoginScene::createScene());
+}
+
+void SelectWorldLayer::didClickBack() {
+    SoundManager::getInstance()->playButtonEffect();
+    retain();
+    removeFromParent();
+    autorelease();
+}

@@ -1,0 +1,347 @@
+// The home screen: its lists from the games cache and the back end, its tabs, PLAY and
+// DECLINE on an invitation, the buttons that lead elsewhere and the back key.
+
+#include <atomic>
+#include <thread>
+
+#include "GameManager.h"
+#include "GameMode.h"
+#include "HomeTestSupport.h"
+#include "Helpers/LoadingPopupLayer.h"
+#include "STValueMapFromJSON.h"
+#include "Scenes/GameScene.h"
+#include "Scenes/StartScene.h"
+#include "Scenes/Layers/HudLayer.h"
+#if __has_include("Scenes/NewGameScene.h")
+#include "Scenes/NewGameScene.h"
+#endif
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/TransitionFade.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TableViewCell.h"
+
+using namespace std::chrono_literals;
+
+namespace hometest {
+namespace {
+
+const std::string kMe = playerJson(kUserId, "me", -1);
+const std::string kAlice = playerJson(5, "alice", 900, "826");
+
+std::string invitation(double id = 7, const std::string& world = "sCiEnce", int level = 2) {
+    return gameJson(id, "created", world, level, kAlice, kMe);
+}
+
+std::string gamesPath() { return "/api/users/" + std::to_string(kUserId) + "/games"; }
+
+bool popupShown(StartScene* home) { return home->getLoadingPopup() && home->getLoadingPopup()->isVisible(); }
+
+engine::MenuItem* rowButton(engine::TableViewCell* cell, const std::string& name) {
+    engine::Menu* menu = cell ? dynamic_cast<engine::Menu*>(cell->getChildByName("btnMenu")) : nullptr;
+    return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByName(name)) : nullptr;
+}
+
+TEST_F(HomeTest, FillsTheThreeTabsFromTheBackEndWhenNoCacheExists) {
+    answerGames(gamesPage({invitation(),
+                           gameJson(8, "created", "art", 0, playerJson(kUserId, "me", 1500), playerJson(6, "bob", -1)),
+                           gameJson(9, "completed", "Math", 1, playerJson(kUserId, "me", 2000), playerJson(7, "carol", 800))}),
+                1500ms);
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->getSelectedTab(), StartScene::kTabInvites);
+    ASSERT_NE(home->getNoGamesLabel(), nullptr);
+    EXPECT_EQ(home->getNoGamesLabel()->getString(), "NO GAMES FOUND");
+    EXPECT_TRUE(home->getNoGamesLabel()->isVisible());
+
+    ASSERT_TRUE(pumpUntil([&] { return !home->getInvitedGames().empty(); }));
+    EXPECT_EQ(requestsTo("GET", gamesPath()).size(), 1u);
+    EXPECT_FALSE(home->getNoGamesLabel()->isVisible());
+    EXPECT_TRUE(home->getTableView()->isVisible());
+
+    // INVITES: the challenger's row, the world upper-cased, PLAY left of DECLINE.
+    engine::TableViewCell* cell = row(home, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(labelText(cell, "nameLbl"), "alice");
+    EXPECT_EQ(labelText(cell, "worldLbl"), "WANTS TO PLAY SCIENCE CLASS");
+    EXPECT_TRUE(cell->getChildByName("flagNode")->isVisible());
+    engine::MenuItem* play = rowButton(cell, "playButton");
+    engine::MenuItem* decline = rowButton(cell, "declineButton");
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(decline, nullptr);
+    EXPECT_EQ(play->getTag(), 1);
+    EXPECT_EQ(decline->getTag(), 1);
+    EXPECT_LT(play->getPositionX(), decline->getPositionX());
+    EXPECT_FLOAT_EQ(decline->getPositionX(), 0.f);
+
+    // CURRENT: the recycled row loses its buttons.
+    ASSERT_TRUE(tapTab(home, StartScene::kTabCurrent));
+    EXPECT_EQ(home->getSelectedTab(), StartScene::kTabCurrent);
+    cell = row(home, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(labelText(cell, "nameLbl"), "bob");
+    EXPECT_EQ(labelText(cell, "worldLbl"), "PLAYING ART CLASS");
+    ASSERT_NE(buttons(cell), nullptr);
+    EXPECT_TRUE(buttons(cell)->getChildren().empty());
+    EXPECT_FALSE(cell->getChildByName("flagNode")->isVisible());
+
+    // PAST: a win by 1200 points brings 2 chips.
+    ASSERT_TRUE(tapTab(home, StartScene::kTabPast));
+    cell = row(home, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(labelText(cell, "nameLbl"), "carol");
+    EXPECT_EQ(labelText(cell, "worldLbl"), "WON IN MATH CLASS");
+    engine::MenuItem* chips = rowButton(cell, "chipsItem");
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(labelText(chips, "chipsLbl"), "YOU WON 2");
+}
+
+TEST_F(HomeTest, ShowsTheCacheAndAsksNothingWithinFiveMinutesOfTheLastGamesRequest) {
+    answerGames(gamesPage({invitation()}));
+    StartScene* first = showHome();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !first->getInvitedGames().empty(); }));
+    settle();
+    ASSERT_EQ(requestsTo("GET", gamesPath()).size(), 1u);
+
+    StartScene* second = StartScene::create();
+    ASSERT_NE(second, nullptr);
+    second->retain();
+    ASSERT_EQ(second->getInvitedGames().size(), 1u);
+    EXPECT_TRUE(second->getTableView()->isVisible());
+    EXPECT_FALSE(second->getNoGamesLabel()->isVisible());
+    settle();
+    EXPECT_EQ(requestsTo("GET", gamesPath()).size(), 1u);
+    second->release();
+}
+
+TEST_F(HomeTest, SwitchingToAnEmptyTabShowsTheEmptyLabelAndBack) {
+    writeGameList({invitation()}, {}, {});
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->getTableView()->isVisible());
+    EXPECT_FALSE(home->getNoGamesLabel()->isVisible());
+
+    ASSERT_TRUE(tapTab(home, StartScene::kTabCurrent));
+    EXPECT_FALSE(home->getTableView()->isVisible());
+    EXPECT_TRUE(home->getNoGamesLabel()->isVisible());
+    // The selected tab is shown disabled, the others enabled.
+    auto* current = dynamic_cast<engine::MenuItem*>(home->getTabMenu()->getChildByTag(StartScene::kTabCurrent));
+    auto* invites = dynamic_cast<engine::MenuItem*>(home->getTabMenu()->getChildByTag(StartScene::kTabInvites));
+    EXPECT_FALSE(current->isEnabled());
+    EXPECT_TRUE(invites->isEnabled());
+
+    ASSERT_TRUE(tapTab(home, StartScene::kTabInvites));
+    EXPECT_TRUE(home->getTableView()->isVisible());
+    EXPECT_FALSE(home->getNoGamesLabel()->isVisible());
+}
+
+TEST_F(HomeTest, PlayStoresTheVersusStateAndStartsTheLevelThroughBlack) {
+    writeGameList({gameJson(1234567, "created", "Science", 2, kAlice, kMe)}, {}, {});
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    GameManager::getInstance()->setRematchId(99);
+
+    ASSERT_TRUE(ui.tap(rowButton(row(home, 0), "playButton")));
+    GameManager* game = GameManager::getInstance();
+    EXPECT_EQ(game->getGameMode(), GameModeVersus);
+    EXPECT_TRUE(game->isFinalPlayer());
+    EXPECT_EQ(game->getRematchId(), -1);  // reset first
+    EXPECT_DOUBLE_EQ(game->getGameId(), 1234567.0);
+    EXPECT_EQ(engine::valueForKey(game->getOpponent(), "username").asString(), "alice");
+    EXPECT_EQ(engine::valueForKey(game->getMe(), "id").asInt(), kUserId);
+
+    frames.step();
+    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->getFadeColor(), engine::Color3B(0, 0, 0));
+    EXPECT_FLOAT_EQ(fade->getDuration(), 0.3f);
+    frames.advance(0.5f);
+    auto* level = dynamic_cast<GameScene*>(runningRoot());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getWorld(), "Science");
+    EXPECT_EQ(level->getLevel(), 2);
+}
+
+TEST_F(HomeTest, DeclineSendsTheRejectionAndKeepsTheSpinnerUntilTheGamesArrive) {
+    writeGameList({invitation(7)}, {}, {});
+    std::atomic<bool> declined{false};
+    backend.on("PUT", "/api/users/42/games/7", testbackend::ScriptedAnswer::computed([&](const testbackend::RecordedRequest&) {
+                   declined = true;
+                   return testbackend::ScriptedAnswer::noBody(204);
+               }));
+    backend.on("GET", "/api/users/42", testbackend::ScriptedAnswer::json(200, "{\"chips\": 10}").always());
+    const std::string before = gamesPage({invitation(7)});
+    const std::string after = gamesPage({gameJson(7, "rejected", "sCiEnce", 2, kAlice, kMe)});
+    backend.on("GET", "/api/users/42/games.*",
+               testbackend::ScriptedAnswer::computed([&](const testbackend::RecordedRequest&) {
+                   return testbackend::ScriptedAnswer::json(200, declined ? after : before).withDelay(200ms);
+               }).always());
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    settle(400ms);
+
+    ASSERT_TRUE(ui.tap(rowButton(row(home, 0), "declineButton")));
+    EXPECT_TRUE(popupShown(home));
+    ASSERT_TRUE(backend.waitForRequests(1, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return declined.load(); }));
+    const auto puts = requestsTo("PUT", "/api/users/42/games/7");
+    ASSERT_EQ(puts.size(), 1u);
+    engine::ValueMap body = STValueMapFromJSON::getValueMapFromJsonString(puts[0].body);
+    EXPECT_EQ(engine::valueForKey(body, "status").asString(), "rejected");
+    EXPECT_EQ(engine::valueForKey(body, "score").asInt(), 0);
+    EXPECT_EQ(engine::valueForKey(body, "chips_spend").asInt(), 0);
+    EXPECT_TRUE(engine::valueForKey(body, "products").asValueVector().empty());
+
+    // The 204 alone does not take the spinner down: the refreshed games do.
+    ASSERT_TRUE(pumpUntil([&] { return !home->getPastGames().empty(); }));
+    EXPECT_TRUE(home->getInvitedGames().empty());
+    frames.advance(0.5f);
+    EXPECT_FALSE(popupShown(home));
+    EXPECT_TRUE(home->getNoGamesLabel()->isVisible());
+    ASSERT_TRUE(tapTab(home, StartScene::kTabPast));
+    EXPECT_EQ(labelText(row(home, 0), "worldLbl"), "REJECTED BY ME");
+}
+
+TEST_F(HomeTest, AFailedDeclineTakesTheSpinnerDownAndKeepsTheInvitation) {
+    writeGameList({invitation(7)}, {}, {});
+    backend.on("PUT", "/api/users/42/games/7", testbackend::ScriptedAnswer::json(500, "{}"));
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(ui.tap(rowButton(row(home, 0), "declineButton")));
+    EXPECT_TRUE(popupShown(home));
+    ASSERT_TRUE(pumpUntil([&] { return !popupShown(home); }));
+    EXPECT_EQ(requestsTo("PUT", "/api/users/42/games/7").size(), 1u);
+    EXPECT_EQ(home->getInvitedGames().size(), 1u);
+    EXPECT_EQ(labelText(row(home, 0), "nameLbl"), "alice");
+}
+
+TEST_F(HomeTest, ASpinnerWhoseGamesRefreshNeverComesGoesAwayAfterTheTimeOut) {
+    writeGameList({invitation(7)}, {}, {});
+    backend.on("PUT", "/api/users/42/games/7", testbackend::ScriptedAnswer::noBody(204));
+    // The games refresh fails: the client tells nobody.
+    backend.on("GET", "/api/users/42/games.*", testbackend::ScriptedAnswer::json(500, "{}").always());
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(ui.tap(rowButton(row(home, 0), "declineButton")));
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo("GET", gamesPath()).size() >= 2; }));
+    settle();
+    EXPECT_TRUE(popupShown(home));
+    frames.advance(StartScene::kDeclineRefreshTimeout - 5.f);
+    EXPECT_TRUE(popupShown(home));
+    frames.advance(6.f);
+    EXPECT_FALSE(popupShown(home));
+    EXPECT_EQ(home->getInvitedGames().size(), 1u);
+}
+
+TEST_F(HomeTest, ButtonsWithoutASenderItemOrWithABadTagDoNothing) {
+    writeGameList({invitation(7)}, {}, {});
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    home->didClickPlay(nullptr);
+    home->didClickDecline(home);
+    engine::MenuItem* stray = rowButton(row(home, 0), "playButton");
+    ASSERT_NE(stray, nullptr);
+    stray->setTag(5);
+    home->didClickPlay(stray);
+    home->didClickDecline(stray);
+    settle();
+    EXPECT_EQ(GameManager::getInstance()->getGameMode(), GameModeSingle);
+    EXPECT_FALSE(popupShown(home));
+    EXPECT_TRUE(requestsTo("PUT", "/api/users/42/games/7").empty());
+    EXPECT_EQ(runningRoot(), home);
+}
+
+TEST_F(HomeTest, TheSettingsIconNeedsAStoredProfile) {
+    for (bool withProfile : {false, true}) {
+        SCOPED_TRACE(withProfile);
+        if (withProfile) writeUserPlist();
+        StartScene* home = StartScene::create();
+        ASSERT_NE(home, nullptr);
+        home->retain();
+        engine::Node* menu = home->getChildByName("settingsMenu");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->isVisible(), withProfile);
+        home->release();
+    }
+}
+
+TEST_F(HomeTest, TheChipCounterSitsAboveTheContentAndShowsTheChips) {
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    HudLayer* hud = nullptr;
+    for (engine::Node* child : home->getChildren()) {
+        if (auto* found = dynamic_cast<HudLayer*>(child)) hud = found;
+    }
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->getLocalZOrder(), HudLayer::kZOrder);
+    EXPECT_NE(hud->getChipsLabel(), nullptr);  // signed in
+}
+
+TEST_F(HomeTest, TheBackKeyIsLeftToOthers) {
+    writeGameList({invitation(7)}, {}, {});
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    int released = 0;
+    auto* sentinel = engine::EventListenerKeyboard::create();
+    sentinel->onKeyReleased = [&](engine::EventKeyboard::KeyCode, engine::Event*) { ++released; };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        sentinel, engine::Director::getInstance()->getRunningScene());
+    input.pressBack();
+    frames.step(5);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(runningRoot(), home);
+}
+
+TEST_F(HomeTest, ScreensThatDoNotExistYetOnlyLog) {
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    struct Case {
+        const char* item;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"rankingButton", "leaderboard screen is not available"},
+        {"shopButton", "shop screen is not available"},
+        {"awardsButton", "awards screen is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        engine::LogCapture log;
+        ASSERT_TRUE(ui.tapItemNamed(home, c.item));
+        frames.step(2);
+        EXPECT_TRUE(log.contains(c.line));
+        EXPECT_EQ(runningRoot(), home);
+    }
+    engine::LogCapture log;
+    home->didClickSettings(nullptr);
+    EXPECT_TRUE(log.contains("settings screen is not available"));
+#if !__has_include("Scenes/NewGameScene.h")
+    ASSERT_TRUE(ui.tapItemNamed(home, "startNewGameButton"));
+    frames.step(2);
+    EXPECT_TRUE(log.contains("new game screen is not available"));
+    EXPECT_EQ(runningRoot(), home);
+#endif
+}
+
+#if __has_include("Scenes/NewGameScene.h")
+TEST_F(HomeTest, StartNewGameOpensTheNewGameScreenThroughTheMenuColour) {
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(ui.tapItemNamed(home, "startNewGameButton"));
+    frames.step();
+    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->getFadeColor(), engine::Color3B(98, 221, 251));
+    frames.advance(0.5f);
+    EXPECT_NE(dynamic_cast<NewGameScene*>(runningRoot()), nullptr);
+}
+#endif
+
+}  // namespace
+}  // namespace hometest
