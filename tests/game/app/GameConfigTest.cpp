@@ -138,7 +138,9 @@ TEST_F(GameConfigTest, TheShippedSettingsHoldNoSecrets) {
     EXPECT_EQ(config->getStoreEnvironmentKey(), "");
     EXPECT_EQ(config->getResultSigningSecret(), "");
     EXPECT_EQ(config->getPlaceholderEmailDomain(), "users.invalid");
-    EXPECT_EQ(config->getApiBaseUrl().rfind("https://", 0), 0u);
+    // No back end is named: requests fail cleanly (and look up no host) until a settings file
+    // or --api-url names one.
+    EXPECT_EQ(config->getApiBaseUrl(), "");
     EXPECT_EQ(config->getTermsUrl().rfind("https://", 0), 0u);
 }
 
