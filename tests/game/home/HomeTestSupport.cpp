@@ -1,73 +1,23 @@
 #include "HomeTestSupport.h"
 
-#include <stdlib.h>
+#include <cstdio>
+#include <ctime>
 
-#include <filesystem>
-#include <thread>
-
-#include "AdsManager.h"
-#include "ApiManager.h"
-#include "GameConfig.h"
-#include "GameManager.h"
+#include "ChipsCatalogue.h"
 #include "STValueMapFromJSON.h"
 #include "Scenes/StartScene.h"
-#include "SoundManager.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/Clock.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
-#include "engine/network/HttpClient.h"
-#include "engine/scene/FontResolver.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TableViewCell.h"
-#include "engine/scene/TextureCache.h"
-#include "engine/testing/NodeFinder.h"
-#include "plugins/PluginManager.h"
-#include "store/StoreAssets.h"
 #include "store/StoreService.h"
-#include "store/VirtualCurrency.h"
-
-using namespace std::chrono_literals;
 
 namespace hometest {
 
 namespace {
-
-// The chips currency only: the home screen sells nothing.
-class HomeAssets : public store::StoreAssets {
-public:
-    HomeAssets() {
-        currencies.push_back(store::VirtualCurrency::create("Chips", "", "currency_chips"));
-        for (auto* item : currencies) item->retain();
-    }
-    ~HomeAssets() override {
-        for (auto* item : currencies) item->release();
-    }
-    int getVersion() const override { return 1; }
-    const std::vector<store::VirtualCurrency*>& getCurrencies() const override { return currencies; }
-    const std::vector<store::VirtualGood*>& getGoods() const override { return goods; }
-    const std::vector<store::VirtualCurrencyPack*>& getCurrencyPacks() const override { return packs; }
-    const std::vector<store::VirtualCategory*>& getCategories() const override { return categories; }
-
-private:
-    std::vector<store::VirtualCurrency*> currencies;
-    std::vector<store::VirtualGood*> goods;
-    std::vector<store::VirtualCurrencyPack*> packs;
-    std::vector<store::VirtualCategory*> categories;
-};
-
-void resetCaches() {
-    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-    engine::TextureCache::getInstance()->removeAllTextures();
-    engine::FontResolver::getInstance()->reset();
-}
 
 engine::ValueVector gamesFromJson(const std::vector<std::string>& games) {
     engine::ValueVector out;
@@ -76,18 +26,6 @@ engine::ValueVector gamesFromJson(const std::vector<std::string>& games) {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pennivo-home-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data())) _path = std::string(buffer.data()) + "/";
-}
-
-TempDir::~TempDir() {
-    std::error_code error;
-    if (!_path.empty()) std::filesystem::remove_all(_path, error);
-}
 
 std::string playerJson(int id, const std::string& name, int score, const std::string& country, const std::string& avatar) {
     std::string json = "{\"id\": " + std::to_string(id) + ", \"username\": " + testbackend::TestBackend::jsonString(name) +
@@ -116,66 +54,17 @@ std::string gamesPage(const std::vector<std::string>& games) {
     return json + "]}";
 }
 
+HomeTest::HomeTest() : GameFixture("home") { createWritableDirectory = true; }
+
 void HomeTest::SetUp() {
-    ASSERT_FALSE(dir.path().empty());
-    ASSERT_TRUE(backend.start());
-
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setDefaultResourceRootPath(PENNIVO_RESOURCE_DIR);
-    files->setSearchPaths({"PVResources"});
-    files->setSearchResolutionsOrder({"resources-iphonehd"});
-    std::filesystem::create_directories(dir.path() + "writable/");
-    files->setWritablePath(dir.path() + "writable/");
-    engine::Director::getInstance()->setContentScaleFactor(1.875f);
-    engine::UserDefault::resetForTests();
-    resetCaches();
-
-    auto recorder = std::make_unique<engine::NullAudioBackend>();
-    audio = recorder.get();
-    engine::AudioEngine::getInstance()->setBackend(std::move(recorder));
-    SoundManager::getInstance()->loadData();
-
-    ASSERT_TRUE(GameConfig::getInstance()->loadFromString(
-        "{\"apiBaseUrl\": \"" + backend.baseUrl() + "/api\", \"resultSigningSecret\": \"test-signing\"}", "home test"));
-
-    plugin::PluginManager::destroyInstance();
-    AdsManager::getInstance()->init();
-
-    store::StoreService::destroyInstance();
-    HomeAssets assets;
-    store::StoreService::getInstance()->startStoreService(&assets);
-
-    ApiManager::destroyInstance();
-    GameManager::getInstance()->reset();
+    GameFixture::SetUp();
+    if (HasFatalFailure()) return;
     signIn();
 }
 
-void HomeTest::TearDown() {
-    engine::Director::getInstance()->resetForTests();
-    backend.stop();
-    engine::network::HttpClient::destroyInstance();
-    ApiManager::waitForListWorkers(5s);
-    engine::Director::getInstance()->getScheduler()->runFunctionsFromMainThreadQueue();
-    ApiManager::destroyInstance();
-    store::StoreService::destroyInstance();
-    GameConfig::getInstance()->resetToDefaults();
-    GameManager::getInstance()->reset();
-    engine::UserDefault::resetForTests();
-    engine::AutoreleasePool::getInstance()->clear();
-    resetCaches();
-    engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::NullAudioBackend>());
-    audio = nullptr;
-    engine::Clock::setAutomatic();
-}
-
-void HomeTest::signIn() {
-    engine::UserDefault* settings = engine::UserDefault::getInstance();
-    settings->setStringForKey("PennivoUDApiAccessToken", "access-token");
-    settings->setStringForKey("PennivoUDApiRefreshToken", "refresh-token");
-    settings->setIntegerForKey("PennivoUDApiUserId", kUserId);
-    settings->flush();
-    ApiManager::destroyInstance();
-    ApiManager::getInstance();
+void HomeTest::startStore() {
+    testsupport::ChipsCatalogue assets;
+    store::StoreService::getInstance()->startStoreService(&assets);
 }
 
 void HomeTest::writeUserPlist() {
@@ -212,24 +101,6 @@ StartScene* HomeTest::showHome() {
     return home;
 }
 
-bool HomeTest::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        frames.step();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-void HomeTest::settle(std::chrono::milliseconds ms) {
-    const auto until = std::chrono::steady_clock::now() + ms;
-    while (std::chrono::steady_clock::now() < until) {
-        frames.step();
-        std::this_thread::sleep_for(2ms);
-    }
-}
-
 engine::TableViewCell* HomeTest::row(StartScene* home, long idx) {
     return home && home->getTableView() ? home->getTableView()->cellAtIndex(idx) : nullptr;
 }
@@ -247,20 +118,6 @@ bool HomeTest::tapTab(StartScene* home, int tag) {
     if (!home || !home->getTabMenu()) return false;
     auto* item = dynamic_cast<engine::MenuItem*>(home->getTabMenu()->getChildByTag(tag));
     return ui.tap(item);
-}
-
-std::vector<testbackend::RecordedRequest> HomeTest::requestsTo(const std::string& method, const std::string& path) const {
-    std::vector<testbackend::RecordedRequest> out;
-    for (const auto& request : backend.requests()) {
-        if (request.method == method && request.path == path) out.push_back(request);
-    }
-    return out;
-}
-
-engine::Node* HomeTest::runningRoot() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene || scene->getChildren().empty()) return nullptr;
-    return scene->getChildren().front();
 }
 
 }  // namespace hometest

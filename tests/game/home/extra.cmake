@@ -1,1 +1,1 @@
-target_link_libraries(${target} PRIVATE testbackend)
+target_link_libraries(${target} PRIVATE game_test_support testbackend)

@@ -1,20 +1,12 @@
 #pragma once
 
-// The fixture of the new-game, world and level selection tests: the shipped resources at the
-// game's 384 × 512 points, a temporary writable directory with fresh stored settings, a
-// recording audio backend, the offline ads plug-in, a store catalogue with the two world
-// items, and a loopback back end for the client. Frames are 1/60 s.
-
-#include <gtest/gtest.h>
+// The fixture of the new-game, world and level selection tests: the game fixture with a
+// store catalogue holding the two world items, and a loopback back end for the client.
+// Frames are 1/60 s.
 
 #include <string>
 
-#include "TestBackend.h"
-#include "engine/audio/NullAudioBackend.h"
-#include "engine/testing/FrameDriver.h"
-#include "engine/testing/InputInjector.h"
-#include "engine/testing/TestEngine.h"
-#include "engine/testing/UiHarness.h"
+#include "GameFixture.h"
 
 namespace engine {
 class Node;
@@ -23,26 +15,17 @@ class Scene;
 
 namespace selecttest {
 
-/// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
-
-class SelectTest : public ::testing::Test {
+class SelectTest : public testsupport::GameFixture {
 protected:
-    void SetUp() override;
+    SelectTest() : GameFixture("select") {}
+
+    /// The game fixture's clean-up, then the shipped search path again.
     void TearDown() override;
+    /// Starts the store with chips and the two world items of the shipped level file.
+    void startStore() override;
 
     /// Stores a session and lets a fresh client read it.
-    void signIn();
+    void signIn() { GameFixture::signIn(42); }
     /// Puts `text` as "LevelsConfig.json" in front of the shipped file.
     void overrideLevelFile(const std::string& text);
     /// The shipped level file's text.
@@ -53,18 +36,8 @@ protected:
     engine::Scene* runScene(engine::Scene* scene);
     /// Runs frames until the running scene is no transition any more.
     bool finishTransition();
-    /// The root layer of the running scene (its first child), or null.
-    static engine::Node* runningRoot();
     /// Effect plays of the button click ("click_1" … "click_3").
     size_t clickPlays() const;
-
-    TempDir dir;
-    engine::TestEngine testEngine;
-    engine::FrameDriver frames;
-    engine::InputInjector input{&frames};
-    engine::UiHarness ui{input};
-    testbackend::TestBackend backend;
-    engine::NullAudioBackend* audio = nullptr;
 };
 
 }  // namespace selecttest
