@@ -4,7 +4,6 @@
 
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
-#include "Helpers/Swipe.h"
 #include "Helpers/SwipeGestureRecognizer.h"
 #include "NativeManager.h"
 #include "Scenes/GameScene.h"
@@ -41,12 +40,7 @@ const uint8_t kLayerOpacity = 178;
 const int kHudZOrder = INT_MAX - 1000;
 const Color4B kShadowColor(0, 0, 0, 40);
 const Size kShadowOffset(0.f, -1.f);
-const float kTurnDuration = 0.2f;
 const float kFadeInDuration = 0.3f;
-const uint8_t kSideOpacity = 100;
-const float kSideScale = 0.6f;
-const int kCentreZOrder = 15;
-const int kSideZOrder = 5;
 // A level starts through black, unlike the menus' fades.
 const Color3B kLevelFadeColor(0, 0, 0);
 
@@ -58,20 +52,6 @@ Label* shadowedLabel(const std::string& text, const char* font, float size) {
         label->enableShadow(kShadowColor, kShadowOffset);
     }
     return label;
-}
-
-// The arrow picture inside a touch area five times its size.
-MenuItemSprite* createArrow(float xScale) {
-    Sprite* picture = Sprite::create("images/ui/ico_arrow.png");
-    if (!picture) return nullptr;
-    Node* area = Node::create();
-    const Size size = picture->getContentSize();
-    area->setContentSize(Size(size.width * 5.f, size.height * 5.f));
-    picture->setPosition(Vec2(2.5f * size.width, 2.5f * size.height));
-    picture->setScaleX(xScale);
-    area->setCascadeOpacityEnabled(true);
-    area->addChild(picture);
-    return MenuItemSprite::create(area, nullptr, nullptr);
 }
 
 }  // namespace
@@ -93,16 +73,13 @@ SelectLevelLayer* SelectLevelLayer::create(const char* world) {
     return nullptr;
 }
 
-SelectLevelLayer::~SelectLevelLayer() {
-    for (MenuItemSprite* button : _levelButtons) button->release();
-}
-
 bool SelectLevelLayer::init(const char* world) {
     if (!PopupLayer::init()) return false;
     NativeManager::trackPageView("SelectLevel");
     _world = world ? world : "";
     setOpacity(kLayerOpacity);
     _size = Director::getInstance()->getWinSize();
+    _carousel.setWidth(_size.width);
     const float W = _size.width;
     const float H = _size.height;
 
@@ -121,25 +98,9 @@ bool SelectLevelLayer::init(const char* world) {
         addChild(_titleLabel);
     }
 
-    _arrowsMenu = Menu::create();
-    if (_arrowsMenu) {
-        if (MenuItemSprite* left = createArrow(-1.f)) {
-            left->setName(kLeftArrowName);
-            left->setPosition(Vec2(-0.4f * W, 0.f));
-            left->setCallback([this](Ref*) { didClickLeft(); });
-            _arrowsMenu->addChild(left);
-        }
-        if (MenuItemSprite* right = createArrow(1.f)) {
-            right->setName(kRightArrowName);
-            right->setPosition(Vec2(0.4f * W, 0.f));
-            right->setCallback([this](Ref*) { didClickRight(); });
-            _arrowsMenu->addChild(right);
-        }
-        _arrowsMenu->setPosition(Vec2(0.5f * W, 0.55f * H));
-        _arrowsMenu->setCascadeOpacityEnabled(true);
-        _arrowsMenu->setOpacity(kSideOpacity);
-        addChild(_arrowsMenu);
-    }
+    _arrowsMenu = Carousel::createArrowsMenu(
+        _size, kLeftArrowName, kRightArrowName, [this] { didClickLeft(); }, [this] { didClickRight(); });
+    if (_arrowsMenu) addChild(_arrowsMenu);
 
     initLevelButtons();
 
@@ -156,9 +117,7 @@ bool SelectLevelLayer::init(const char* world) {
         if (_levels.empty()) _playButton->setVisible(false);
     }
 
-    if (SwipeGestureRecognizer* swipes = SwipeGestureRecognizer::create()) {
-        swipes->setDirection(SwipeGestureRecognizerDirectionRight | SwipeGestureRecognizerDirectionLeft);
-        swipes->setCallback([this](Ref* sender) { didSwipe(sender); });
+    if (SwipeGestureRecognizer* swipes = Carousel::createSwipes([this](Ref* sender) { didSwipe(sender); })) {
         addChild(swipes);
     }
 
@@ -221,34 +180,8 @@ void SelectLevelLayer::initLevelButtons() {
     menu->setName(kLevelMenuName);
     menu->setPosition(Vec2(0.f, _arrowsMenu ? _arrowsMenu->getPosition().y : 0.55f * _size.height));
     addChild(menu);
-    const int count = static_cast<int>(_levelButtons.size());
-    for (int j = 0; j < count; ++j) {
-        MenuItemSprite* button = _levelButtons[j];
-        button->setCallback([this](Ref* sender) { didClickLevel(sender); });
-        menu->addChild(button);
-        float x = 0.5f * _size.width;
-        float scale = kSideScale;
-        uint8_t opacity = 0;
-        int z = kSideZOrder;
-        if (j == 0) {
-            // The first level is centred, also when it is the only one.
-            scale = 1.f;
-            opacity = 255;
-            z = kCentreZOrder;
-            _currentIndex = 0;
-        } else if (j == count - 1) {
-            x = 0.3f * _size.width;
-            opacity = kSideOpacity;
-        } else if (j == 1) {
-            x = 0.7f * _size.width;
-            opacity = kSideOpacity;
-        }
-        button->setPosition(Vec2(x, 0.f));
-        button->setScale(scale);
-        button->setOpacity(opacity);
-        button->setLocalZOrder(z);
-        button->setEnabled(j == 0);
-    }
+    const int count = static_cast<int>(_carousel.getItems().size());
+    _carousel.placeItems(menu, [this](Ref* sender) { didClickLevel(sender); });
     if (count < 2 && _arrowsMenu) _arrowsMenu->setVisible(false);
     if (!_levels.empty() && _titleLabel) _titleLabel->setString(_levels[0].name);
 }
@@ -273,87 +206,44 @@ MenuItemSprite* SelectLevelLayer::createLevelButton(const char* path) {
     MenuItemSprite* item = MenuItemSprite::create(background, nullptr, nullptr);
     if (!item) return nullptr;
     item->setCascadeOpacityEnabled(true);
-    item->retain();
-    _levelButtons.push_back(item);
+    _carousel.addItem(item);
     return item;
 }
 
-int SelectLevelLayer::getNewIndex(int index, bool back) const {
-    const int count = static_cast<int>(_levelButtons.size());
-    if (back) return index - 1 < 0 ? count - 1 : index - 1;
-    return index + 1 > count - 1 ? 0 : index + 1;
-}
+int SelectLevelLayer::getNewIndex(int index, bool back) const { return _carousel.getNewIndex(index, back); }
 
 void SelectLevelLayer::moveButtons(bool forward, bool animated) {
-    if (_levelButtons.size() < 2) return;
-    if (animated) _inputEnabled = false;
-    const int leaving = getNewIndex(_currentIndex, forward);
-    const int centre = getNewIndex(_currentIndex, !forward);
-    const int left = getNewIndex(centre, true);
-    const int right = getNewIndex(centre, false);
-    _currentIndex = centre;
-    const bool hasLeaving = leaving != centre && leaving != left && leaving != right;
-    const float d = animated ? kTurnDuration : 0.f;
-    MenuItemSprite* centreButton = _levelButtons[centre];
-
-    centreButton->setEnabled(true);
-    _levelButtons[left]->setEnabled(false);
-    _levelButtons[right]->setEnabled(false);
-    if (_titleLabel) _titleLabel->runAction(FadeTo::create(d, 0));
-    if (_playButton) _playButton->runAction(FadeTo::create(d, 0));
-
-    const float y = centreButton->getPosition().y;
-    centreButton->stopAllActions();
-    centreButton->setLocalZOrder(kCentreZOrder);
-    centreButton->runAction(Sequence::create(MoveTo::create(d, Vec2(0.5f * _size.width, y)),
-                                             CallFunc::create([this] { didMoveButons(); }), nullptr));
-    centreButton->runAction(FadeTo::create(d, 255));
-    centreButton->runAction(ScaleTo::create(d, 1.f));
-
-    auto toSide = [&](MenuItemSprite* button, float x, uint8_t opacity) {
-        button->stopAllActions();
-        button->setLocalZOrder(kSideZOrder);
-        button->runAction(MoveTo::create(d, Vec2(x, button->getPosition().y)));
-        button->runAction(FadeTo::create(d, opacity));
-        button->runAction(ScaleTo::create(d, kSideScale));
+    Carousel::Turn turn;
+    turn.updateControls = [this](int centre) { _carousel.getItems()[static_cast<size_t>(centre)]->setEnabled(true); };
+    turn.fadeOutTexts = [this](float d) {
+        if (_titleLabel) _titleLabel->runAction(FadeTo::create(d, 0));
+        if (_playButton) _playButton->runAction(FadeTo::create(d, 0));
     };
-    toSide(_levelButtons[left], 0.3f * _size.width, kSideOpacity);
-    toSide(_levelButtons[right], 0.7f * _size.width, kSideOpacity);
-    if (hasLeaving) {
-        toSide(_levelButtons[leaving], 0.5f * _size.width, 0);
-        _levelButtons[leaving]->setEnabled(false);
-    }
+    turn.arrived = [this] { didMoveButons(); };
+    _carousel.move(forward, animated, turn);
 }
 
 void SelectLevelLayer::didMoveButons() {
-    if (_currentIndex >= 0 && static_cast<size_t>(_currentIndex) < _levels.size() && _titleLabel) {
-        _titleLabel->setString(_levels[static_cast<size_t>(_currentIndex)].name);
+    const int current = _carousel.getCurrentIndex();
+    if (current >= 0 && static_cast<size_t>(current) < _levels.size() && _titleLabel) {
+        _titleLabel->setString(_levels[static_cast<size_t>(current)].name);
     }
     if (_titleLabel) _titleLabel->runAction(FadeTo::create(kFadeInDuration, 255));
     if (_playButton) _playButton->runAction(FadeTo::create(kFadeInDuration, 255));
-    _inputEnabled = true;
+    _carousel.setInputEnabled(true);
 }
 
 void SelectLevelLayer::didClickLeft() {
-    if (!_inputEnabled) return;
-    SoundManager::getInstance()->playButtonEffect();
-    moveButtons(false, true);
+    if (_carousel.acceptsArrow()) moveButtons(false, true);
 }
 
 void SelectLevelLayer::didClickRight() {
-    if (!_inputEnabled) return;
-    SoundManager::getInstance()->playButtonEffect();
-    moveButtons(true, true);
+    if (_carousel.acceptsArrow()) moveButtons(true, true);
 }
 
 void SelectLevelLayer::didSwipe(Ref* sender) {
-    auto* swipe = dynamic_cast<Swipe*>(sender);
-    if (!swipe || !_inputEnabled) return;
-    if (swipe->getDirection() == SwipeGestureRecognizerDirectionLeft) {
-        moveButtons(true, true);
-    } else if (swipe->getDirection() == SwipeGestureRecognizerDirectionRight) {
-        moveButtons(false, true);
-    }
+    bool forward = false;
+    if (_carousel.acceptsSwipe(sender, forward)) moveButtons(forward, true);
 }
 
 void SelectLevelLayer::didClickLevel(Ref* sender) {
@@ -363,13 +253,14 @@ void SelectLevelLayer::didClickLevel(Ref* sender) {
 
 void SelectLevelLayer::didClickPlay() {
     SoundManager::getInstance()->playButtonEffect();
-    if (_currentIndex < 0 || static_cast<size_t>(_currentIndex) >= _levels.size()) {
+    const int current = _carousel.getCurrentIndex();
+    if (current < 0 || static_cast<size_t>(current) >= _levels.size()) {
         log("SelectLevelLayer: no level to play in \"%s\"", _world.c_str());
         return;
     }
-    Scene* level = GameScene::createScene(_world.c_str(), _currentIndex);
+    Scene* level = GameScene::createScene(_world.c_str(), current);
     if (!level) {
-        log("SelectLevelLayer: the level %i of \"%s\" cannot be built", _currentIndex, _world.c_str());
+        log("SelectLevelLayer: the level %i of \"%s\" cannot be built", current, _world.c_str());
         return;
     }
     if (Scene* fade = TransitionFade::create(kTransitionDuration, level, kLevelFadeColor)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Helpers/PopupLayer.h"
+#include "Scenes/Layers/Carousel.h"
 #include "Scenes/Layers/LevelInfo.h"
 #include "engine/base/Geometry.h"
 #include "rapidjson/document.h"
@@ -62,20 +63,19 @@ public:
 
     const std::string& getWorld() const { return _world; }
     const std::vector<LevelInfo>& getLevels() const { return _levels; }
-    const std::vector<engine::MenuItemSprite*>& getLevelButtons() const { return _levelButtons; }
-    int getCurrentIndex() const { return _currentIndex; }
-    bool isInputEnabled() const { return _inputEnabled; }
+    const std::vector<engine::MenuItemSprite*>& getLevelButtons() const { return _carousel.getItems(); }
+    int getCurrentIndex() const { return _carousel.getCurrentIndex(); }
+    bool isInputEnabled() const { return _carousel.isInputEnabled(); }
 
 protected:
     SelectLevelLayer() = default;
-    ~SelectLevelLayer() override;
+    ~SelectLevelLayer() override = default;
     using PopupLayer::init;
 
-    std::vector<engine::MenuItemSprite*> _levelButtons;
+    /// The level buttons, in list order, and the turning state.
+    Carousel _carousel;
     std::vector<LevelInfo> _levels;
     engine::Size _size;
-    int _currentIndex = -1;
-    bool _inputEnabled = true;
     engine::Label* _titleLabel = nullptr;
     engine::Menu* _arrowsMenu = nullptr;
     rapidjson::Document _document;

@@ -6,7 +6,6 @@
 #include "ApiManager.h"
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
-#include "Helpers/Swipe.h"
 #include "Helpers/SwipeGestureRecognizer.h"
 #include "Helpers/sha1.h"
 #include "LevelsConfigDigest.h"
@@ -47,12 +46,7 @@ const uint8_t kLayerOpacity = 170;
 const int kHudZOrder = INT_MAX - 1000;
 const Color4B kShadowColor(0, 0, 0, 40);
 const Size kShadowOffset(0.f, -1.f);
-const float kTurnDuration = 0.2f;
 const float kFadeInDuration = 0.3f;
-const uint8_t kSideOpacity = 100;
-const float kSideScale = 0.6f;
-const int kCentreZOrder = 15;
-const int kSideZOrder = 5;
 
 Label* shadowedLabel(const std::string& text, const char* font, float size, const Size& box = Size::ZERO) {
     Label* label =
@@ -62,20 +56,6 @@ Label* shadowedLabel(const std::string& text, const char* font, float size, cons
         label->enableShadow(kShadowColor, kShadowOffset);
     }
     return label;
-}
-
-// The arrow picture inside a touch area five times its size.
-MenuItemSprite* createArrow(float xScale) {
-    Sprite* picture = Sprite::create("images/ui/ico_arrow.png");
-    if (!picture) return nullptr;
-    Node* area = Node::create();
-    const Size size = picture->getContentSize();
-    area->setContentSize(Size(size.width * 5.f, size.height * 5.f));
-    picture->setPosition(Vec2(2.5f * size.width, 2.5f * size.height));
-    picture->setScaleX(xScale);
-    area->setCascadeOpacityEnabled(true);
-    area->addChild(picture);
-    return MenuItemSprite::create(area, nullptr, nullptr);
 }
 
 // True when the level file's bytes followed by the built-in text hash to the built-in digest.
@@ -123,15 +103,12 @@ SelectWorldLayer* SelectWorldLayer::create() {
     return nullptr;
 }
 
-SelectWorldLayer::~SelectWorldLayer() {
-    for (MenuItemSprite* button : _worldButtons) button->release();
-}
-
 bool SelectWorldLayer::init() {
     if (!PopupLayer::init()) return false;
     NativeManager::trackPageView("SelectWorld");
     setOpacity(kLayerOpacity);
     _size = Director::getInstance()->getWinSize();
+    _carousel.setWidth(_size.width);
     const float W = _size.width;
     const float H = _size.height;
 
@@ -158,24 +135,10 @@ bool SelectWorldLayer::init() {
         addChild(_descriptionLabel);
     }
 
-    _arrowsMenu = Menu::create();
+    _arrowsMenu = Carousel::createArrowsMenu(
+        _size, kLeftArrowName, kRightArrowName, [this] { didClickLeft(); }, [this] { didClickRight(); });
     if (_arrowsMenu) {
-        if (MenuItemSprite* left = createArrow(-1.f)) {
-            left->setName(kLeftArrowName);
-            left->setPosition(Vec2(-0.4f * W, 0.f));
-            left->setCallback([this](Ref*) { didClickLeft(); });
-            _arrowsMenu->addChild(left);
-        }
-        if (MenuItemSprite* right = createArrow(1.f)) {
-            right->setName(kRightArrowName);
-            right->setPosition(Vec2(0.4f * W, 0.f));
-            right->setCallback([this](Ref*) { didClickRight(); });
-            _arrowsMenu->addChild(right);
-        }
         _arrowsMenu->setName(kArrowsMenuName);
-        _arrowsMenu->setPosition(Vec2(0.5f * W, 0.55f * H));
-        _arrowsMenu->setCascadeOpacityEnabled(true);
-        _arrowsMenu->setOpacity(kSideOpacity);
         addChild(_arrowsMenu);
     }
 
@@ -213,9 +176,7 @@ bool SelectWorldLayer::init() {
 
     initWorldButtons();
 
-    if (SwipeGestureRecognizer* swipes = SwipeGestureRecognizer::create()) {
-        swipes->setDirection(SwipeGestureRecognizerDirectionRight | SwipeGestureRecognizerDirectionLeft);
-        swipes->setCallback([this](Ref* sender) { didSwipe(sender); });
+    if (SwipeGestureRecognizer* swipes = Carousel::createSwipes([this](Ref* sender) { didSwipe(sender); })) {
         addChild(swipes);
     }
 
@@ -272,8 +233,7 @@ void SelectWorldLayer::initWorldButtons() {
                 if (!button) continue;
                 auto levels = world.FindMember("levels");
                 if (levels == world.MemberEnd() || !levels->value.IsArray()) button->setTag(kNoLevelsTag);
-                button->retain();
-                _worldButtons.push_back(button);
+                _carousel.addItem(button);
 
                 WorldInfo info;
                 info.name = fileName;
@@ -295,38 +255,8 @@ void SelectWorldLayer::initWorldButtons() {
     menu->setName(kWorldMenuName);
     menu->setPosition(Vec2(0.f, _arrowsMenu ? _arrowsMenu->getPosition().y : 0.55f * _size.height));
     addChild(menu);
-    const int count = static_cast<int>(_worldButtons.size());
-    for (int j = 0; j < count; ++j) {
-        MenuItemSprite* button = _worldButtons[j];
-        button->setCallback([this](Ref* sender) { didClickWorld(sender); });
-        menu->addChild(button);
-        if (j == 0) {
-            // The first world is centred, also when it is the only one.
-            button->setPosition(Vec2(0.5f * _size.width, 0.f));
-            button->setScale(1.f);
-            button->setOpacity(255);
-            button->setLocalZOrder(kCentreZOrder);
-            _currentIndex = 0;
-        } else if (j == count - 1) {
-            button->setPosition(Vec2(0.3f * _size.width, 0.f));
-            button->setScale(kSideScale);
-            button->setOpacity(kSideOpacity);
-            button->setLocalZOrder(kSideZOrder);
-            button->setEnabled(false);
-        } else if (j == 1) {
-            button->setPosition(Vec2(0.7f * _size.width, 0.f));
-            button->setScale(kSideScale);
-            button->setOpacity(kSideOpacity);
-            button->setLocalZOrder(kSideZOrder);
-            button->setEnabled(false);
-        } else {
-            button->setPosition(Vec2(0.5f * _size.width, 0.f));
-            button->setScale(kSideScale);
-            button->setOpacity(0);
-            button->setLocalZOrder(kSideZOrder);
-            button->setEnabled(false);
-        }
-    }
+    const int count = static_cast<int>(_carousel.getItems().size());
+    _carousel.placeItems(menu, [this](Ref* sender) { didClickWorld(sender); });
 
     if (_worlds.empty()) {
         // Nothing to centre: no control may act on a missing world.
@@ -410,7 +340,7 @@ std::string SelectWorldLayer::descriptionFor(size_t index, bool lockedShown) con
 }
 
 void SelectWorldLayer::showFirstWorld() {
-    MenuItemSprite* button = _worldButtons[0];
+    MenuItemSprite* button = _carousel.getItems()[0];
     if (_titleLabel) _titleLabel->setString(_worlds[0].name + " Class");
     if (_buyButton) _buyButton->setVisible(false);
     if (_lockNode) _lockNode->setVisible(false);
@@ -432,79 +362,46 @@ void SelectWorldLayer::showFirstWorld() {
     if (_descriptionLabel) _descriptionLabel->setString(descriptionFor(0, locked));
 }
 
-int SelectWorldLayer::getNewIndex(int index, bool back) const {
-    const int count = static_cast<int>(_worldButtons.size());
-    if (back) return index - 1 < 0 ? count - 1 : index - 1;
-    return index + 1 > count - 1 ? 0 : index + 1;
-}
+int SelectWorldLayer::getNewIndex(int index, bool back) const { return _carousel.getNewIndex(index, back); }
 
 void SelectWorldLayer::moveButtons(bool forward, bool animated) {
-    if (_worldButtons.size() < 2) return;
-    if (animated) _inputEnabled = false;
-    const int leaving = getNewIndex(_currentIndex, forward);
-    const int centre = getNewIndex(_currentIndex, !forward);
-    const int left = getNewIndex(centre, true);
-    const int right = getNewIndex(centre, false);
-    _currentIndex = centre;
-    const bool hasLeaving = leaving != centre && leaving != left && leaving != right;
-    const float d = animated ? kTurnDuration : 0.f;
-    MenuItemSprite* centreButton = _worldButtons[centre];
-
-    // The controls of the new centre.
-    if (_playButton) {
-        _playButton->setOpacity(0);
-        _playButton->setVisible(true);
-    }
-    if (_buyButton) {
-        _buyButton->setOpacity(0);
-        _buyButton->setVisible(false);
-    }
-    if (_lockNode) {
-        _lockNode->setOpacity(0);
-        _lockNode->setVisible(false);
-    }
-    const bool playable = centreButton->getTag() != kNoLevelsTag;
-    centreButton->setEnabled(playable);
-    if (_playButton) _playButton->setEnabled(playable);
-    if (isLocked(centre, false)) {
-        if (_buyButton) _buyButton->setVisible(true);
-        if (_lockNode) _lockNode->setVisible(true);
-        if (_playButton) _playButton->setVisible(false);
-        centreButton->setEnabled(false);
-    }
-
-    _worldButtons[left]->setEnabled(false);
-    _worldButtons[right]->setEnabled(false);
-
-    if (_titleLabel) _titleLabel->runAction(FadeTo::create(d, 0));
-    if (_descriptionLabel) _descriptionLabel->runAction(FadeTo::create(d, 0));
-
-    const float y = centreButton->getPosition().y;
-    centreButton->stopAllActions();
-    centreButton->setLocalZOrder(kCentreZOrder);
-    centreButton->runAction(Sequence::create(MoveTo::create(d, Vec2(0.5f * _size.width, y)),
-                                             CallFunc::create([this] { didMoveButons(); }), nullptr));
-    centreButton->runAction(FadeTo::create(d, 255));
-    centreButton->runAction(ScaleTo::create(d, 1.f));
-
-    auto toSide = [&](MenuItemSprite* button, float x, uint8_t opacity) {
-        button->stopAllActions();
-        button->setLocalZOrder(kSideZOrder);
-        button->runAction(MoveTo::create(d, Vec2(x, button->getPosition().y)));
-        button->runAction(FadeTo::create(d, opacity));
-        button->runAction(ScaleTo::create(d, kSideScale));
+    Carousel::Turn turn;
+    turn.updateControls = [this](int centre) {
+        MenuItemSprite* centreButton = _carousel.getItems()[static_cast<size_t>(centre)];
+        if (_playButton) {
+            _playButton->setOpacity(0);
+            _playButton->setVisible(true);
+        }
+        if (_buyButton) {
+            _buyButton->setOpacity(0);
+            _buyButton->setVisible(false);
+        }
+        if (_lockNode) {
+            _lockNode->setOpacity(0);
+            _lockNode->setVisible(false);
+        }
+        const bool playable = centreButton->getTag() != kNoLevelsTag;
+        centreButton->setEnabled(playable);
+        if (_playButton) _playButton->setEnabled(playable);
+        if (isLocked(static_cast<size_t>(centre), false)) {
+            if (_buyButton) _buyButton->setVisible(true);
+            if (_lockNode) _lockNode->setVisible(true);
+            if (_playButton) _playButton->setVisible(false);
+            centreButton->setEnabled(false);
+        }
     };
-    toSide(_worldButtons[left], 0.3f * _size.width, kSideOpacity);
-    toSide(_worldButtons[right], 0.7f * _size.width, kSideOpacity);
-    if (hasLeaving) {
-        toSide(_worldButtons[leaving], 0.5f * _size.width, 0);
-        _worldButtons[leaving]->setEnabled(false);
-    }
+    turn.fadeOutTexts = [this](float d) {
+        if (_titleLabel) _titleLabel->runAction(FadeTo::create(d, 0));
+        if (_descriptionLabel) _descriptionLabel->runAction(FadeTo::create(d, 0));
+    };
+    turn.arrived = [this] { didMoveButons(); };
+    _carousel.move(forward, animated, turn);
 }
 
 void SelectWorldLayer::didMoveButons() {
-    if (_currentIndex < 0 || static_cast<size_t>(_currentIndex) >= _worlds.size()) return;
-    const size_t index = static_cast<size_t>(_currentIndex);
+    const int current = _carousel.getCurrentIndex();
+    if (current < 0 || static_cast<size_t>(current) >= _worlds.size()) return;
+    const size_t index = static_cast<size_t>(current);
     const bool lockedShown = _buyButton && _buyButton->isVisible();
     if (_titleLabel) {
         _titleLabel->setString(_worlds[index].name + " Class");
@@ -519,29 +416,20 @@ void SelectWorldLayer::didMoveButons() {
         _buyButton->runAction(FadeTo::create(kFadeInDuration, 255));
         if (_lockNode) _lockNode->runAction(FadeTo::create(kFadeInDuration, 255));
     }
-    _inputEnabled = true;
+    _carousel.setInputEnabled(true);
 }
 
 void SelectWorldLayer::didClickLeft() {
-    if (!_inputEnabled) return;
-    SoundManager::getInstance()->playButtonEffect();
-    moveButtons(false, true);
+    if (_carousel.acceptsArrow()) moveButtons(false, true);
 }
 
 void SelectWorldLayer::didClickRight() {
-    if (!_inputEnabled) return;
-    SoundManager::getInstance()->playButtonEffect();
-    moveButtons(true, true);
+    if (_carousel.acceptsArrow()) moveButtons(true, true);
 }
 
 void SelectWorldLayer::didSwipe(Ref* sender) {
-    auto* swipe = dynamic_cast<Swipe*>(sender);
-    if (!swipe || !_inputEnabled) return;
-    if (swipe->getDirection() == SwipeGestureRecognizerDirectionLeft) {
-        moveButtons(true, true);
-    } else if (swipe->getDirection() == SwipeGestureRecognizerDirectionRight) {
-        moveButtons(false, true);
-    }
+    bool forward = false;
+    if (_carousel.acceptsSwipe(sender, forward)) moveButtons(forward, true);
 }
 
 void SelectWorldLayer::didClickWorld(Ref* sender) {
@@ -552,13 +440,14 @@ void SelectWorldLayer::didClickWorld(Ref* sender) {
 
 void SelectWorldLayer::didClickPlay() {
     SoundManager::getInstance()->playButtonEffect();
-    if (_currentIndex < 0 || static_cast<size_t>(_currentIndex) >= _worlds.size()) {
+    const int current = _carousel.getCurrentIndex();
+    if (current < 0 || static_cast<size_t>(current) >= _worlds.size()) {
         log("SelectWorldLayer: no world to play");
         return;
     }
     Node* parent = getParent();
     SelectLevelLayer* levels =
-        SelectLevelLayer::create(_worlds[static_cast<size_t>(_currentIndex)].name.c_str());
+        SelectLevelLayer::create(_worlds[static_cast<size_t>(current)].name.c_str());
     if (!levels || !parent) return;
     // Keep this popup alive until the callback that removes it has returned.
     retain();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Helpers/PopupLayer.h"
+#include "Scenes/Layers/Carousel.h"
 #include "Scenes/Layers/WorldInfo.h"
 #include "engine/base/Geometry.h"
 #include "rapidjson/document.h"
@@ -78,13 +79,13 @@ public:
     void didClickBack();
 
     const std::vector<WorldInfo>& getWorlds() const { return _worlds; }
-    const std::vector<engine::MenuItemSprite*>& getWorldButtons() const { return _worldButtons; }
-    int getCurrentIndex() const { return _currentIndex; }
-    bool isInputEnabled() const { return _inputEnabled; }
+    const std::vector<engine::MenuItemSprite*>& getWorldButtons() const { return _carousel.getItems(); }
+    int getCurrentIndex() const { return _carousel.getCurrentIndex(); }
+    bool isInputEnabled() const { return _carousel.isInputEnabled(); }
 
 protected:
     SelectWorldLayer() = default;
-    ~SelectWorldLayer() override;
+    ~SelectWorldLayer() override = default;
 
     /// True when the world at `index` is locked; `unknownIsFree` leaves an id the store does
     /// not know unlocked (the first centring) instead of letting its zero balance lock it.
@@ -93,11 +94,10 @@ protected:
     std::string descriptionFor(size_t index, bool lockedShown) const;
     void showFirstWorld();
 
-    std::vector<engine::MenuItemSprite*> _worldButtons;
+    /// The world buttons, in list order, and the turning state.
+    Carousel _carousel;
     std::vector<WorldInfo> _worlds;
     engine::Size _size;
-    int _currentIndex = -1;
-    bool _inputEnabled = true;
     engine::Label* _titleLabel = nullptr;
     engine::Label* _descriptionLabel = nullptr;
     engine::Menu* _arrowsMenu = nullptr;
