@@ -6,6 +6,7 @@
 #include "GameManager.h"
 #include "Helpers/BackgroundLayer.h"
 #include "Helpers/GameUtils.h"
+#include "Scenes/MenuFrame.h"
 #include "NativeManager.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
 #include "Scenes/StartScene.h"
@@ -75,23 +76,9 @@ bool NewGameScene::init() {
 #endif
     if (BackgroundLayer* backdrop = BackgroundLayer::create("menu")) addChild(backdrop);
 
-    if (MenuItemSprite* back = GameUtils::createRoundButton("images/ui/btn_back.png", false, false)) {
-        back->setName(kBackButtonName);
-        back->setAnchorPoint(Vec2(0.f, 1.f));
-        back->setCallback([this](Ref*) { didClickBack(); });
-        if (Menu* menu = Menu::create(back, nullptr)) {
-            menu->setPosition(Vec2(0.04f * W, 0.97f * H));
-            addChild(menu);
-        }
-    }
+    MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
 
-    if (auto* keys = EventListenerKeyboard::create()) {
-        keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event* event) {
-            if (event) event->stopPropagation();
-            if (code == EventKeyboard::KeyCode::KEY_BACK) didClickBack();
-        };
-        if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-    }
+    MenuFrame::addBackKey(this, [this] { didClickBack(); });
 
     if (Label* title = Label::createWithTTF("New Game", kFontTitle, 55.f, Size::ZERO, TextHAlignment::CENTER,
                                             TextVAlignment::CENTER)) {

@@ -6,6 +6,7 @@
 #include "ApiManager.h"
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
+#include "Scenes/MenuFrame.h"
 #include "Helpers/SwipeGestureRecognizer.h"
 #include "Helpers/sha1.h"
 #include "LevelsConfigDigest.h"
@@ -180,24 +181,9 @@ bool SelectWorldLayer::init() {
         addChild(swipes);
     }
 
-    if (MenuItemSprite* back = GameUtils::createRoundButton("images/ui/btn_back.png", false, false)) {
-        back->setName(kBackButtonName);
-        back->setAnchorPoint(Vec2(0.f, 1.f));
-        back->setCallback([this](Ref*) { didClickBack(); });
-        if (Menu* menu = Menu::create(back, nullptr)) {
-            menu->setPosition(Vec2(0.04f * W, 0.97f * H));
-            addChild(menu);
-        }
-    }
+    MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
 
-    if (auto* keys = EventListenerKeyboard::create()) {
-        keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event* event) {
-            log("clicked %i key", static_cast<int>(code));
-            if (event) event->stopPropagation();
-            if (code == EventKeyboard::KeyCode::KEY_BACK) didClickBack();
-        };
-        if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-    }
+    MenuFrame::addBackKey(this, [this] { didClickBack(); }, true);
 
     AdsManager::getInstance()->hideBannerAd();
     return true;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+namespace engine {
+class Node;
+}
+
+// Pieces of the frame that menu screens and popups share.
+namespace MenuFrame {
+
+/// Adds the round back button to `owner` at the top-left corner (0.04 W, 0.97 H of the window
+/// size `W` × `H`), named "back", calling `onBack` when tapped.
+void addBackButton(engine::Node* owner, float W, float H, const std::function<void()>& onBack);
+
+/// Registers a key listener on `owner` that stops every key event from going further and calls
+/// `onBack` on the release of the back key. With `logKeys` each released key is logged first.
+void addBackKey(engine::Node* owner, const std::function<void()>& onBack, bool logKeys = false);
+
+}  // namespace MenuFrame
