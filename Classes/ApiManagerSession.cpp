@@ -2,6 +2,8 @@
 // refresh with its queue of waiting requests, and the session answers.
 #include "ApiManager.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -188,6 +190,17 @@ bool ApiManager::queueForRefresh(engine::network::HttpRequest* request) {
     return true;
 }
 
+namespace {
+
+// A token travels in the "Authorization" header and is stored in the settings file: only
+// visible ASCII can do both unchanged (a control character would end the header line, and a
+// NUL cannot be stored, so the session would not survive a restart).
+bool isUsableToken(const std::string& token) {
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
+}  // namespace
+
 bool ApiManager::takeSession(const std::string& body, bool startsSession) {
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
@@ -196,6 +209,10 @@ bool ApiManager::takeSession(const std::string& body, bool startsSession) {
     std::string refresh;
     if (!textMember(document, "access_token", access) || access.empty()) return false;
     if (!textMember(document, "refresh_token", refresh)) return false;
+    if (!isUsableToken(access) || !isUsableToken(refresh)) {
+        engine::log("session answer refused: a token holds characters a header cannot carry");
+        return false;
+    }
     auto userId = document.FindMember("user_id");
     if (userId == document.MemberEnd() || !userId->value.IsInt()) return false;
     if (startsSession && userId->value.GetInt() != apiUserId) endSessionRequests();

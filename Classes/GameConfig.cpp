@@ -62,7 +62,7 @@ bool GameConfig::loadFromFile(const std::string& path) {
 bool GameConfig::loadFromString(const std::string& json, const std::string& origin) {
     resetToDefaults();
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (document.HasParseError() || !document.IsObject()) {
         if (document.HasParseError()) {
             engine::log("settings: \"%s\" is not valid JSON (%s at offset %zu); using safe defaults", origin.c_str(),

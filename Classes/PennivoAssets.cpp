@@ -106,7 +106,8 @@ void PennivoAssets::parseProducts() {
     // 2.
     const engine::ValueMap list = files->getValueMapFromFile(path);
     _version = engine::UserDefault::getInstance()->getIntegerForKey(kVersionKey, 0);
-    int versionSum = 0;
+    // Summed wide and clamped: the back end's numbers must not overflow an int.
+    long long versionSum = 0;
 
     // 3.
     std::vector<engine::Value> packProducts;
@@ -168,7 +169,8 @@ void PennivoAssets::parseProducts() {
     for (const engine::Value& pack : sortable) parseVirtualCurrencyPack(pack.asValueMap());
 
     // 5.
-    updateVersion(static_cast<int>(list.size()), versionSum);
+    updateVersion(static_cast<int>(list.size()),
+                  static_cast<int>(std::clamp<long long>(versionSum, INT_MIN, INT_MAX)));
 }
 
 void PennivoAssets::parseEquippableGlobal(const engine::ValueMap& product) {
@@ -309,7 +311,7 @@ void PennivoAssets::updateVersion(int entryCount, int versionSum) {
     const int lastHigh = settings->getIntegerForKey(kLastHighVersionKey, 0);
     settings->setIntegerForKey(kLastHighVersionKey, versionSum);
     // 3.
-    if (versionSum > lastHigh || entryCount > lastCount) {
+    if ((versionSum > lastHigh || entryCount > lastCount) && _version < INT_MAX) {
         ++_version;
         engine::log("Updating store version to %i", _version);
     }

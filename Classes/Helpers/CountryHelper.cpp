@@ -24,7 +24,7 @@ void CountryHelper::initCountries() {
     _countries.clear();
     std::string text = engine::FileUtils::getInstance()->getStringFromFile(kFlagListFile);
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsArray()) return;
 
     size_t skipped = 0;

@@ -79,7 +79,7 @@ void addPowerUp(std::vector<std::string>& powerUps, const char* id) {
 void GameScene::loadLevel(std::vector<std::string>& powerUps) {
     // 1. A missing file reads as empty text, which does not parse either.
     const std::string text = FileUtils::getInstance()->getStringFromFile(kLevelFile);
-    levelDocument.Parse(text.c_str(), text.size());
+    levelDocument.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (levelDocument.HasParseError()) {
         log("GameScene: \"%s\" does not parse", kLevelFile);
         MessageBox("Error parsing file", "Error");

@@ -175,7 +175,7 @@ std::optional<OfflineScript::GraphAnswer> OfflineScript::getGraphAnswer(const st
 
 bool OfflineScript::parseJson(const std::string& text, OfflineScript& script, std::string& error) {
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (document.HasParseError()) {
         error = std::string("not valid JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) +
                 " at offset " + std::to_string(document.GetErrorOffset());

@@ -39,13 +39,17 @@ bool PhysicsBodyParser::parse(unsigned char* data, long length) {
         SetNull();
         return false;
     }
-    const std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
-    Parse(text.c_str(), text.size());
-    if (HasParseError()) {
-        // A failed parse leaves the earlier document in place; the shape file is now unknown.
+    // A fresh document each time: parsing into this one again would keep every earlier
+    // document's memory in its allocator. The swap hands the old one (and its memory) over to
+    // `fresh`, which frees it.
+    rapidjson::Document fresh(nullptr, kParseStackCapacity);
+    fresh.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    if (fresh.HasParseError()) {
+        // The shape file is now unknown.
         SetNull();
         return false;
     }
+    Swap(fresh);
     return true;
 }
 

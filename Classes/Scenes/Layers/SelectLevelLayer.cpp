@@ -135,7 +135,7 @@ void SelectLevelLayer::onExit() {
 
 void SelectLevelLayer::initLevelButtons() {
     const std::string text = FileUtils::getInstance()->getStringFromFile(kLevelFile);
-    _document.Parse(text.c_str(), text.size());
+    _document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (!_document.HasParseError() && _document.IsObject()) {
         auto worlds = _document.FindMember("worlds");
         if (worlds != _document.MemberEnd() && worlds->value.IsArray()) {

@@ -205,7 +205,7 @@ void SelectWorldLayer::initWorldButtons() {
     }
 
     const std::string text(bytes.begin(), bytes.end());
-    _document.Parse(text.c_str(), text.size());
+    _document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (!_document.HasParseError() && _document.IsObject()) {
         auto worlds = _document.FindMember("worlds");
         if (worlds != _document.MemberEnd() && worlds->value.IsArray()) {

@@ -2,12 +2,16 @@
 
 #include <tinyxml2.h>
 
+#include "engine/base/Log.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -57,8 +61,14 @@ bool parseReal(const std::string& text, Value& out) {
 }
 
 // Converts one value element; false with a reason on anything that is not a plist value.
-bool readValue(const XMLElement* element, Value& out, std::string& error) {
+// `depth` counts the dicts and arrays around the element.
+bool readValue(const XMLElement* element, Value& out, std::string& error, int depth) {
     const char* name = element->Name();
+    const bool container = std::strcmp(name, "dict") == 0 || std::strcmp(name, "array") == 0;
+    if (container && depth >= Plist::kMaxDepth) {
+        error = "nesting deeper than " + std::to_string(Plist::kMaxDepth) + " levels";
+        return false;
+    }
     if (std::strcmp(name, "dict") == 0) {
         ValueMap map;
         const XMLElement* child = element->FirstChildElement();
@@ -74,7 +84,7 @@ bool readValue(const XMLElement* element, Value& out, std::string& error) {
                 return false;
             }
             Value value;
-            if (!readValue(valueElement, value, error)) return false;
+            if (!readValue(valueElement, value, error, depth + 1)) return false;
             map[key] = std::move(value);
             child = valueElement->NextSiblingElement();
         }
@@ -86,7 +96,7 @@ bool readValue(const XMLElement* element, Value& out, std::string& error) {
         for (const XMLElement* child = element->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
             Value value;
-            if (!readValue(child, value, error)) return false;
+            if (!readValue(child, value, error, depth + 1)) return false;
             vector.push_back(std::move(value));
         }
         out = Value(std::move(vector));
@@ -126,8 +136,10 @@ class PlistPrinter : public XMLPrinter {
 public:
     void pushExactText(const std::string& text) {
         PushText("");  // closes the open tag and keeps the closing tag on the same line
-        bool allWhitespace =
-            std::all_of(text.begin(), text.end(), [](char c) { return isSpace(c) || c == '\0'; });
+        // The parser's idea of whitespace is isspace(), form feed and vertical tab included.
+        bool allWhitespace = std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '\0';
+        });
         std::string out;
         out.reserve(text.size() + 16);
         for (char c : text) {
@@ -141,6 +153,8 @@ public:
                 case ' ': out += allWhitespace ? "&#32;" : " "; break;
                 case '\t': out += allWhitespace ? "&#9;" : "\t"; break;
                 case '\n': out += allWhitespace ? "&#10;" : "\n"; break;
+                case '\f': out += allWhitespace ? "&#12;" : "\f"; break;
+                case '\v': out += allWhitespace ? "&#11;" : "\v"; break;
                 case '\0': break;
                 default: out += c; break;
             }
@@ -149,7 +163,16 @@ public:
     }
 };
 
-void writeValue(PlistPrinter& printer, const Value& value);
+void writeValue(PlistPrinter& printer, const Value& value, int depth, bool& flattened);
+
+std::string withoutNul(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\0') out += c;
+    }
+    return out;
+}
 
 void writeText(PlistPrinter& printer, const char* element, const std::string& text) {
     printer.OpenElement(element);
@@ -157,23 +180,48 @@ void writeText(PlistPrinter& printer, const char* element, const std::string& te
     printer.CloseElement();
 }
 
-void writeMap(PlistPrinter& printer, const ValueMap& map) {
-    std::vector<const ValueMap::value_type*> entries;
-    entries.reserve(map.size());
-    for (const auto& entry : map) {
-        if (!entry.second.isNull()) entries.push_back(&entry);
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto* a, const auto* b) { return a->first < b->first; });
+// A dict or array that would sit kMaxDepth containers deep is one the reader refuses.
+bool tooDeep(const Value& value, int depth) {
+    return (value.getType() == Value::Type::MAP || value.getType() == Value::Type::VECTOR) &&
+           depth >= Plist::kMaxDepth;
+}
+
+void writeMap(PlistPrinter& printer, const ValueMap& map, int depth, bool& flattened) {
     printer.OpenElement("dict");
-    for (const auto* entry : entries) {
-        writeText(printer, "key", entry->first);
-        writeValue(printer, entry->second);
+    {
+        std::vector<const ValueMap::value_type*> entries;
+        entries.reserve(map.size());
+        for (const auto& entry : map) {
+            if (entry.second.isNull()) continue;
+            if (tooDeep(entry.second, depth + 1)) {
+                flattened = true;
+                continue;
+            }
+            entries.push_back(&entry);
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        // A key that holds a NUL is written without it. Should it then equal another key, the
+        // reader would keep only one of them: a key without NUL always wins, and of keys that
+        // become equal the first in sorted order.
+        std::set<std::string> taken;
+        for (const auto* entry : entries) {
+            if (entry->first.find('\0') == std::string::npos) taken.insert(entry->first);
+        }
+        for (const auto* entry : entries) {
+            std::string key = entry->first;
+            if (key.find('\0') != std::string::npos) {
+                key = withoutNul(key);
+                if (!taken.insert(key).second) continue;
+            }
+            writeText(printer, "key", key);
+            writeValue(printer, entry->second, depth + 1, flattened);
+        }
     }
     printer.CloseElement();
 }
 
-void writeValue(PlistPrinter& printer, const Value& value) {
+void writeValue(PlistPrinter& printer, const Value& value, int depth, bool& flattened) {
     switch (value.getType()) {
         case Value::Type::NONE: break;
         case Value::Type::INTEGER: writeText(printer, "integer", value.asString()); break;
@@ -186,10 +234,16 @@ void writeValue(PlistPrinter& printer, const Value& value) {
         case Value::Type::STRING: writeText(printer, "string", value.asString()); break;
         case Value::Type::VECTOR:
             printer.OpenElement("array");
-            for (const Value& item : value.asValueVector()) writeValue(printer, item);
+            for (const Value& item : value.asValueVector()) {
+                if (tooDeep(item, depth + 1)) {
+                    flattened = true;
+                    continue;
+                }
+                writeValue(printer, item, depth + 1, flattened);
+            }
             printer.CloseElement();
             break;
-        case Value::Type::MAP: writeMap(printer, value.asValueMap()); break;
+        case Value::Type::MAP: writeMap(printer, value.asValueMap(), depth, flattened); break;
     }
 }
 
@@ -222,7 +276,7 @@ bool Plist::parse(const char* data, std::size_t size, Value& root, std::string& 
         }
     }
     Value value;
-    if (!readValue(top, value, error)) return false;
+    if (!readValue(top, value, error, 0)) return false;
     root = std::move(value);
     return true;
 }
@@ -235,7 +289,9 @@ std::string Plist::write(const Value& root) {
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
     printer.OpenElement("plist");
     printer.PushAttribute("version", "1.0");
-    writeValue(printer, root);
+    bool flattened = false;
+    writeValue(printer, root, 0, flattened);
+    if (flattened) log("Plist: content nested %d or more levels deep left out", kMaxDepth);
     printer.CloseElement();
     return std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
 }

@@ -12,12 +12,19 @@ namespace engine {
 /// real ↔ DOUBLE (FLOAT is written as real), true/false ↔ BOOLEAN.
 class Plist {
 public:
+    /// Dicts and arrays nest fewer than this many levels (the root is level 0). The reader
+    /// refuses a deeper file; the writer leaves out a dict or array that would sit this deep
+    /// (one log line), so everything it writes reads back.
+    static constexpr int kMaxDepth = 64;
+
     /// Parses a whole property list into `root` (a MAP or a VECTOR); false with a reason in
     /// `error` when the text is not a well-formed property list. `root` is untouched on failure.
     static bool parse(const char* data, std::size_t size, Value& root, std::string& error);
 
     /// The property-list text of `root` (a map or vector; anything else is wrapped as is):
     /// dict keys sorted, NONE values skipped, reals in the shortest form that reads back exactly.
+    /// NULs are left out of texts and keys (XML cannot hold them); of keys that are then equal
+    /// the first in sorted order is kept.
     static std::string write(const Value& root);
 };
 

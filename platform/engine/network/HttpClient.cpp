@@ -32,6 +32,7 @@ struct HttpClient::Outcome {
 namespace {
 
 HttpClient* s_instance = nullptr;
+HttpClient::Responder s_responder;
 std::once_flag s_curlInitOnce;
 bool s_curlReady = false;
 
@@ -335,12 +336,24 @@ void HttpClient::send(HttpRequest* request) {
         Worker::post(*transfer, Worker::failure("only http:// and https:// URLs are supported"));
         return;
     }
+    if (s_responder) {
+        Outcome outcome;
+        std::string body;
+        s_responder(*request, outcome.code, body);
+        outcome.succeed = outcome.code > 0;
+        if (!outcome.succeed) outcome.error = "no answer";
+        outcome.data.assign(body.begin(), body.end());
+        Worker::post(*transfer, std::move(outcome));
+        return;
+    }
     if (!_worker) {
         Worker::post(*transfer, Worker::failure("the HTTP client could not start"));
         return;
     }
     _worker->enqueue(std::move(transfer));
 }
+
+void HttpClient::setResponder(Responder responder) { s_responder = std::move(responder); }
 
 void HttpClient::setTimeoutForConnect(int seconds) {
     std::lock_guard<std::mutex> lock(_settingsMutex);

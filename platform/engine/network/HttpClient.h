@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +50,14 @@ public:
     void setScheduler(Scheduler* scheduler);
     /// The scheduler later sends will use.
     Scheduler* getScheduler() const;
+
+    /// Answers a request in place of the network: fills the status code and body (a code of 0
+    /// is a transport failure). Its answer still reaches the request's callback through the
+    /// scheduler's main-thread queue on a later frame, as a real one does.
+    using Responder = std::function<void(const HttpRequest& request, long& code, std::string& body)>;
+    /// Answers every later send from `responder` instead of the network; an empty one goes back
+    /// to the network. Tests and fuzzing only; call on the main thread.
+    static void setResponder(Responder responder);
 
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -92,7 +92,9 @@ bool PhysicsShapePolygon::initPolygon(Type type, const Vec2* points, int count, 
 
     // Chipmunk keeps the convex hull in counter-clockwise order; mass data come from that hull
     // so that either winding gives the same positive area.
-    std::vector<cpVect> hull(verts.size());
+    // Chipmunk's hull routine may write one element past `count` while it partitions, so the
+    // buffer has room for one more.
+    std::vector<cpVect> hull(verts.size() + 1);
     const int hullCount = cpConvexHull(count, verts.data(), hull.data(), nullptr, 0.0);
     const cpFloat area = std::fabs(cpAreaForPoly(hullCount, hull.data(), 0.0));
     const cpFloat mass = material.density * area;

@@ -35,7 +35,7 @@ void FontResolver::loadFallbackFileLocked() {
     if (!files->isFileExist(FALLBACK_FILE)) return;
     std::string text = files->getStringFromFile(FALLBACK_FILE);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         log("Label: \"%s\" is not a JSON object of font names, ignored", FALLBACK_FILE);
         return;

@@ -55,7 +55,8 @@ struct JpegBuffers {
 };
 
 bool sizeAcceptable(long long width, long long height) {
-    return width > 0 && height > 0 && width <= Image::MAX_DIMENSION && height <= Image::MAX_DIMENSION;
+    return width > 0 && height > 0 && width <= Image::MAX_DIMENSION && height <= Image::MAX_DIMENSION &&
+           width * height <= Image::MAX_PIXELS;
 }
 
 }  // namespace
@@ -118,7 +119,8 @@ bool Image::decodePNG(const unsigned char* data, size_t length) {
         return false;
     }
     if (!sizeAcceptable(image.width, image.height)) {
-        log("Image: PNG of %ux%u refused (limit %d)", image.width, image.height, MAX_DIMENSION);
+        log("Image: PNG of %ux%u refused (limit %d a side, %lld pixels)", image.width, image.height, MAX_DIMENSION,
+            MAX_PIXELS);
         png_image_free(&image);
         return false;
     }
@@ -155,7 +157,8 @@ bool Image::decodeJPEG(const unsigned char* data, size_t length) {
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
     if (!sizeAcceptable(info.image_width, info.image_height)) {
-        log("Image: JPEG of %ux%u refused (limit %d)", info.image_width, info.image_height, MAX_DIMENSION);
+        log("Image: JPEG of %ux%u refused (limit %d a side, %lld pixels)", info.image_width, info.image_height,
+            MAX_DIMENSION, MAX_PIXELS);
         jpeg_destroy_decompress(&info);
         return false;
     }

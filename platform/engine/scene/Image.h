@@ -10,13 +10,16 @@ namespace engine {
 
 /// A decoded picture: RGBA8888 pixels, 4 bytes a pixel, top row first, straight (not
 /// premultiplied) alpha. Decodes PNG (libpng) and JPEG (libjpeg) from bytes or files and
-/// encodes both. Pictures larger than MAX_DIMENSION on a side are refused, so a corrupt or
+/// encodes both. Pictures larger than MAX_DIMENSION on a side or than MAX_PIXELS in all are refused, so a corrupt or
 /// hostile header cannot make it allocate gigabytes. Failures log one line tagged "Image:".
 class Image : public Ref {
 public:
     enum class Format { JPG, PNG, RAW_DATA, UNKNOWN };
     /// Largest accepted width or height, in pixels.
     static constexpr int MAX_DIMENSION = 8192;
+    /// Largest accepted number of pixels (4096 × 4096, 64 MiB decoded): a header of a few bytes
+    /// cannot make the decoder allocate more. Checked before any pixel is decoded.
+    static constexpr long long MAX_PIXELS = 4096LL * 4096LL;
 
     Image();
     ~Image() override;

@@ -1,5 +1,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/base/Geometry.h"
@@ -163,6 +165,15 @@ bool SpriteFrameCache::addFrames(const std::string& fullPlist, const ValueMap& d
         if (!readFrame(entry.second, format, pf)) {
             log("SpriteFrameCache: sheet \"%s\": frame \"%s\" is malformed, skipped", fullPlist.c_str(),
                 entry.first.c_str());
+            continue;
+        }
+        // A NaN passes every "outside" comparison below, so numbers must be finite first.
+        const float numbers[] = {pf.rect.origin.x,  pf.rect.origin.y, pf.rect.size.width,     pf.rect.size.height,
+                                 pf.offset.x,       pf.offset.y,      pf.sourceSize.width,    pf.sourceSize.height};
+        if (!std::all_of(std::begin(numbers), std::end(numbers), [](float v) { return std::isfinite(v); }) ||
+            pf.sourceSize.width < 0.f || pf.sourceSize.height < 0.f) {
+            log("SpriteFrameCache: sheet \"%s\": frame \"%s\" holds a number that is not finite, skipped",
+                fullPlist.c_str(), entry.first.c_str());
             continue;
         }
         float storedW = pf.rotated ? pf.rect.size.height : pf.rect.size.width;

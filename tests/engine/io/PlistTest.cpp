@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/Plist.h"
 
 using namespace engine;
 
@@ -111,6 +112,9 @@ TEST_F(PlistTest, TextsAreEscapedAndKeptByteForByte) {
         "\n",
         "\r\n windows line \r",
         "\t \t",
+        "\f",
+        "\v \f",
+        "page\fbreak",
         "",
     };
     ValueMap map;
@@ -138,6 +142,46 @@ TEST_F(PlistTest, TextWithANulCharacterStillGivesAReadableFile) {
     EXPECT_EQ(read["key"].asInt(), 1);
     EXPECT_EQ(read["blank"].asString(), " ");
     EXPECT_EQ(read["token"].asString(), "kept");
+}
+
+TEST_F(PlistTest, AKeyWithoutNulWinsOverOneThatEqualsItOnceItsNulIsLeftOut) {
+    ValueMap map{{std::string("\0key", 4), Value(1)}, {"key", Value(2)}, {std::string("k\0ey", 4), Value(3)}};
+
+    ValueMap read = roundTrip(map);
+
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read["key"].asInt(), 2);
+}
+
+// The reader refuses nesting of Plist::kMaxDepth levels; the writer must never write it.
+TEST_F(PlistTest, NestingTheReaderWouldRefuseIsLeftOutSoTheFileStaysReadable) {
+    Value deep(ValueMap{{"leaf", Value("bottom")}});
+    for (int i = 0; i < Plist::kMaxDepth + 10; ++i) deep = Value(ValueVector{deep, Value(i)});
+    ValueMap map{{"deep", deep}, {"kept", Value("yes")}};
+
+    LogCapture capture;
+    ValueMap read = roundTrip(map);
+
+    EXPECT_EQ(read["kept"].asString(), "yes") << "the rest of the file survives";
+    EXPECT_TRUE(capture.contains("left out")) << capture.text();
+    // The root dict is level 0, so the lists below it fill levels 1 to kMaxDepth - 1.
+    int lists = 0;
+    for (const Value* at = &read["deep"]; at->getType() == Value::Type::VECTOR; ++lists) {
+        const ValueVector& items = at->asValueVector();
+        ASSERT_FALSE(items.empty());
+        ASSERT_EQ(items.back().getType(), Value::Type::INTEGER) << "the numbers beside the lists are kept";
+        at = &items.front();
+    }
+    EXPECT_EQ(lists, Plist::kMaxDepth - 1) << "lists are kept down to the deepest level the reader takes";
+
+    // A file nested deeper than that reads as empty, as any unreadable file does.
+    std::string tooDeep = "<plist version=\"1.0\">";
+    for (int i = 0; i <= Plist::kMaxDepth; ++i) tooDeep += "<array>";
+    for (int i = 0; i <= Plist::kMaxDepth; ++i) tooDeep += "</array>";
+    tooDeep += "</plist>";
+    Value root;
+    std::string error;
+    EXPECT_FALSE(Plist::parse(tooDeep.data(), tooDeep.size(), root, error));
 }
 
 TEST_F(PlistTest, NoneValuesAreSkippedSoTheFileStaysValid) {

@@ -108,20 +108,34 @@ TEST_F(PicturesTest, BadPictureBytesGiveFalseAndALogLine) {
 }
 
 TEST_F(PicturesTest, PngClaimingAHugeSizeIsRefusedBeforeDecoding) {
-    // A valid IHDR (with its CRC) for 100000 x 100000 pixels: decoding would need 40 GB.
-    std::vector<unsigned char> png = testsupport::makePng(4, 4);
-    const unsigned char side[4] = {0x00, 0x01, 0x86, 0xA0};
-    std::memcpy(&png[16], side, 4);
-    std::memcpy(&png[20], side, 4);
-    const uint32_t crc = crc32OfBytes(&png[12], 17);  // chunk type + data
-    png[29] = static_cast<unsigned char>(crc >> 24);
-    png[30] = static_cast<unsigned char>(crc >> 16);
-    png[31] = static_cast<unsigned char>(crc >> 8);
-    png[32] = static_cast<unsigned char>(crc);
-    LogCapture capture;
-    Image image;
-    EXPECT_FALSE(image.initWithImageData(png.data(), png.size()));
-    EXPECT_TRUE(capture.contains("refused")) << capture.text();
+    // Valid IHDRs (with their CRC): 100000 a side would need 40 GB; 8192 a side is within the
+    // limit per side but 256 MB of pixels from a header of a few bytes.
+    struct Case {
+        const char* what;
+        uint32_t width, height;
+    };
+    const Case cases[] = {{"100000 a side", 100000, 100000},
+                          {"8192 x 8192", 8192, 8192},
+                          {"one pixel over the pixel limit", 4097, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> png = testsupport::makePng(4, 4);
+        const unsigned char size[8] = {
+            static_cast<unsigned char>(c.width >> 24),  static_cast<unsigned char>(c.width >> 16),
+            static_cast<unsigned char>(c.width >> 8),   static_cast<unsigned char>(c.width),
+            static_cast<unsigned char>(c.height >> 24), static_cast<unsigned char>(c.height >> 16),
+            static_cast<unsigned char>(c.height >> 8),  static_cast<unsigned char>(c.height)};
+        std::memcpy(&png[16], size, 8);
+        const uint32_t crc = crc32OfBytes(&png[12], 17);  // chunk type + data
+        png[29] = static_cast<unsigned char>(crc >> 24);
+        png[30] = static_cast<unsigned char>(crc >> 16);
+        png[31] = static_cast<unsigned char>(crc >> 8);
+        png[32] = static_cast<unsigned char>(crc);
+        LogCapture capture;
+        Image image;
+        EXPECT_FALSE(image.initWithImageData(png.data(), png.size()));
+        EXPECT_TRUE(capture.contains("refused")) << capture.text();
+    }
 }
 
 TEST_F(PicturesTest, CorruptPictureFileGivesNullSpriteAndALogLine) {

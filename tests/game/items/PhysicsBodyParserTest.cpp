@@ -213,3 +213,24 @@ TEST(MyPhysicsBody, RotationSetterTurnsTheBodyItself) {
 }
 
 }  // namespace
+
+// Reading the shape file again (a level start) must not keep the earlier documents' memory.
+TEST_F(ParserTest, ParsingAgainDoesNotGrowTheParsersMemory) {
+    std::string json = R"({"rigidBodies": [)";
+    for (int i = 0; i < 50; ++i) {
+        json += std::string(i ? "," : "") + R"({"name": "b)" + std::to_string(i) +
+                R"(", "polygons": [[{"x": 0, "y": 0}, {"x": 1, "y": 0}, {"x": 1, "y": 1}]]})";
+    }
+    json += "]}";
+    ASSERT_TRUE(load(json));
+    const size_t once = PhysicsBodyParser::getInstance()->GetAllocator().Capacity();
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(load(json));
+    EXPECT_LE(PhysicsBodyParser::getInstance()->GetAllocator().Capacity(), 2 * once);
+    EXPECT_NE(PhysicsBodyParser::getInstance()->bodyFormJson(node, "b49", 1.f, 1.f, PhysicsMaterial()), nullptr);
+}
+
+// Nesting far beyond any recursive reader's stack fails the parse cleanly.
+TEST_F(ParserTest, DeeplyNestedFileIsRefusedWithoutExhaustingTheStack) {
+    EXPECT_FALSE(load(std::string(200000, '[')));
+    EXPECT_FALSE(PhysicsBodyParser::getInstance()->IsObject());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// What every fuzz target shares: the engine set up once per process as the game's tests set it
+// up (a 720 × 960 frame of 384 × 512 points, the shipped resources, a temporary writable
+// directory, a frozen clock, silent audio and a silent log), and a failing check that aborts so
+// the fuzzer keeps the input.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+/// Sets the engine up on the first call; later calls do nothing.
+void setUpEngineOnce();
+/// The process's temporary folder, with a trailing "/".
+const std::string& workDir();
+/// Writes `size` bytes to `path`, creating its folders.
+void writeFile(const std::string& path, const uint8_t* data, size_t size);
+/// Releases what the frame's autorelease pool holds.
+void drainAutorelease();
+/// Aborts with `what` when `condition` is false (asserts may be compiled out; this is not).
+void check(bool condition, const char* what);
+
+/// Reads a fuzz input as a sequence of pieces: a byte, or a piece of text prefixed by its
+/// 16-bit little-endian length. Reading past the end gives zeros and empty texts.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : _data(data), _size(size) {}
+    bool empty() const { return _pos >= _size; }
+    uint8_t byte();
+    std::string text();
+    /// Everything not read yet.
+    std::string rest();
+
+private:
+    const uint8_t* _data;
+    size_t _size;
+    size_t _pos = 0;
+};
+
+}  // namespace fuzz
+
+#define FUZZ_CHECK(condition) ::fuzz::check((condition), #condition)
