@@ -339,14 +339,19 @@ bool SettingsScene::initCoinButtons(const char* coinId) {
     carousel.setSlots(slots);
     carousel.setWidth(visibleSize.width);
     carousel.placeItems(coinMenu, nullptr);
-    // 6. Forward until the wanted coin is selected; after a whole round the default coin is
-    // wanted instead, and after a second round (the default coin missing or locked) the row
-    // stays where it is.
+    // 6. Forward until the wanted coin stands owned at the centre; after a whole round the
+    // default coin is wanted instead, and after a second round (the default coin missing or
+    // locked) the row stays where it is. The coin at the centre is compared, not the last
+    // selected one: after a round the selection may still name a coin that has moved on.
     const int n = static_cast<int>(carousel.getItems().size());
     if (n == 1) didMoveButons();
-    std::string target = coinId ? coinId : "";
+    auto centred = [this]() -> std::string {
+        MenuItemSprite* coin = ownedCentreCoin();
+        return coin ? coin->getName() : std::string();
+    };
+    std::string target = coinId && *coinId ? coinId : kIAPCoinDefault;
     int turns = 0;
-    while (n > 1 && selectedCoin != target) {
+    while (n > 1 && centred() != target) {
         if (turns > 2 * n + 1) {
             log("[SettingsScene] neither %s nor the default coin can be centred", coinId ? coinId : "");
             break;
@@ -355,6 +360,7 @@ bool SettingsScene::initCoinButtons(const char* coinId) {
         ++turns;
         if (turns > n) target = kIAPCoinDefault;
     }
+    if (MenuItemSprite* coin = ownedCentreCoin()) selectedCoin = coin->getName();
     // 7.
     return true;
 }
