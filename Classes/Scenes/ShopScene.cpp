@@ -41,6 +41,8 @@ namespace {
 const Color4B kShadowColor(0, 0, 0, 40);
 const float kBannerShare = 0.076f;
 const char* const kPlaceholder = "images/ui/placeholder_shop.png";
+// The tallest a row's picture frame may be, in points (rows are 60 high).
+const float kPictureHeight = 52.f;
 
 Label* makeLabel(const std::string& text, float size, TextHAlignment h, const Vec2& anchor) {
     Label* label = Label::createWithTTF(text, kFontText, size, Size::ZERO, h, TextVAlignment::CENTER);
@@ -145,7 +147,15 @@ bool ShopScene::init() {
         }
         tabMenu->addChild(tab);
     }
-    tabMenu->alignItemsHorizontallyWithPadding(5.f);
+    // Many categories would run off the screen: the tabs then shrink to fit.
+    float tabsWidth = 0.f;
+    for (Node* tab : tabMenu->getChildren()) tabsWidth += tab->getContentSize().width * tab->getScaleX() + 5.f;
+    float fit = 1.f;
+    if (tabsWidth > 0.96f * W) {
+        fit = 0.96f * W / tabsWidth;
+        for (Node* tab : tabMenu->getChildren()) tab->setScale(tab->getScaleX() * fit);
+    }
+    tabMenu->alignItemsHorizontallyWithPadding(5.f * fit);
     addChild(tabMenu);
 
     // 6.
@@ -226,6 +236,11 @@ TableViewCell* ShopScene::newCell() {
     clip->setAlphaThreshold(0.05f);
     clip->setPosition(Vec2(0.1f * W, 30.f));
     clip->setName("avatarClippingNode");
+    // The picture's frame stays inside its row.
+    if (const Node* stencil = clip->getStencil()) {
+        const float height = stencil->getContentSize().height;
+        if (height > kPictureHeight) clip->setScale(kPictureHeight / height);
+    }
     cell->addChild(clip, 5);
     if (Sprite* badge = Sprite::create("images/ui/img_powerup_count.png")) {
         const Size own = badge->getContentSize();
@@ -309,7 +324,8 @@ TableViewCell* ShopScene::tableCellAtIndex(CustomTableView* table, long idx) {
             countLabel->setString(text);
         }
     }
-    if (auto* nameLabel = dynamic_cast<Label*>(cell->getChildByName("nameLbl"))) nameLabel->setString(name);
+    auto* nameLabel = dynamic_cast<Label*>(cell->getChildByName("nameLbl"));
+    if (nameLabel) nameLabel->setString(name);
     auto* clip = dynamic_cast<ClippingNode*>(cell->getChildByName("avatarClippingNode"));
     if (clip) {
         auto* picture = dynamic_cast<Sprite*>(clip->getChildByName("profUrlSprite"));
@@ -343,6 +359,12 @@ TableViewCell* ShopScene::tableCellAtIndex(CustomTableView* table, long idx) {
         const float menuX = menu ? menu->getPositionX() : 0.95f * visibleSize.width;
         const float chipsWidth = chips ? chips->getContentSize().width : 0.f;
         price->setPosition(Vec2(menuX - 1.1f * buttonWidth - 0.9f * chipsWidth, 30.f));
+        // A long name shrinks so that it ends before the price.
+        if (nameLabel) {
+            const float room = price->getPositionX() - price->getContentSize().width - 10.f - nameLabel->getPositionX();
+            const float width = nameLabel->getContentSize().width;
+            nameLabel->setScale(width > room && room > 0.f ? room / width : 1.f);
+        }
     }
     return cell;
 }

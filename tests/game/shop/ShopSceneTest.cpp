@@ -91,6 +91,15 @@ TEST_F(ShopSceneTest, TabsReadFromTheLastCategoryAndTheLeftmostIsSelected) {
     EXPECT_EQ(tabTexts(shop), (std::vector<std::string>{"CLASSES", "COINS", "POWERUPS", "SPECIAL"}));
     EXPECT_EQ(shop->getSelectedCategory(), 3);
     EXPECT_FALSE(engine::UiHarness::findMenuItem(shop->getTabMenu(), "tabCLASSES")->isEnabled());
+    // Four tabs still fit on the screen.
+    const float W = engine::Director::getInstance()->getVisibleSize().width;
+    for (Node* tab : shop->getTabMenu()->getChildren()) {
+        const engine::Rect box = tab->getBoundingBox();
+        const float left = shop->getTabMenu()->convertToWorldSpace(engine::Vec2(box.getMinX(), 0.f)).x;
+        const float right = shop->getTabMenu()->convertToWorldSpace(engine::Vec2(box.getMaxX(), 0.f)).x;
+        EXPECT_GE(left, 0.f) << tab->getName();
+        EXPECT_LE(right, W) << tab->getName();
+    }
 
     struct Row {
         const char* name;
