@@ -198,6 +198,27 @@ TEST_F(SettingsSceneTest, TheCoinRowStartsOnTheStoredCoinOrTheDefaultCoin) {
     EXPECT_EQ(engine::UiHarness::findLabelWithText(buttons[3], "LOCKED"), nullptr);
 }
 
+TEST_F(SettingsSceneTest, AnUnanimatedTurnArrivesAtOnce) {
+    own("coin_euro");
+    own("coin_dime");
+    SettingsScene* settings = showSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(centreCoin(settings), "coin_pence");
+    // The coin reached the centre and was selected before the call returned; a second turn
+    // right after it takes nothing back.
+    settings->moveButtons(true, false);
+    EXPECT_EQ(settings->getSelectedCoin(), "coin_euro");
+    settings->moveButtons(true, false);
+    EXPECT_EQ(settings->getSelectedCoin(), "coin_dime");
+    const float W = engine::Director::getInstance()->getVisibleSize().width;
+    EXPECT_FLOAT_EQ(settings->getCoinButtons()[1]->getPositionX(), 0.f);
+    EXPECT_FLOAT_EQ(settings->getCoinButtons()[0]->getPositionX(), -0.15f * W);
+    frames.step(3);
+    EXPECT_EQ(settings->getSelectedCoin(), "coin_dime");
+    EXPECT_EQ(centreCoin(settings), "coin_dime");
+    EXPECT_TRUE(settings->isInputEnabled());
+}
+
 TEST_F(SettingsSceneTest, TheCoinRowEndsWhenEvenTheDefaultCoinIsLocked) {
     store::StoreInventory::getInstance()->resetBalance(kIAPCoinDefault, 0);
     engine::UserDefault::getInstance()->setStringForKey(kUDSelectedCoin, "coin_bogus");
