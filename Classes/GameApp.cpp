@@ -11,6 +11,7 @@
 #include "PennivoAssets.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/LoginScene.h"
+#include "Scenes/MenuFrame.h"
 #include "Scenes/StartScene.h"
 #include "SoundManager.h"
 #include "engine/base/Log.h"
@@ -151,13 +152,8 @@ void GameApp::requestSignedInData() {
 }
 
 void GameApp::didLogOut() {
-    engine::Scene* login = LoginScene::createScene();
-    engine::Scene* fade = login ? engine::TransitionFade::create(kTransitionDuration, login, kTransitionColor) : nullptr;
-    if (!fade) {
-        engine::log("app: the log-in screen could not be made after the log-out");
-        return;
-    }
-    engine::Director::getInstance()->replaceScene(fade);
+    // A screen that asked for the log-in screen for this log-out already has it on its way.
+    MenuFrame::replaceWithLogIn();
 }
 
 void GameApp::didParseProducts() {

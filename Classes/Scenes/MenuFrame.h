@@ -17,4 +17,9 @@ void addBackButton(engine::Node* owner, float W, float H, const std::function<vo
 /// `onBack` on the release of the back key. With `logKeys` each released key is logged first.
 void addBackKey(engine::Node* owner, const std::function<void()>& onBack, bool logKeys = false);
 
+/// Replaces the running scene by the log-in screen through the menus' 0.3 s fade, once: a
+/// second request in the same frame from the same running scene (the application object and
+/// the settings screen both answering one log-out) changes nothing. False when nothing was done.
+bool replaceWithLogIn();
+
 }  // namespace MenuFrame

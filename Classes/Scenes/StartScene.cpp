@@ -13,6 +13,8 @@
 #include "Helpers/UrlSprite.h"
 #include "NativeManager.h"
 #include "Scenes/GameScene.h"
+#include "Scenes/SettingsScene.h"
+#include "Scenes/ShopScene.h"
 #include "SoundManager.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -410,8 +412,9 @@ void StartScene::leaveFor(Scene* scene, const char* what) {
 }
 
 void StartScene::didClickSettings(Ref* /*sender*/) {
+    releaseFramesOnExit = true;
     SoundManager::getInstance()->playButtonEffect();
-    log("[StartScene] settings screen is not available");
+    leaveFor(SettingsScene::createScene(), "settings screen");
 }
 
 void StartScene::didClickRanking(Ref* /*sender*/) {
@@ -420,8 +423,9 @@ void StartScene::didClickRanking(Ref* /*sender*/) {
 }
 
 void StartScene::didClickShop(Ref* /*sender*/) {
+    releaseFramesOnExit = true;
     SoundManager::getInstance()->playButtonEffect();
-    log("[StartScene] shop screen is not available");
+    leaveFor(ShopScene::createScene(), "shop screen");
 }
 
 void StartScene::didClickAwards(Ref* /*sender*/) {

@@ -15,7 +15,6 @@ namespace {
 
 const float kTurnDuration = 0.2f;
 const uint8_t kSideOpacity = 100;
-const float kSideScale = 0.6f;
 const int kCentreZOrder = 15;
 const int kSideZOrder = 5;
 
@@ -47,25 +46,27 @@ void Carousel::addItem(MenuItemSprite* item) {
 
 void Carousel::placeItems(Menu* menu, const std::function<void(Ref*)>& callback) {
     const int count = static_cast<int>(_items.size());
+    const float centreX = _slots.centreX * _width;
+    const float offset = _slots.sideOffset * _width;
     for (int j = 0; j < count; ++j) {
         MenuItemSprite* item = _items[j];
         item->setCallback(callback);
         if (menu) menu->addChild(item);
-        float x = 0.5f * _width;
-        float scale = kSideScale;
+        float x = centreX;
+        float scale = _slots.sideScale;
         uint8_t opacity = 0;
         int z = kSideZOrder;
         if (j == 0) {
             // The first item is centred, also when it is the only one.
-            scale = 1.f;
+            scale = _slots.centreScale;
             opacity = 255;
             z = kCentreZOrder;
             _currentIndex = 0;
         } else if (j == count - 1) {
-            x = 0.3f * _width;
+            x = centreX - offset;
             opacity = kSideOpacity;
         } else if (j == 1) {
-            x = 0.7f * _width;
+            x = centreX + offset;
             opacity = kSideOpacity;
         }
         item->setPosition(Vec2(x, 0.f));
@@ -99,30 +100,40 @@ void Carousel::move(bool forward, bool animated, const Turn& owner) {
     _items[right]->setEnabled(false);
     if (owner.fadeOutTexts) owner.fadeOutTexts(d);
 
-    const float y = centreItem->getPosition().y;
-    centreItem->stopAllActions();
-    centreItem->setLocalZOrder(kCentreZOrder);
-    std::function<void()> arrived = owner.arrived;
-    centreItem->runAction(Sequence::create(MoveTo::create(d, Vec2(0.5f * _width, y)), CallFunc::create([arrived] {
-                                               if (arrived) arrived();
-                                           }),
-                                           nullptr));
-    centreItem->runAction(FadeTo::create(d, 255));
-    centreItem->runAction(ScaleTo::create(d, 1.f));
-
-    auto toSide = [&](MenuItemSprite* item, float x, uint8_t opacity) {
+    const float centreX = _slots.centreX * _width;
+    const float offset = _slots.sideOffset * _width;
+    // Each item goes to its slot: in d seconds when animated, else at once.
+    auto toSlot = [&](MenuItemSprite* item, float x, uint8_t opacity, float scale, int z) {
         item->stopAllActions();
-        item->setLocalZOrder(kSideZOrder);
-        item->runAction(MoveTo::create(d, Vec2(x, item->getPosition().y)));
-        item->runAction(FadeTo::create(d, opacity));
-        item->runAction(ScaleTo::create(d, kSideScale));
+        item->setLocalZOrder(z);
+        const Vec2 target(x, item->getPosition().y);
+        if (animated) {
+            item->runAction(MoveTo::create(d, target));
+            item->runAction(FadeTo::create(d, opacity));
+            item->runAction(ScaleTo::create(d, scale));
+        } else {
+            item->setPosition(target);
+            item->setOpacity(opacity);
+            item->setScale(scale);
+        }
     };
-    toSide(_items[left], 0.3f * _width, kSideOpacity);
-    toSide(_items[right], 0.7f * _width, kSideOpacity);
+    toSlot(centreItem, centreX, 255, _slots.centreScale, kCentreZOrder);
+    if (animated) {
+        // The arrival follows the move; a later turn stops it together with the move.
+        std::function<void()> arrived = owner.arrived;
+        centreItem->runAction(Sequence::create(DelayTime::create(d), CallFunc::create([arrived] {
+                                                   if (arrived) arrived();
+                                               }),
+                                               nullptr));
+    }
+    toSlot(_items[left], centreX - offset, kSideOpacity, _slots.sideScale, kSideZOrder);
+    toSlot(_items[right], centreX + offset, kSideOpacity, _slots.sideScale, kSideZOrder);
     if (hasLeaving) {
-        toSide(_items[leaving], 0.5f * _width, 0);
+        toSlot(_items[leaving], centreX, 0, _slots.sideScale, kSideZOrder);
         _items[leaving]->setEnabled(false);
     }
+    // Unanimated, the items stand in their slots now: the owner hears of the arrival at once.
+    if (!animated && owner.arrived) owner.arrived();
 }
 
 bool Carousel::acceptsArrow() const {

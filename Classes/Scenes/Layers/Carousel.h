@@ -12,11 +12,22 @@ class Ref;
 }  // namespace engine
 class SwipeGestureRecognizer;
 
-/// The ring of menu items shared by the world and level selections: one item centred, its
-/// neighbours smaller and dimmed at the sides, the rest waiting hidden behind the centre.
-/// The owner keeps its texts and controls; the carousel moves the items and gates input.
+/// The ring of menu items shared by the world and level selections and the settings' coin row:
+/// one item centred, its neighbours smaller and dimmed at the sides, the rest waiting hidden
+/// behind the centre. The owner keeps its texts and controls; the carousel moves the items and
+/// gates input. Where the slots stand and how large their items are is the owner's choice.
 class Carousel {
 public:
+    /// The three visible slots: x positions are fractions of the width, measured from the
+    /// menu's origin; the defaults are those of the world and level selections.
+    struct Slots {
+        float centreX = 0.5f;
+        /// Distance of the side slots from the centre slot.
+        float sideOffset = 0.2f;
+        float centreScale = 1.f;
+        float sideScale = 0.6f;
+    };
+
     /// What the owner does during a turn: update its controls for the new centre (`centre` is
     /// its index), fade its texts out over `duration`, and react when the centre has arrived.
     struct Turn {
@@ -33,6 +44,9 @@ public:
 
     /// Sets the width the slots' x positions are fractions of (the window width).
     void setWidth(float width) { _width = width; }
+    /// Sets where the slots stand and the scales of their items (before `placeItems`).
+    void setSlots(const Slots& slots) { _slots = slots; }
+    const Slots& getSlots() const { return _slots; }
     /// Appends `item` (retained) to the end of the ring; null is ignored.
     void addItem(engine::MenuItemSprite* item);
     const std::vector<engine::MenuItemSprite*>& getItems() const { return _items; }
@@ -46,7 +60,9 @@ public:
     /// The ring's neighbour of `index`: the previous one when `back`, else the next one.
     int getNewIndex(int index, bool back) const;
     /// Turns the ring one item forward (next item from the right) or back; nothing with fewer
-    /// than two items. When animated, input stays off until the owner sets it again.
+    /// than two items. When animated, input stays off until the owner sets it again and the
+    /// owner hears of the arrival when the 0.2 s turn ends; an unanimated turn puts the items
+    /// in their slots and reports the arrival before it returns.
     void move(bool forward, bool animated, const Turn& owner);
 
     /// An arrow tap may turn: true (after the click sound) only while input is enabled.
@@ -68,6 +84,7 @@ public:
 private:
     std::vector<engine::MenuItemSprite*> _items;
     float _width = 0.f;
+    Slots _slots;
     int _currentIndex = -1;
     bool _inputEnabled = true;
 };

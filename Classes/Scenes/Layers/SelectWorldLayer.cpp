@@ -13,6 +13,7 @@
 #include "NativeManager.h"
 #include "Scenes/Layers/SelectLevelLayer.h"
 #include "Scenes/LoginScene.h"
+#include "Scenes/ShopScene.h"
 #include "SoundManager.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -304,11 +305,12 @@ Node* SelectWorldLayer::createLockNode(const char* text) {
     return node;
 }
 
-bool SelectWorldLayer::isLocked(size_t index, bool unknownIsFree) const {
+bool SelectWorldLayer::isLocked(size_t index) const {
     if (index >= _worlds.size()) return false;
     const std::string& id = _worlds[index].productId;
     if (id.empty()) return false;
-    if (unknownIsFree && !store::StoreInfo::getInstance()->getItemByItemId(id)) return false;
+    // The store's balance decides, also for an id it does not know (balance 0): a world with
+    // an unlocking item is never free, whether it is centred at start or after a turn.
     return store::StoreInventory::getInstance()->getItemBalance(id) < 1;
 }
 
@@ -338,7 +340,7 @@ void SelectWorldLayer::showFirstWorld() {
             _playButton->setOpacity(0);
         }
     }
-    const bool locked = isLocked(0, true);
+    const bool locked = isLocked(0);
     if (locked) {
         if (_buyButton) _buyButton->setVisible(true);
         if (_lockNode) _lockNode->setVisible(true);
@@ -369,7 +371,7 @@ void SelectWorldLayer::moveButtons(bool forward, bool animated) {
         const bool playable = centreButton->getTag() != kNoLevelsTag;
         centreButton->setEnabled(playable);
         if (_playButton) _playButton->setEnabled(playable);
-        if (isLocked(static_cast<size_t>(centre), false)) {
+        if (isLocked(static_cast<size_t>(centre))) {
             if (_buyButton) _buyButton->setVisible(true);
             if (_lockNode) _lockNode->setVisible(true);
             if (_playButton) _playButton->setVisible(false);
@@ -450,8 +452,7 @@ void SelectWorldLayer::didClickPlay() {
 
 void SelectWorldLayer::didClickShop() {
     SoundManager::getInstance()->playButtonEffect();
-    // The shop is not part of this build yet: the tap is recorded and the popup stays.
-    log("SelectWorldLayer: the shop is not available");
+    replaceWithFade(ShopScene::createScene());
 }
 
 void SelectWorldLayer::didClickRegister() {

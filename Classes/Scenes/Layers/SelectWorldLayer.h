@@ -87,9 +87,8 @@ protected:
     SelectWorldLayer() = default;
     ~SelectWorldLayer() override = default;
 
-    /// True when the world at `index` is locked; `unknownIsFree` leaves an id the store does
-    /// not know unlocked (the first centring) instead of letting its zero balance lock it.
-    bool isLocked(size_t index, bool unknownIsFree) const;
+    /// True when the world at `index` has an unlocking item whose store balance is below 1.
+    bool isLocked(size_t index) const;
     /// The description shown for the world at `index` (store text, log-in invitation).
     std::string descriptionFor(size_t index, bool lockedShown) const;
     void showFirstWorld();

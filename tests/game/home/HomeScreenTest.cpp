@@ -307,7 +307,6 @@ TEST_F(HomeTest, ScreensThatDoNotExistYetOnlyLog) {
     };
     const Case cases[] = {
         {"rankingButton", "leaderboard screen is not available"},
-        {"shopButton", "shop screen is not available"},
         {"awardsButton", "awards screen is not available"},
     };
     for (const Case& c : cases) {
@@ -318,10 +317,8 @@ TEST_F(HomeTest, ScreensThatDoNotExistYetOnlyLog) {
         EXPECT_TRUE(log.contains(c.line));
         EXPECT_EQ(runningRoot(), home);
     }
-    engine::LogCapture log;
-    home->didClickSettings(nullptr);
-    EXPECT_TRUE(log.contains("settings screen is not available"));
 #if !__has_include("Scenes/NewGameScene.h")
+    engine::LogCapture log;
     ASSERT_TRUE(ui.tapItemNamed(home, "startNewGameButton"));
     frames.step(2);
     EXPECT_TRUE(log.contains("new game screen is not available"));

@@ -5,6 +5,7 @@
 #include "Scenes/Layers/SelectLevelLayer.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
 #include "Scenes/LoginScene.h"
+#include "Scenes/ShopScene.h"
 #include "SelectTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -207,12 +208,10 @@ TEST_F(SelectWorldTest, ALockedWorldOffersBuyWithTheStoreTextWhileLoggedIn) {
     EXPECT_FALSE(item(worlds, SelectWorldLayer::kPlayButtonName)->isVisible());
     EXPECT_EQ(label(worlds, SelectWorldLayer::kDescriptionName)->getString(), "BRUSHES AND CLAY");
 
-    // The shop is not built: BUY only writes a log line and the popup stays.
-    engine::LogCapture logs;
+    // BUY leaves for the shop.
     ASSERT_TRUE(ui.tap(buy));
-    frames.step(30);
-    EXPECT_TRUE(logs.contains("SelectWorldLayer: the shop is not available"));
-    EXPECT_EQ(childOfScreen<SelectWorldLayer>(), worlds);
+    ASSERT_TRUE(finishTransition());
+    EXPECT_NE(dynamic_cast<ShopScene*>(runningRoot()), nullptr);
 }
 
 TEST_F(SelectWorldTest, AnOwnedWorldItemUnlocksTheWorld) {

@@ -1,0 +1,139 @@
+#include "ShopTestSupport.h"
+
+#include <regex>
+
+#include "Helpers/ErrorPopupLayer.h"
+#include "Helpers/LoadingPopupLayer.h"
+#include "ProductCatalogue.h"
+#include "Scenes/Layers/HudLayer.h"
+#include "Scenes/ShopScene.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TableViewCell.h"
+#include "store/StoreInventory.h"
+
+namespace shoptest {
+
+using testbackend::ScriptedAnswer;
+
+ShopTest::ShopTest() : GameFixture("shop") {
+    createWritableDirectory = true;
+    prices = {{"2", 20}, {"9", 25}, {"3", 50}, {"4", 90}, {"5", 120}, {"6", 500}, {"7", 500}};
+}
+
+void ShopTest::SetUp() {
+    GameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    signIn(kUserId);
+    setChips(1000);
+    scriptBackend();
+}
+
+void ShopTest::startStore() {
+    ASSERT_TRUE(testsupport::startStoreWithProducts(
+        root() + "writable/",
+        testsupport::readTextFile(std::string(PENNIVO_TEST_DATA_DIR) + "/products.json")));
+}
+
+void ShopTest::setChips(int chips) {
+    {
+        std::lock_guard<std::mutex> lock(serverMutex);
+        chipsOnServer = chips;
+    }
+    store::StoreInventory::getInstance()->resetBalance("currency_chips", chips);
+}
+
+int ShopTest::serverChips() const {
+    std::lock_guard<std::mutex> lock(serverMutex);
+    return chipsOnServer;
+}
+
+int ShopTest::balance(const std::string& itemId) {
+    return store::StoreInventory::getInstance()->getItemBalance(itemId);
+}
+
+void ShopTest::scriptBackend() {
+    const std::string user = "/api/users/" + std::to_string(kUserId);
+    backend.on("GET", user, ScriptedAnswer::computed([this](const testbackend::RecordedRequest&) {
+                                std::lock_guard<std::mutex> lock(serverMutex);
+                                return ScriptedAnswer::json(
+                                    200, "{\"id\": 42, \"username\": \"shopper\", \"email\": \"shopper@example.com\", "
+                                         "\"chips\": \"" + std::to_string(chipsOnServer) + "\"}");
+                            }).always());
+    backend.on("POST", user + "/purchases/[0-9]+",
+               ScriptedAnswer::computed([this](const testbackend::RecordedRequest& request) {
+                   const std::string product = request.path.substr(request.path.rfind('/') + 1);
+                   std::lock_guard<std::mutex> lock(serverMutex);
+                   auto price = prices.find(product);
+                   if (price == prices.end() || chipsOnServer < price->second) {
+                       return ScriptedAnswer::json(
+                           400, testbackend::TestBackend::errorBody("chips", "Not enough chips"));
+                   }
+                   chipsOnServer -= price->second;
+                   return ScriptedAnswer::json(200, "{}");
+               }).always());
+}
+
+ShopScene* ShopTest::showShop() {
+    engine::Scene* scene = ShopScene::createScene();
+    if (!scene) return nullptr;
+    runScene(scene);
+    return dynamic_cast<ShopScene*>(runningRoot());
+}
+
+bool ShopTest::tapTab(ShopScene* shop, const std::string& text) {
+    if (!shop || !shop->getTabMenu()) return false;
+    return ui.tap(engine::UiHarness::findMenuItem(shop->getTabMenu(), "tab" + text));
+}
+
+engine::TableViewCell* ShopTest::row(ShopScene* shop, long idx) {
+    return shop && shop->getTableView() ? shop->getTableView()->cellAtIndex(idx) : nullptr;
+}
+
+std::string ShopTest::labelText(engine::Node* node, const std::string& name) {
+    auto* label = dynamic_cast<engine::Label*>(node ? node->getChildByName(name) : nullptr);
+    return label ? label->getString() : "<none>";
+}
+
+engine::MenuItem* ShopTest::buyOf(ShopScene* shop, long idx) {
+    engine::Node* cell = row(shop, idx);
+    engine::Node* menu = cell ? cell->getChildByName("btnMenu") : nullptr;
+    return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByName("buy")) : nullptr;
+}
+
+bool ShopTest::waitForAnswer(ShopScene* shop) {
+    if (!shop) return false;
+    const bool answered = pumpUntil([shop] { return shop->getPendingItemId().empty(); });
+    // The profile refresh that follows a sale, and the fades and the counter's count-up.
+    pumpFor(std::chrono::milliseconds(400));
+    frames.advance(0.6f);
+    return answered;
+}
+
+std::string ShopTest::counterText(ShopScene* shop) {
+    for (engine::Node* child : shop ? shop->getChildren() : std::vector<engine::Node*>{}) {
+        if (auto* hud = dynamic_cast<HudLayer*>(child)) {
+            return hud->getChipsLabel() ? hud->getChipsLabel()->getString() : "<none>";
+        }
+    }
+    return "<none>";
+}
+
+std::string ShopTest::popupMessage(ShopScene* shop) {
+    ErrorPopupLayer* popup = shop ? shop->getErrorPopup() : nullptr;
+    if (!popup || !popup->isVisible() || !popup->getMessageLabel()) return "<none>";
+    return popup->getMessageLabel()->getString();
+}
+
+size_t ShopTest::purchaseRequests() const {
+    size_t count = 0;
+    const std::regex purchase("/api/users/42/purchases/[0-9]+");
+    for (const auto& request : backend.requests()) {
+        if (request.method == "POST" && std::regex_match(request.path, purchase)) ++count;
+    }
+    return count;
+}
+
+}  // namespace shoptest
