@@ -273,7 +273,7 @@ float WebView::maxScroll() const {
 
 void WebView::repaint() {
     const Size& size = getContentSize();
-    if (size.width <= 0.f || size.height <= 0.f) return;
+    if (!_sprite || size.width <= 0.f || size.height <= 0.f) return;
     const float scale = pixelsPerPoint();
     const int wide = std::clamp(static_cast<int>(std::lround(size.width * scale)), 1, kMaxPicturePixels);
     const int high = std::clamp(static_cast<int>(std::lround(size.height * scale)), 1, kMaxPicturePixels);

@@ -144,8 +144,10 @@ bool FileChooser::start(const std::vector<std::string>& argv, size_t maxBytes, C
     if (!g_running.compare_exchange_strong(expected, true)) return false;
     std::thread([argv, maxBytes, done = std::move(done)] {
         Result result = run(argv, maxBytes);
-        g_running = false;
+        // Still "running" while the answer is handed over, so a caller that waits for the
+        // chooser to end also waits for the hand-over.
         if (done) done(std::move(result));
+        g_running = false;
     }).detach();
     return true;
 }

@@ -34,7 +34,7 @@ public:
     /// its file was read. A file larger than `maxBytes` fails. False (and `done` is not
     /// called) when a chooser started here is still open or `argv` is empty.
     static bool start(const std::vector<std::string>& argv, size_t maxBytes, Completion done);
-    /// True while a chooser started here is running.
+    /// True while a chooser started here is running or its `done` has not returned.
     static bool isRunning();
 
     /// The same work, on the calling thread (the worker's body).
