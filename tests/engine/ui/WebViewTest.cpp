@@ -284,6 +284,19 @@ TEST_F(WebViewTest, RedirectsAreFollowedAndTheLastAnswerWins) {
     EXPECT_EQ(view->getPageTitle(), "Terms");
 }
 
+TEST_F(WebViewTest, WhileThePageIsOnItsWayTheViewSaysSo) {
+    openView();
+    if (IsSkipped() || HasFatalFailure()) return;
+    backend.on("GET", "/slow", htmlPage(kSecondPage).withDelay(std::chrono::milliseconds(400)));
+    view->loadURL(backend.baseUrl() + "/slow");
+    const gltest::Frame loading = renderScene(scene);
+    EXPECT_EQ(view->getLoadState(), WebView::LoadState::LOADING);
+    EXPECT_EQ(view->getMessage(), "");
+    expectTextOnlyInsideTheView(loading);
+    ASSERT_TRUE(waitForLoad());
+    EXPECT_EQ(view->getPageTitle(), "Second");
+}
+
 TEST_F(WebViewTest, ADragScrollsALongPage) {
     openView();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -316,6 +329,72 @@ TEST_F(WebViewTest, ADragScrollsALongPage) {
         input.drag(Vec2(x, before.height - (inside.getMaxY() - 20.f)),
                    Vec2(x, before.height - (inside.getMinY() + 20.f)));
     EXPECT_FLOAT_EQ(view->getScrollOffset(), 0.f);
+}
+
+// A view closed while its page is on the way: the late answer is dropped.
+TEST(WebViewHeadlessTest, AnAnswerForAViewThatIsGoneIsDropped) {
+    engine::TestEngine testEngine;
+    testbackend::TestBackend backend;
+    ASSERT_TRUE(backend.start());
+    backend.on("GET", "/slow", htmlPage("<h1>Gone</h1>", 404).withDelay(std::chrono::milliseconds(100)));
+    auto* scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+    auto* view = WebView::create();
+    view->setContentSize(Size(300.f, 200.f));
+    scene->addChild(view);
+    view->loadURL(backend.baseUrl() + "/slow");
+    view->removeFromParent();  // the last reference: the view is destroyed
+    ASSERT_TRUE(backend.waitForRequests(1, std::chrono::seconds(5)));
+    engine::LogCapture log;
+    for (int i = 0; i < 60; ++i) {
+        engine::Director::getInstance()->mainLoop(1.f / 60.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(log.contains("WebView:")) << log.text();
+    engine::network::HttpClient::destroyInstance();
+}
+
+// Headless, with the null renderer: a page wider than the view fits it only when asked to.
+TEST(WebViewHeadlessTest, AWidePageIsScaledToTheViewOnlyWhenItShouldBe) {
+    engine::Label::setDefaultFontPath(kDejaVuSans);
+    {
+        engine::TestEngine testEngine;
+        testbackend::TestBackend backend;
+        ASSERT_TRUE(backend.start());
+        backend.on(
+            "GET", "/wide",
+            htmlPage("<body style=\"margin:0\"><div style=\"width:1200px;text-align:right\">END</div></body>")
+                .always());
+        auto* scene = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene);
+        for (bool fit : {false, true}) {
+            SCOPED_TRACE(fit ? "scaled to fit" : "not scaled");
+            auto* view = WebView::create();
+            view->setContentSize(Size(300.f, 100.f));
+            view->setScalesPageToFit(fit);
+            scene->addChild(view);
+            view->loadURL(backend.baseUrl() + "/wide");
+            for (int i = 0; i < 1000 && view->getLoadState() == WebView::LoadState::LOADING; ++i) {
+                engine::Director::getInstance()->mainLoop(1.f / 60.f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_EQ(view->getLoadState(), WebView::LoadState::LOADED) << view->getMessage();
+            engine::Texture2D* texture = view->getPageTexture();
+            ASSERT_NE(texture, nullptr);
+            int ink = 0;
+            for (int y = 0; y < texture->getPixelsHigh(); ++y)
+                for (int x = 0; x < texture->getPixelsWide(); ++x) ink += isInk(texture->getPixel(x, y));
+            // The only text sits at the page's right end, 1200 CSS pixels out.
+            if (fit) {
+                EXPECT_GT(ink, 10);
+            } else {
+                EXPECT_EQ(ink, 0);
+            }
+            view->removeFromParent();
+        }
+        engine::network::HttpClient::destroyInstance();
+    }
+    engine::Label::setDefaultFontPath("");
 }
 
 // Headless, with the null renderer: the page is painted the same way, into the texture.
