@@ -12,12 +12,13 @@
 ///     {"apiBaseUrl": "https://api.example.com/api", "termsUrl": "https://…/terms-and-conditions",
 ///      "storeSecret": "", "storeGameKey": "", "storeEnvironmentKey": "", "resultSigningSecret": "",
 ///      "placeholderEmailDomain": "users.invalid", "adBannerUnitId": "", "adFullScreenUnitId": "",
-///      "facebookPictureHost": "graph.facebook.com"}
+///      "facebookPictureHost": "graph.facebook.com", "imagePickerCommand": "zenity"}
 ///
 /// Other members are ignored (the desktop host keeps the plug-in script in the same file).
 /// A missing or corrupt file, or a member that is not a text, gives one log line and the
 /// safe default: empty secrets, keys, ids and addresses, and "users.invalid" for the domain,
-/// so the features that need a value fail cleanly. Values are never logged.
+/// so the features that need a value fail cleanly (no "imagePickerCommand": the desktop has no
+/// picture picker, and a pick answers null at once). Values are never logged.
 /// Process-wide, created on first use. Main thread only.
 class GameConfig {
 public:
@@ -50,6 +51,9 @@ public:
     const std::string& getAdBannerUnitId() const { return _adBannerUnitId; }
     const std::string& getAdFullScreenUnitId() const { return _adFullScreenUnitId; }
     const std::string& getFacebookPictureHost() const { return _facebookPictureHost; }
+    /// The desktop's file chooser program (a name looked up in PATH, or a path), run without a
+    /// shell with zenity's arguments; "" = no picker on the desktop.
+    const std::string& getImagePickerCommand() const { return _imagePickerCommand; }
 
     GameConfig(const GameConfig&) = delete;
     GameConfig& operator=(const GameConfig&) = delete;
@@ -72,4 +76,5 @@ private:
     std::string _adBannerUnitId;
     std::string _adFullScreenUnitId;
     std::string _facebookPictureHost;
+    std::string _imagePickerCommand;
 };

@@ -2,6 +2,8 @@
 
 #include <jni.h>
 
+#include <cstddef>
+
 namespace engine {
 class Texture2D;
 }  // namespace engine
@@ -21,6 +23,8 @@ public:
     /// The host activity whose static "openImage" ()V opens the picker and whose native
     /// "ImagePickerResult" ([B)V delivers the picked file.
     static const char* const kActivityClass;
+    /// The largest picked file the desktop's chooser reads (16 MiB); a larger one gives null.
+    static constexpr size_t kMaxPickedFileBytes = 16u * 1024u * 1024u;
 
     static ImagePicker* getInstance();
 
@@ -46,7 +50,13 @@ private:
 /// The host side of the picker.
 class ImagePickerImpl {
 public:
-    /// Calls the host activity's static openImage(); when it is missing, finishes with null at once.
+    /// With a Java VM (the Android host): calls the host activity's static openImage(); when
+    /// it is missing, finishes with null at once.
+    /// Without one (the desktop): runs the settings' "imagePickerCommand" (zenity) as a file
+    /// chooser on a worker thread; the chosen file's bytes reach the main thread and are
+    /// decoded as the activity's "ImagePickerResult" bytes are. A cancelled dialog, a chooser
+    /// that cannot be run, an unreadable, too large or non-picture file give null, with one
+    /// log line. No command set: null at once.
     static void openImage();
 };
 
@@ -55,5 +65,5 @@ extern "C" {
 /// decoding and the delegate call happen on the main thread. Fewer than 2 bytes, or bytes
 /// that are no picture, reach the delegate as null.
 JNIEXPORT void JNICALL Java_com_quorvane_pennivo_AppActivity_ImagePickerResult(JNIEnv* env, jclass clazz,
-                                                                             jbyteArray bytes);
+                                                                               jbyteArray bytes);
 }

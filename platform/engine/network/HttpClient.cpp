@@ -24,6 +24,7 @@ namespace network {
 struct HttpClient::Outcome {
     long code = 0;
     bool succeed = false;
+    bool tooLarge = false;
     std::vector<char> data;
     std::vector<char> header;
     std::string error;
@@ -71,12 +72,14 @@ struct Transfer {
     int connectTimeout = 0;
     int readTimeout = 0;
     std::string caBundle;
+    size_t maxBodyBytes = 0;  // 0 = no limit
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     std::vector<char> data;
     std::vector<char> header;
+    bool tooLarge = false;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -88,6 +91,19 @@ size_t appendBytes(char* ptr, size_t size, size_t count, void* userdata) {
     auto* target = static_cast<std::vector<char>*>(userdata);
     size_t n = size * count;
     target->insert(target->end(), ptr, ptr + n);
+    return n;
+}
+
+// The body's writer: stops the transfer (libcurl then fails it) once the body passes the
+// request's limit.
+size_t appendBody(char* ptr, size_t size, size_t count, void* userdata) {
+    auto* t = static_cast<Transfer*>(userdata);
+    const size_t n = size * count;
+    if (t->maxBodyBytes > 0 && t->data.size() + n > t->maxBodyBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->data.insert(t->data.end(), ptr, ptr + n);
     return n;
 }
 
@@ -195,8 +211,10 @@ struct HttpClient::Worker {
         if (!t->caBundle.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, t->caBundle.c_str());
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(0, t->connectTimeout)));
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->readTimeout)));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBytes);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->data);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        if (t->maxBodyBytes > 0)
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, appendBytes);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t->header);
 
@@ -255,8 +273,12 @@ struct HttpClient::Worker {
             outcome.data = std::move(t->data);
             outcome.header = std::move(t->header);
             if (!outcome.succeed) outcome.error = "no HTTP status received";
+        } else if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            outcome.tooLarge = true;
+            outcome.error = "the answer is larger than " + std::to_string(t->maxBodyBytes) + " bytes";
         } else {
-            outcome.error = t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(result));
+            outcome.error =
+                t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(result));
         }
         if (!outcome.succeed) {
             // A transport failure never carries a partial answer.
@@ -275,6 +297,7 @@ void HttpClient::deliver(HttpRequest* request, const Outcome& outcome) {
     response->_data = outcome.data;
     response->_header = outcome.header;
     response->_errorBuffer = outcome.error;
+    response->_tooLarge = outcome.tooLarge;
     HttpRequest::ResponseCallback callback = request->getResponseCallback();
     if (callback) callback(s_instance, response);
     response->release();
@@ -331,6 +354,7 @@ void HttpClient::send(HttpRequest* request) {
     transfer->tag = request->getTag();
     transfer->connectTimeout = request->_timeoutForConnect;
     transfer->readTimeout = request->_timeoutForRead;
+    transfer->maxBodyBytes = request->getMaxResponseSize();
 
     if (!hasSupportedScheme(transfer->url)) {
         Worker::post(*transfer, Worker::failure("only http:// and https:// URLs are supported"));

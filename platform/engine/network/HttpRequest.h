@@ -58,6 +58,11 @@ public:
     void setResponseCallback(ResponseCallback callback) { _callback = std::move(callback); }
     const ResponseCallback& getResponseCallback() const { return _callback; }
 
+    /// The most body bytes the answer may have (0 = no limit, the default). A longer answer
+    /// is cut off and reported as a transport failure whose response says `isTooLarge()`.
+    void setMaxResponseSize(size_t bytes) { _maxResponseSize = bytes; }
+    size_t getMaxResponseSize() const { return _maxResponseSize; }
+
     /// Connect time-out in seconds that the last `send` copied from the client (0 before).
     int getTimeoutForConnect() const { return _timeoutForConnect; }
     /// Whole-transfer (read) time-out in seconds that the last `send` copied from the client.
@@ -75,6 +80,7 @@ private:
     ResponseCallback _callback;
     int _timeoutForConnect = 0;
     int _timeoutForRead = 0;
+    size_t _maxResponseSize = 0;
 };
 
 }  // namespace network

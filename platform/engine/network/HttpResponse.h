@@ -36,6 +36,9 @@ public:
     const std::vector<char>& getResponseHeader() const { return _header; }
     /// Why the transfer failed ("" when it did not).
     const std::string& getErrorBuffer() const { return _errorBuffer; }
+    /// True when the transfer failed because the body passed the request's
+    /// `setMaxResponseSize` limit.
+    bool isTooLarge() const { return _tooLarge; }
 
 private:
     friend class HttpClient;
@@ -43,6 +46,7 @@ private:
     HttpRequest* _request = nullptr;
     long _responseCode = 0;
     bool _succeed = false;
+    bool _tooLarge = false;
     std::vector<char> _data;
     std::vector<char> _header;
     std::string _errorBuffer;

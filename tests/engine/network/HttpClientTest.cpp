@@ -447,6 +447,37 @@ TEST_F(HttpClientTest, TransportFailuresAnswerCodeZeroWithAnEmptyBody) {
     }
 }
 
+TEST_F(HttpClientTest, AnAnswerLongerThanTheRequestsLimitFailsAsTooLarge) {
+    const std::string body(1000, 'x');
+    backend.on("GET", "/page", ScriptedAnswer::json(200, body).always());
+    struct Case {
+        const char* name;
+        size_t limit;
+        bool tooLarge;
+    };
+    const Case cases[] = {{"no limit", 0, false}, {"at the limit", 1000, false}, {"one byte short", 999, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer answer;
+        bool tooLarge = !c.tooLarge;
+        HttpRequest* request = makeRequest(HttpRequest::Type::GET, url("/page"), {}, "", &answer);
+        request->setMaxResponseSize(c.limit);
+        request->setResponseCallback([&](HttpClient* cl, HttpResponse* response) {
+            record(&answer, cl, response);
+            tooLarge = response->isTooLarge();
+        });
+        sendAndRelease(request);
+        ASSERT_TRUE(pumpUntilAnswered(answer));
+        EXPECT_EQ(tooLarge, c.tooLarge);
+        EXPECT_EQ(answer.succeed, !c.tooLarge);
+        EXPECT_EQ(answer.code, c.tooLarge ? 0 : 200);
+        EXPECT_EQ(answer.body, c.tooLarge ? "" : body);
+        if (c.tooLarge) {
+            EXPECT_EQ(answer.error, "the answer is larger than 999 bytes");
+        }
+    }
+}
+
 TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreSent) {
     const std::vector<std::string> urls = {
         "ftp://127.0.0.1/file", "file:///etc/passwd", "", "127.0.0.1/api", "gopher://127.0.0.1/", "http:/x",

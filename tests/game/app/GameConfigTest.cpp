@@ -29,6 +29,7 @@ void expectDefaults(const GameConfig* config) {
     EXPECT_EQ(config->getAdBannerUnitId(), "");
     EXPECT_EQ(config->getAdFullScreenUnitId(), "");
     EXPECT_EQ(config->getFacebookPictureHost(), "");
+    EXPECT_EQ(config->getImagePickerCommand(), "");
     EXPECT_STREQ(kBaseApiUrl, "");
     EXPECT_STREQ(kTermsUrl, "");
     EXPECT_STREQ(kPrivacyUrl, "");
@@ -47,6 +48,7 @@ TEST_F(GameConfigTest, ReadsEveryValueAndPublishesTheAddresses) {
                                  {"adBannerUnitId", "ca-app-pub-1234567890123456/1234567890"},
                                  {"adFullScreenUnitId", "ca-app-pub-1234567890123456/0987654321"},
                                  {"facebookPictureHost", "graph.example.test"},
+                                 {"imagePickerCommand", "/usr/bin/zenity"},
                              }));
     engine::LogCapture log;
     ASSERT_TRUE(config->loadFromFile(path));
@@ -61,6 +63,7 @@ TEST_F(GameConfigTest, ReadsEveryValueAndPublishesTheAddresses) {
     EXPECT_EQ(config->getAdBannerUnitId(), "ca-app-pub-1234567890123456/1234567890");
     EXPECT_EQ(config->getAdFullScreenUnitId(), "ca-app-pub-1234567890123456/0987654321");
     EXPECT_EQ(config->getFacebookPictureHost(), "graph.example.test");
+    EXPECT_EQ(config->getImagePickerCommand(), "/usr/bin/zenity");
     EXPECT_STREQ(kBaseApiUrl, "https://api.example.test/api");
     EXPECT_STREQ(kTermsUrl, "https://www.example.test/terms-and-conditions");
     EXPECT_STREQ(kPrivacyUrl, kTermsUrl);
