@@ -255,8 +255,16 @@ void RegisterScene::initStep1Layer() {
         step1Layer->addChild(node);
     }
 
-    facebookButton = GameUtils::createFacebookButton("Register with facebook");
-    if (facebookButton) {
+    MenuItemSprite* facebook = GameUtils::createFacebookButton("Register with facebook");
+    facebookButton = facebook;
+    if (facebook) {
+        // This title is longer than the log-in screen's: it moves right, off the "f" picture.
+        for (Node* image : {facebook->getNormalImage(), facebook->getSelectedImage()}) {
+            if (!image) continue;
+            for (Node* child : image->getChildren()) {
+                if (dynamic_cast<Label*>(child)) child->setPositionX(child->getPositionX() + 0.04f * image->getContentSize().width);
+            }
+        }
         facebookButton->setName(kFacebookButtonName);
         facebookButton->setCallback([this](Ref*) { didClickFacebook(); });
         addAloneInMenu(step1Layer, facebookButton, Vec2(0.5f * W, 0.55f * H));

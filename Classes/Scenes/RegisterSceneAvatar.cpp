@@ -114,7 +114,9 @@ void RegisterScene::initStep3Layer() {
     MenuItemSprite* own = GameUtils::createRoundButton(kAvatarDefault, true, true);
     if (own) {
         own->setTag(kOwnPictureTag);
-        own->setPosition(Vec2(0.f, 0.28f * H));
+        // A little higher than the stock row's 0.28 H, so the picture does not cover the
+        // top of the UPLOAD button below it.
+        own->setPosition(Vec2(0.f, 0.31f * H));
         own->setCallback([this](Ref* sender) { didClickAvatar(sender); });
         avatarMenu->addChild(own);
 

@@ -10,6 +10,7 @@
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/WebView.h"
 
@@ -47,11 +48,19 @@ bool WebviewScene::init(const char* url, const char* title) {
 
     if (BackgroundLayer* background = BackgroundLayer::create("menu")) addChild(background, 0);
 
+    MenuItem* back = MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
     if (Label* heading = Label::createWithTTF(titleText, kFontTitle, 36.f, Size::ZERO, TextHAlignment::CENTER,
                                               TextVAlignment::CENTER)) {
         heading->setName(kTitleName);
         heading->enableShadow(Color4B(0, 0, 0, 40), Size(0.f, -1.f));
         heading->setPosition(Vec2(0.5f * W, 0.9f * H));
+        // A long title is scaled down to stay clear of the back button on its left.
+        if (back) {
+            const float backRight = 0.04f * W + back->getContentSize().width;
+            const float room = 2.f * (0.5f * W - backRight - 0.02f * W);
+            const float width = heading->getContentSize().width;
+            if (room > 0.f && width > room) heading->setScale(room / width);
+        }
         addChild(heading);
     }
 
@@ -66,7 +75,6 @@ bool WebviewScene::init(const char* url, const char* title) {
         addChild(webView);
     }
 
-    MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
     MenuFrame::addBackKey(this, [this] { didClickBack(); }, true);
     return true;
 }
