@@ -1,6 +1,7 @@
 // The password recovery screen: the address check, the reset request as typed, the three
 // outcomes (mail sent, address unknown, no answer at all), the back button and the back key.
 
+#include <ostream>
 #include <string>
 
 #include "Helpers/LoadingPopupLayer.h"
@@ -71,6 +72,8 @@ struct OutcomeCase {
     ScriptedAnswer answer;
     const char* message;
 };
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
 class ResetOutcomeTest : public ForgotPasswordTest, public ::testing::WithParamInterface<OutcomeCase> {};
 

@@ -2,6 +2,7 @@
 // and without e-mail and country, the Facebook road through the scripted agent, the failures,
 // the step-2 back button and the back key on every step.
 
+#include <ostream>
 #include <string>
 
 #include "ApiManager.h"
@@ -71,6 +72,8 @@ struct Step1Case {
     const char* password;
     const char* message;  // null: step 2 follows
 };
+
+void PrintTo(const Step1Case& c, std::ostream* os) { *os << c.name; }
 
 class Step1InputTest : public RegisterTest, public ::testing::WithParamInterface<Step1Case> {};
 
@@ -198,6 +201,8 @@ struct CreationFailureCase {
     ScriptedAnswer answer;
     const char* message;
 };
+
+void PrintTo(const CreationFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class CreationFailureTest : public RegisterTest, public ::testing::WithParamInterface<CreationFailureCase> {};
 
@@ -368,6 +373,8 @@ struct FacebookFailureCase {
     int graphCode;
     const char* graphJson;
 };
+
+void PrintTo(const FacebookFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FacebookFailureTest : public RegisterTest, public ::testing::WithParamInterface<FacebookFailureCase> {};
 

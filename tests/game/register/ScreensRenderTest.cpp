@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct FrameSize {
     float contentScale;
     const char* resources;
 };
+
+void PrintTo(const FrameSize& c, std::ostream* os) { *os << c.name; }
 
 bool shownOnScreen(engine::Node* node) {
     for (engine::Node* n = node; n; n = n->getParent()) {
