@@ -189,7 +189,11 @@ TEST_P(ScreensRenderTest, RegistrationStepsAndTheCountryPicker) {
     // Step 3 with its message line shown.
     backend.on("POST", kUsersPath, testbackend::ScriptedAnswer::json(
                                        200, testbackend::TestBackend::sessionBody("a", "r", kNewUserId)));
-    screen->getCountryPopup()->setVisible(false);
+    auto* list = dynamic_cast<CustomTableView*>(
+        engine::NodeFinder::findByName(screen->getCountryPopup(), RegisterScene::kCountryTableName));
+    ASSERT_NE(list, nullptr);
+    screen->tableCellTouched(list, list->cellAtIndex(2));
+    look("register-step2-country", screen->getStepLayer(2));
     type(RegisterScene::kEmailFieldName, "");
     tapNamed(RegisterScene::kNextButtonName);
     ASSERT_TRUE(pumpUntil([&] { return screen->getStep() == 3; }));
