@@ -143,8 +143,12 @@ public:
     void createFacebookUser(const FbUserInfo& info);
     /// POST "%s/auth/forgot-password" {"email"}; answered by didResetPassword (true on 200 only).
     void resetUserPassword(const char* email);
+    /// Whether the last password-reset answer came from the back end (any status); false when
+    /// the request got no answer (network failure, time-out), so a screen can tell the two apart.
+    bool lastResetPasswordAnswered() const { return _lastResetPasswordAnswered; }
     /// PUT "%s/users/%i" with the account and the new picture as base64 text; answered by
-    /// didUpdateUser (success on 204 only). The profile in memory is not changed.
+    /// didUpdateUser (success on 204 only). The profile in memory is not changed. An empty
+    /// password is left out of the body, so the stored password stays as it is.
     void updateUser(const UserInfo& info, const std::string& avatar);
     /// PUT "%s/users/%i" with the Facebook account and the picture; as updateUser.
     void updateFacebookUser(const FbUserInfo& info, const std::string& avatar);
@@ -338,4 +342,5 @@ private:
     /// The current run of each list.
     int _listRuns[kListCount] = {0, 0, 0, 0};
     std::vector<std::string> _callLog;
+    bool _lastResetPasswordAnswered = false;
 };

@@ -143,11 +143,17 @@ void ApiManager::resetUserPassword(const char* email) {
 
 void ApiManager::updateUser(const UserInfo& info, const std::string& avatar) {
     recordCall("updateUser()");
-    const std::string body =
-        fillTemplate("{%s \"username\": \"%s\", %s \"password\": \"%s\"",
-                     {countryPart(info.country), escapeJson(info.username), emailPart(info.email, info.username, true),
-                      escapeJson(info.password)}) +
-        avatarTail(avatar);
+    // The registration's picture update comes after the account exists and carries no
+    // password: an empty one is left out rather than sent as a new, empty password.
+    std::string body = fillTemplate("{%s \"username\": \"%s\", %s",
+                                    {countryPart(info.country), escapeJson(info.username),
+                                     emailPart(info.email, info.username, true)});
+    if (info.password.empty()) {
+        body.pop_back();  // the e-mail part's trailing comma; the avatar tail brings its own
+    } else {
+        body += fillTemplate(" \"password\": \"%s\"", {escapeJson(info.password)});
+    }
+    body += avatarTail(avatar);
     sendAccountRequest(engine::network::HttpRequest::Type::PUT, format("%s/users/%i", kBaseApiUrl, apiUserId),
                        "updateUser", true, body, &ApiManager::didCompleteUpdateUser, "STARTING UPDATE USER");
 }
@@ -271,6 +277,7 @@ void ApiManager::didCompleteForgotPassword(engine::network::HttpClient* /*client
                                            engine::network::HttpResponse* response) {
     // 1. Unlike the other answers, a foreign tag reports a failure.
     engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
+    _lastResetPasswordAnswered = hasAnswer(response);
     if (!hasAnswer(response) || !request || request->getTag() != "forgotPassword") {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didResetPassword(false); });
         return;

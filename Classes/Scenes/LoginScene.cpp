@@ -10,6 +10,8 @@
 #include "Helpers/LabelTTFUnderlined.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "NativeManager.h"
+#include "Scenes/ForgotPasswordScene.h"
+#include "Scenes/RegisterScene.h"
 #include "Scenes/StartScene.h"
 #include "SoundManager.h"
 #include "engine/actions/ActionInstant.h"
@@ -329,12 +331,14 @@ void LoginScene::didClickPlayAlone() {
 
 void LoginScene::didClickCreateAccount() {
     SoundManager::getInstance()->playButtonEffect();
-    // Registration is not part of this build yet: the link only reports the tap.
-    log("LoginScene: registration screen is not available");
+    if (Scene* next = RegisterScene::createScene()) {
+        Director::getInstance()->replaceScene(TransitionFade::create(kTransitionDuration, next, kTransitionColor));
+    }
 }
 
 void LoginScene::didClickForgotPassword() {
     SoundManager::getInstance()->playButtonEffect();
-    // Password recovery is not part of this build yet: the link only reports the tap.
-    log("LoginScene: password recovery screen is not available");
+    if (Scene* next = ForgotPasswordScene::createScene()) {
+        Director::getInstance()->replaceScene(TransitionFade::create(kTransitionDuration, next, kTransitionColor));
+    }
 }

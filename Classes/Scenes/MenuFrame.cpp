@@ -17,10 +17,10 @@ using namespace engine;
 
 namespace MenuFrame {
 
-void addBackButton(Node* owner, float W, float H, const std::function<void()>& onBack) {
-    if (!owner) return;
+MenuItem* addBackButton(Node* owner, float W, float H, const std::function<void()>& onBack) {
+    if (!owner) return nullptr;
     MenuItemSprite* back = GameUtils::createRoundButton("images/ui/btn_back.png", false, false);
-    if (!back) return;
+    if (!back) return nullptr;
     back->setName("back");
     back->setAnchorPoint(Vec2(0.f, 1.f));
     back->setCallback([onBack](Ref*) { onBack(); });
@@ -28,6 +28,7 @@ void addBackButton(Node* owner, float W, float H, const std::function<void()>& o
         menu->setPosition(Vec2(0.04f * W, 0.97f * H));
         owner->addChild(menu);
     }
+    return back;
 }
 
 void addBackKey(Node* owner, const std::function<void()>& onBack, bool logKeys) {

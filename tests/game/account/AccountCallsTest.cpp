@@ -120,6 +120,10 @@ std::vector<WireCase> wireCases() {
          [](ApiManager* api) { api->updateUser(userInfo("", "ulla", "pw-SECRET", ""), ""); }, "PUT", "/api/users/42",
          true, R"({ "username": "ulla", "email": "ulla@)" + domain + R"(", "password": "pw-SECRET","avatar": ""})",
          "STARTING UPDATE USER", "didUpdateUser"},
+        {"updateUser with an empty password leaves the password out", {},
+         [](ApiManager* api) { api->updateUser(userInfo("u@x.io", "ulla", "", "826"), "QUJD"); }, "PUT",
+         "/api/users/42", true, R"({"country": "826", "username": "ulla", "email": "u@x.io","avatar": "QUJD"})",
+         "STARTING UPDATE USER", "didUpdateUser"},
         {"updateFacebookUser", {},
          [](ApiManager* api) { api->updateFacebookUser(fbUserInfo("250", ""), "QUJD"); }, "PUT", "/api/users/42", true,
          R"({"firstname": "Fi\"rst","lastname": "La\\st", "country": "250", "username": "nick", "email": "nick@)" +

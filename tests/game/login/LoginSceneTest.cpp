@@ -2,13 +2,16 @@
 // the home screen after a log-in, the messages after a refusal, the Facebook road, the links
 // and "Play on your own", and the back key it leaves alone.
 
+#include <functional>
 #include <string>
 
 #include "GameManager.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "LoginTestSupport.h"
 #include "STValueMapFromJSON.h"
+#include "Scenes/ForgotPasswordScene.h"
 #include "Scenes/LoginScene.h"
+#include "Scenes/RegisterScene.h"
 #include "Scenes/StartScene.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -295,14 +298,30 @@ TEST_F(LoginSceneTest, TheBackKeyIsNotHandled) {
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(sentinel);
 }
 
-TEST_F(LoginSceneTest, RegistrationAndRecoveryLinksOnlyReportTheTap) {
-    engine::LogCapture log;
-    ASSERT_TRUE(ui.tap(named<engine::MenuItem>(LoginScene::kCreateAccountItemName)));
-    ASSERT_TRUE(ui.tap(named<engine::MenuItem>(LoginScene::kForgotPasswordItemName)));
-    frames.advance(0.5f);
-    EXPECT_TRUE(log.contains("LoginScene: registration screen is not available"));
-    EXPECT_TRUE(log.contains("LoginScene: password recovery screen is not available"));
-    EXPECT_EQ(runningRoot(), screen);
+TEST_F(LoginSceneTest, TheTwoLinksOpenRegistrationAndPasswordRecoveryThroughTheFrameColour) {
+    struct Link {
+        const char* item;
+        std::function<bool(engine::Node*)> isDestination;
+    };
+    const Link links[] = {
+        {LoginScene::kCreateAccountItemName, [](engine::Node* root) { return dynamic_cast<RegisterScene*>(root) != nullptr; }},
+        {LoginScene::kForgotPasswordItemName,
+         [](engine::Node* root) { return dynamic_cast<ForgotPasswordScene*>(root) != nullptr; }}};
+    for (const Link& link : links) {
+        runScene(LoginScene::createScene());
+        screen = dynamic_cast<LoginScene*>(runningRoot());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(ui.tap(named<engine::MenuItem>(link.item))) << link.item;
+        engine::TransitionFade* fade = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
+            return fade != nullptr;
+        })) << link.item;
+        EXPECT_EQ(fade->getFadeColor().r, 98);
+        EXPECT_EQ(fade->getFadeColor().g, 221);
+        EXPECT_EQ(fade->getFadeColor().b, 251);
+        ASSERT_TRUE(pumpUntil([&] { return link.isDestination(runningRoot()); })) << link.item;
+    }
 }
 
 TEST_F(LoginSceneTest, PlayAloneSetsSingleModeAndOpensTheWorldSelection) {
