@@ -29,6 +29,8 @@ const Color4B kShadowColor(0, 0, 0, 40);
 const char* const kAvatarDefault = "images/ui/img_avatar_default.png";
 const char* const kFlagPlaceholder = "images/ui/flags/placeholder.png";
 const float kBannerShare = 0.076f;
+// Points kept free between a name and the score.
+const float kNameGap = 8.f;
 
 // What one row (or the bottom panel) shows.
 struct RowValues {
@@ -174,6 +176,20 @@ void showPlayer(Node* parent, const RowValues& values, const std::string& nameTe
     }
 }
 
+// A long name is scaled down so that it, and the "YOU" marker after it (`markerWidth`, 0
+// without), end before the score.
+void fitName(Node* parent, float markerWidth) {
+    Label* name = dynamic_cast<Label*>(parent->getChildByName("nameLbl"));
+    Label* score = dynamic_cast<Label*>(parent->getChildByName("scoreLbl"));
+    if (!name || !score) return;
+    name->setScale(1.f);
+    const float width = name->getContentSize().width;
+    const float room = score->getPositionX() - score->getContentSize().width - kNameGap - name->getPositionX();
+    // The marker keeps its size: only the name shrinks (it starts 1.1 name widths along).
+    const float nameRoom = markerWidth > 0.f ? (room - markerWidth) / 1.1f : room;
+    if (width > nameRoom && nameRoom > 0.f) name->setScale(nameRoom / width);
+}
+
 }  // namespace
 
 bool compareScore(const Value& a, const Value& b) {
@@ -270,6 +286,7 @@ void RankingScene::buildUserPanel() {
     const int rank = intOf(user, "rank", -1);
     const RowValues values = valuesOf(user);
     showPlayer(userPanel, values, rank < 1 ? values.name : rankedName(rank, values.name));
+    fitName(userPanel, 0.f);
     addChild(userPanel);
 }
 
@@ -372,9 +389,12 @@ TableViewCell* RankingScene::tableCellAtIndex(CustomTableView* table, long idx) 
         }
     }
     showPlayer(cell, values, nameText);
-    if (Node* you = cell->getChildByName("youSprite")) {
+    Node* you = cell->getChildByName("youSprite");
+    fitName(cell, mine && you ? you->getContentSize().width : 0.f);
+    if (you) {
         if (Label* name = dynamic_cast<Label*>(cell->getChildByName("nameLbl"))) {
-            you->setPosition(Vec2(name->getPositionX() + name->getContentSize().width * 1.1f, 0.5f * kRowHeight));
+            const float shownWidth = name->getContentSize().width * name->getScaleX();
+            you->setPosition(Vec2(name->getPositionX() + shownWidth * 1.1f, 0.5f * kRowHeight));
         }
         you->setVisible(mine);
     }

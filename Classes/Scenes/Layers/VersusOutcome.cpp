@@ -21,6 +21,9 @@ const char* const kChipsIcon = "images/ui/ico_chips.png";
 const Color4B kShadowColor(0, 0, 0, 40);
 const float kChipsPerPoints = 500.f;
 const int kBadgeZ = 2;
+const float kBadgeScale = 0.5f;
+// The widest a badge's name may be shown, as a share of the window's width.
+const float kNameWidthPerScreen = 0.46f;
 const int kBellZ = -1;
 // The bell is a disc behind the badge. At the size of the picture it would hide entirely
 // behind the avatar, so it is drawn wider than the avatar's border and raised, so that it
@@ -49,7 +52,14 @@ Node* addBadge(Node* parent, const ValueMap& player, bool flagRight, const char*
         PlayerBadge::createUserNode(shown.name.c_str(), shown.avatarUrl.c_str(), shown.countryInitials.c_str(), flagRight);
     if (!badge) return nullptr;
     badge->setName(name);
-    badge->setScale(0.5f);
+    badge->setScale(kBadgeScale);
+    // A long name would run off the screen or into the other badge: it is scaled down to fit
+    // its half of the screen.
+    if (Node* label = badge->getChildByName(PlayerBadge::kNameLabelName)) {
+        const float shown = label->getContentSize().width * kBadgeScale;
+        const float room = kNameWidthPerScreen * Director::getInstance()->getWinSize().width;
+        if (shown > room) label->setScale(room / shown);
+    }
     badge->setPosition(Vec2(fromX, y));
     badge->runAction(EaseElasticOut::create(MoveTo::create(0.88f, Vec2(toX, y)), 1.f));
     parent->addChild(badge, kBadgeZ);

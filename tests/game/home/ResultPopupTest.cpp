@@ -116,7 +116,9 @@ TEST_P(PopupOutcomeTest, ShowsTheOutcomeOfThePastGame) {
     EXPECT_EQ(find(popup, GameOverViewLayer::kRematchButtonName) != nullptr, c.rematch);
     EXPECT_NE(find(popup, GameOverViewLayer::kDashboardButtonName), nullptr);
     EXPECT_EQ(effectPlays(kSoundWin), 0u) << "the popup plays no outcome sound";
-    EXPECT_EQ(label(popup->getChildByName(VersusOutcome::kMyBadgeName), PlayerBadge::kNameLabelName)->getString(), "me");
+    const bool sides = c.game.find("\"opponent\"") != std::string::npos;
+    EXPECT_EQ(label(popup->getChildByName(VersusOutcome::kMyBadgeName), PlayerBadge::kNameLabelName)->getString(),
+              sides ? "me" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Patience", "WAITING FOR OPPONENT TO PLAY", "14000", "???", "28", "<none>", nullptr, false},
         PopupCase{"OtherWithoutId", gameJson(39, "completed", "Art", 0, kMe14000, playerWithout(-1, "bob")),
                   "Patience", "WAITING FOR OPPONENT TO PLAY", "14000", "???", "28", "<none>", nullptr, false},
+        PopupCase{"NoOpponent", gameJson(41, "completed", "Art", 0, kMe14000, ""), "Patience",
+                  "WAITING FOR OPPONENT TO PLAY", "???", "???", "<none>", "<none>", nullptr, false},
         PopupCase{"MeWithoutScore", gameJson(40, "completed", "Art", 0, playerWithout(kUserId, "me"), playerJson(6, "bob", 12000)),
                   "Patience", "WAITING FOR OPPONENT TO PLAY", "???", "12000", "<none>", "24", nullptr, false}),
     [](const ::testing::TestParamInfo<PopupCase>& info) { return info.param.name; });
@@ -164,6 +168,23 @@ TEST_F(ResultPopupTest, TheWinnersBellShowsAroundTheBadgeAndClearOfTheName) {
     EXPECT_GT(bell->getPositionY() + bellRadius, borderRadius + 5.f);
     const float nameTop = name->getPositionY() + 0.5f * name->getContentSize().height;
     EXPECT_GT(bell->getPositionY() - bellRadius, nameTop);
+}
+
+TEST_F(ResultPopupTest, ALongNameIsScaledToStayOnItsHalfOfTheScreen) {
+    GameOverViewLayer* popup =
+        openPopup(gameJson(31, "completed", "Art", 0, kMe14000, playerJson(6, "Maximilian Alexander Featherstonehaugh", 12000)));
+    ASSERT_NE(popup, nullptr);
+    const float W = engine::Director::getInstance()->getWinSize().width;
+    for (const char* badge : {VersusOutcome::kMyBadgeName, VersusOutcome::kOtherBadgeName}) {
+        SCOPED_TRACE(badge);
+        engine::Node* name = popup->getChildByName(badge)->getChildByName(PlayerBadge::kNameLabelName);
+        ASSERT_NE(name, nullptr);
+        const float left = name->convertToWorldSpace(engine::Vec2::ZERO).x;
+        const float right = name->convertToWorldSpace(engine::Vec2(name->getContentSize().width, 0.f)).x;
+        EXPECT_GE(left, 0.f);
+        EXPECT_LE(right, W);
+        EXPECT_LE(right - left, 0.5f * W);
+    }
 }
 
 TEST_F(ResultPopupTest, RematchSetsUpANewGameAgainstTheSameOpponentWithoutAnAd) {

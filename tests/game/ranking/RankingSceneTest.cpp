@@ -149,6 +149,30 @@ TEST_F(RankingTest, RowsWithMissingFieldsAreShownWithEmptyTextsAfterTheRankedOne
     EXPECT_FALSE(marked(row(ranking, 2)));
 }
 
+TEST_F(RankingTest, ALongNameAndTheYouMarkerEndBeforeTheScore) {
+    const std::string longName = "Maximilian Alexander Featherstonehaugh of Little Snoring";
+    signInWithProfile(profile(0, 0, longName));
+    writeRankingCache({engine::Value(rankingRow(5, longName, 1, 91000)), engine::Value(rankingRow(kUserId, longName, 2, 90000))});
+    RankingScene* ranking = open();
+    ASSERT_NE(ranking, nullptr);
+    for (long i : {0L, 1L}) {
+        SCOPED_TRACE(i);
+        engine::TableViewCell* cell = row(ranking, i);
+        auto* name = dynamic_cast<engine::Label*>(cell->getChildByName("nameLbl"));
+        auto* score = dynamic_cast<engine::Label*>(cell->getChildByName("scoreLbl"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(score, nullptr);
+        const float scoreLeft = score->getPositionX() - score->getContentSize().width;
+        float end = name->getPositionX() + name->getContentSize().width * name->getScaleX();
+        if (marked(cell)) {
+            engine::Node* you = cell->getChildByName("youSprite");
+            end = you->getPositionX() + you->getContentSize().width;
+        }
+        EXPECT_LT(end, scoreLeft);
+    }
+    EXPECT_TRUE(marked(row(ranking, 1)));
+}
+
 TEST(CompareScoreTest, IsAStrictWeakOrderingForAnyMixOfRows) {
     std::vector<engine::Value> rows;
     for (int rank : {3, 1, -1, 2, 1, -1}) rows.push_back(engine::Value(rankingRow(1, "x", rank, 0)));
