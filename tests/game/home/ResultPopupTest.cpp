@@ -8,6 +8,7 @@
 #include "GameManager.h"
 #include "GameMode.h"
 #include "HomeTestSupport.h"
+#include "Helpers/LoadingPopupLayer.h"
 #include "Scenes/Layers/GameOverViewLayer.h"
 #include "Scenes/Layers/PlayerBadge.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
@@ -49,18 +50,29 @@ protected:
     GameOverViewLayer* openPopup(const std::string& game) {
         answerGames(gamesPage({game}));
         home = showHome();
-        if (!home) return nullptr;
-        if (!pumpUntil([&] { return !home->getPastGames().empty(); })) return nullptr;
-        if (!tapTab(home, StartScene::kTabPast)) return nullptr;
+        if (!home) return failed("no home screen");
+        if (!pumpUntil([&] { return !home->getPastGames().empty(); })) return failed("the games did not arrive");
+        // The games' arrival fades the loading popup out again; it takes touches until then.
+        frames.advance(0.4f);
+        if (!tapTab(home, StartScene::kTabPast)) return failed("the PAST tab cannot be tapped");
         frames.step();
         engine::TableViewCell* cell = row(home, 0);
-        if (!cell) return nullptr;
+        if (!cell) {
+            ADD_FAILURE() << "tab " << home->getSelectedTab() << " past " << home->getPastGames().size() << " popup "
+                          << (home->getLoadingPopup() && home->getLoadingPopup()->isVisible()) << " table "
+                          << home->getTableView()->isVisible() << " cells " << home->numberOfCellsInTableView(home->getTableView());
+            return failed("no row for the past game");
+        }
         const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
         input.tap(engine::InputInjector::framePixelFor(cell->convertToWorldSpace(engine::Vec2(0.4f * visible.width, 30.f))));
         frames.advance(2.5f);
         for (engine::Node* child : home->getChildren()) {
             if (auto* popup = dynamic_cast<GameOverViewLayer*>(child)) return popup;
         }
+        return failed("the tap on the row opened no popup");
+    }
+    static GameOverViewLayer* failed(const char* what) {
+        ADD_FAILURE() << what;
         return nullptr;
     }
     static std::string text(engine::Node* popup, const char* name) {
