@@ -97,12 +97,7 @@ TEST_F(AwardTest, ATapOnARowStaysAndTheBackKeyReturnsHome) {
     frames.advance(0.5f);
     EXPECT_EQ(runningRoot(), awards);
     input.pressBack();
-    frames.step();
-    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
-    ASSERT_NE(fade, nullptr);
-    EXPECT_EQ(fade->getFadeColor(), engine::Color3B(98, 221, 251));
-    frames.advance(0.5f);
-    EXPECT_NE(dynamic_cast<StartScene*>(runningRoot()), nullptr);
+    expectTheHomeScreenNext();
 }
 
 }  // namespace

@@ -241,12 +241,7 @@ TEST_F(RankingTest, TheBackKeyAndTheBackButtonReturnHome) {
         } else {
             ASSERT_TRUE(ui.tapItemNamed(ranking, "back"));
         }
-        frames.step();
-        auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
-        ASSERT_NE(fade, nullptr);
-        EXPECT_EQ(fade->getFadeColor(), engine::Color3B(98, 221, 251));
-        frames.advance(0.5f);
-        EXPECT_NE(dynamic_cast<StartScene*>(runningRoot()), nullptr);
+        expectTheHomeScreenNext();
     }
 }
 

@@ -1,6 +1,9 @@
 #include "ScreensTestSupport.h"
 
 #include "ChipsCatalogue.h"
+#include "Scenes/StartScene.h"
+#include "engine/director/Director.h"
+#include "engine/director/TransitionFade.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "store/StoreService.h"
@@ -45,6 +48,15 @@ void ScreensTest::writeRankingCache(const engine::ValueVector& rows) {
 std::string ScreensTest::childText(engine::Node* node, const std::string& name) {
     auto* found = node ? dynamic_cast<engine::Label*>(node->getChildByName(name)) : nullptr;
     return found ? found->getString() : "<none>";
+}
+
+void ScreensTest::expectTheHomeScreenNext() {
+    frames.step();
+    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->getFadeColor(), engine::Color3B(98, 221, 251));
+    frames.advance(0.5f);
+    EXPECT_NE(dynamic_cast<StartScene*>(runningRoot()), nullptr);
 }
 
 void ScreensTest::show(engine::Node* layer) {

@@ -32,6 +32,8 @@ protected:
     void writeRankingCache(const engine::ValueVector& rows);
     /// The text of the label named `name` directly in `node` ("<none>" when missing).
     static std::string childText(engine::Node* node, const std::string& name);
+    /// Expects the next frame to fade through the menus' colour to the home screen, and lets it come.
+    void expectTheHomeScreenNext();
     /// Runs `layer` in a scene as the first scene, until its entering is over.
     void show(engine::Node* layer);
 };
