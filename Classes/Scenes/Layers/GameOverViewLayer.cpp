@@ -1,7 +1,9 @@
 #include "Scenes/Layers/GameOverViewLayer.h"
 
+#include <algorithm>
 #include <string>
 
+#include "AdsManager.h"
 #include "Constants.h"
 #include "GameManager.h"
 #include "GameMode.h"
@@ -25,6 +27,10 @@ using namespace engine;
 namespace {
 
 const uint8_t kVeilOpacity = 170;
+// The banner's share of the window's height at the bottom of the screen.
+const float kBannerShare = 0.076f;
+// Points kept between the lower button and the bottom edge or the banner.
+const float kButtonMargin = 2.f;
 
 bool isRejected(const std::string& status) { return status == kGameStatusRejected || status == kGameStatusExpired; }
 
@@ -76,10 +82,12 @@ void GameOverViewLayer::animateUsers(const ValueMap& me, const ValueMap& other, 
         addChild(title);
     }
 
-    // 5. "Rematch" above "Dashboard".
+    // 5. "Rematch" above "Dashboard", centred at 0.15 H. The lower button reaches the bottom
+    // edge there: it is raised so that it stays on the screen and, with a banner on screen,
+    // above the banner, where it can be tapped.
+    const float floor = AdsManager::getInstance()->isBannerReceived() ? kBannerShare * H : 0.f;
     if (Menu* menu = Menu::create()) {
         menu->setName(kMenuName);
-        menu->setPosition(Vec2(0.5f * W, 0.15f * H));
         if (complete) {
             if (MenuItemSprite* rematch = GameUtils::createDefaultButton("Rematch")) {
                 rematch->setName(kRematchButtonName);
@@ -93,6 +101,11 @@ void GameOverViewLayer::animateUsers(const ValueMap& me, const ValueMap& other, 
             menu->addChild(dashboard);
         }
         menu->alignItemsVerticallyWithPadding(50.f);
+        float lowest = 0.f;
+        for (Node* item : menu->getChildren()) {
+            lowest = std::min(lowest, item->getPositionY() - item->getAnchorPoint().y * item->getContentSize().height);
+        }
+        menu->setPosition(Vec2(0.5f * W, std::max(0.15f * H, floor + kButtonMargin - lowest)));
         for (Node* item : menu->getChildren()) {
             item->setScale(0.f);
             item->runAction(Sequence::create(DelayTime::create(1.f),

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "AdsManager.h"
 #include "Constants.h"
 #include "GameManager.h"
 #include "GameMode.h"
@@ -19,7 +20,9 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TableViewCell.h"
+#include "engine/io/UserDefault.h"
 #include "engine/testing/InputInjector.h"
+#include "plugins/OfflineScript.h"
 #include "plugins/PluginManager.h"
 
 using namespace std::chrono_literals;
@@ -196,6 +199,22 @@ TEST_F(ResultPopupTest, ALongNameIsScaledToStayOnItsHalfOfTheScreen) {
         EXPECT_GE(left, 0.f);
         EXPECT_LE(right, W);
         EXPECT_LE(right - left, 0.5f * W);
+    }
+}
+
+TEST_F(ResultPopupTest, WithABannerOnScreenBothButtonsStandAboveIt) {
+    engine::UserDefault::getInstance()->setBoolForKey(kUDUserHasAds, true);
+    plugin::OfflineScript script = plugin::PluginManager::getInstance()->getScript();
+    script.addAdsResult("show", "1", 0, "scripted");
+    plugin::PluginManager::getInstance()->setScript(script);
+    GameOverViewLayer* popup = openPopup(gameJson(31, "completed", "Art", 0, kMe14000, playerJson(6, "bob", 12000)));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(AdsManager::getInstance()->isBannerReceived());
+    const float bannerTop = 0.076f * engine::Director::getInstance()->getWinSize().height;
+    for (const char* name : {GameOverViewLayer::kRematchButtonName, GameOverViewLayer::kDashboardButtonName}) {
+        engine::Node* button = find(popup, name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->convertToWorldSpace(engine::Vec2::ZERO).y, bannerTop) << name;
     }
 }
 
