@@ -3,15 +3,20 @@
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
 #include "Scenes/LoginScene.h"
+#include "Scenes/StartScene.h"
+#include "SoundManager.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
-#include "engine/base/Log.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 
@@ -63,6 +68,45 @@ bool replaceWithLogIn() {
     requestScene = director->getRunningScene();
     director->replaceScene(fade);
     return true;
+}
+
+Label* addTitle(Node* owner, const std::string& text, float W, float H) {
+    if (!owner) return nullptr;
+    Label* title = Label::createWithTTF(text, kFontTitle, 55.f, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::CENTER);
+    if (!title) return nullptr;
+    title->setAnchorPoint(Vec2(0.5f, 0.5f));
+    title->enableShadow(Color4B(0, 0, 0, 40), Size(0.f, -1.f));
+    title->setPosition(Vec2(0.5f * W, 0.9f * H));
+    title->setName("title");
+    owner->addChild(title);
+    return title;
+}
+
+void backToHome() {
+    SoundManager::getInstance()->playButtonEffect();
+    Scene* home = StartScene::createScene();
+    if (!home) return;
+    Director::getInstance()->replaceScene(TransitionFade::create(kTransitionDuration, home, kTransitionColor));
+}
+
+Sprite* blurredCopy(Node* node, RenderTexture* target) {
+    if (!node) return nullptr;
+    if (!target) {
+        const Size size = node->getContentSize();
+        target = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                                       Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8);
+    }
+    if (!target) return nullptr;
+    target->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
+    node->visit(Director::getInstance()->getRenderer(),
+                node->getParent() ? node->getParent()->getNodeToWorldTransform() : AffineTransform::IDENTITY, 0);
+    target->end();
+    Sprite* blur = GameUtils::blurSprite(target->getSprite(), 0.5f);
+    if (!blur) return nullptr;
+    const Size win = Director::getInstance()->getWinSize();
+    blur->setScale(2.f);
+    blur->setPosition(Vec2(0.5f * win.width, 0.5f * win.height));
+    return blur;
 }
 
 }  // namespace MenuFrame

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace engine {
+class Label;
 class MenuItem;
 class Node;
+class RenderTexture;
+class Sprite;
 }
 
 // Pieces of the frame that menu screens and popups share.
@@ -25,5 +29,17 @@ void addBackKey(engine::Node* owner, const std::function<void()>& onBack, bool l
 /// second request in the same frame from the same running scene (the application object and
 /// the settings screen both answering one log-out) changes nothing. False when nothing was done.
 bool replaceWithLogIn();
+/// Adds a screen's title: `text` in the title font at 55 points, centred on (0.5 W, 0.9 H),
+/// with the menus' label shadow, named "title". Returns it (null when no label can be made).
+engine::Label* addTitle(engine::Node* owner, const std::string& text, float W, float H);
+
+/// The click, then the home screen replaces the running scene through the menus' 0.3 s fade.
+void backToHome();
+
+/// The blurred picture under a popup: `node` and its children drawn into `target` (null: a new
+/// RGBA4444 target of the node's content size with depth 24 and stencil 8) cleared to
+/// transparent black, blurred at half size, scaled back up by 2 and centred in the window.
+/// Autoreleased; null when no picture can be made. The caller names and adds it.
+engine::Sprite* blurredCopy(engine::Node* node, engine::RenderTexture* target = nullptr);
 
 }  // namespace MenuFrame

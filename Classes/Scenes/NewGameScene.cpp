@@ -9,19 +9,15 @@
 #include "Scenes/MenuFrame.h"
 #include "NativeManager.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
-#include "Scenes/StartScene.h"
 #include "SoundManager.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionFade.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
@@ -35,8 +31,6 @@ using namespace engine;
 
 namespace {
 
-// The colour the menu screens fade through.
-const Color3B kFrameFadeColor(98, 221, 251);
 const int kHudZOrder = INT_MAX - 1000;
 
 }  // namespace
@@ -80,13 +74,7 @@ bool NewGameScene::init() {
 
     MenuFrame::addBackKey(this, [this] { didClickBack(); });
 
-    if (Label* title = Label::createWithTTF("New Game", kFontTitle, 55.f, Size::ZERO, TextHAlignment::CENTER,
-                                            TextVAlignment::CENTER)) {
-        title->setAnchorPoint(Vec2(0.5f, 0.5f));
-        title->enableShadow(Color4B(0, 0, 0, 40), Size(0.f, -1.f));
-        title->setPosition(Vec2(0.5f * W, 0.9f * H));
-        addChild(title);
-    }
+    MenuFrame::addTitle(this, "New Game", W, H);
 
     _menu = Menu::create();
     if (_menu) {
@@ -131,36 +119,17 @@ void NewGameScene::didClickLonelyGame() {
 }
 
 void NewGameScene::openWorldSelection() {
-    const Size size = getContentSize();
-    Sprite* blur = nullptr;
-    if (RenderTexture* picture =
-            RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                  Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8)) {
-        picture->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
-        visit(Director::getInstance()->getRenderer(),
-              getParent() ? getParent()->getNodeToWorldTransform() : AffineTransform::IDENTITY, 0);
-        picture->end();
-        blur = GameUtils::blurSprite(picture->getSprite(), 0.5f);
-    }
+    Sprite* blur = MenuFrame::blurredCopy(this);
     SelectWorldLayer* worlds = SelectWorldLayer::create();
     if (!worlds) {
         log("NewGameScene: the world selection cannot be built");
         return;
     }
     if (blur) {
-        blur->setScale(2.f);
-        blur->setPosition(Vec2(0.5f * _size.width, 0.5f * _size.height));
         blur->setName(kBlurName);
         worlds->addChild(blur, -1);
     }
     addChild(worlds, kWorldSelectionZOrder);
 }
 
-void NewGameScene::didClickBack() {
-    SoundManager::getInstance()->playButtonEffect();
-    Scene* home = StartScene::createScene();
-    if (!home) return;
-    if (Scene* fade = TransitionFade::create(kTransitionDuration, home, kFrameFadeColor)) {
-        Director::getInstance()->replaceScene(fade);
-    }
-}
+void NewGameScene::didClickBack() { MenuFrame::backToHome(); }

@@ -12,9 +12,13 @@
 #include "Helpers/LoadingPopupLayer.h"
 #include "Helpers/UrlSprite.h"
 #include "NativeManager.h"
+#include "Scenes/AwardScene.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/SettingsScene.h"
 #include "Scenes/ShopScene.h"
+#include "Scenes/Layers/GameOverViewLayer.h"
+#include "Scenes/MenuFrame.h"
+#include "Scenes/RankingScene.h"
 #include "SoundManager.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -418,8 +422,9 @@ void StartScene::didClickSettings(Ref* /*sender*/) {
 }
 
 void StartScene::didClickRanking(Ref* /*sender*/) {
+    releaseFramesOnExit = true;
     SoundManager::getInstance()->playButtonEffect();
-    log("[StartScene] leaderboard screen is not available");
+    leaveFor(RankingScene::createScene(), "leaderboard screen");
 }
 
 void StartScene::didClickShop(Ref* /*sender*/) {
@@ -429,8 +434,9 @@ void StartScene::didClickShop(Ref* /*sender*/) {
 }
 
 void StartScene::didClickAwards(Ref* /*sender*/) {
+    releaseFramesOnExit = true;
     SoundManager::getInstance()->playButtonEffect();
-    log("[StartScene] awards screen is not available");
+    leaveFor(AwardScene::createScene(), "awards screen");
 }
 
 void StartScene::didClickStartNewGame(Ref* /*sender*/) {
@@ -648,8 +654,13 @@ void StartScene::tableCellTouched(CustomTableView* /*table*/, TableViewCell* cel
     if (selectedTab != kTabPast || !cell) return;
     const long idx = static_cast<long>(cell->getIdx());
     if (idx < 0 || idx >= static_cast<long>(pastGames.size())) return;
+    const ValueMap& game = pastGames[static_cast<size_t>(idx)].asValueMap();
+    const std::string status = valueForKey(game, "status").asString();
+    const Sides sides = sidesOf(game);
     SoundManager::getInstance()->playButtonEffect();
-    // The versus result popup does not exist yet: the tap is only logged.
-    log("[StartScene] result popup for past game %0.f is not available",
-        valueForKey(pastGames[static_cast<size_t>(idx)].asValueMap(), "id").asDouble());
+    GameOverViewLayer* popup = GameOverViewLayer::create(sides.me, sides.other, status.c_str());
+    if (!popup) return;
+    if (Sprite* blurred = MenuFrame::blurredCopy(this, renderTexture)) popup->addChild(blurred, -1);
+    addChild(popup, INT_MAX);
+    NativeManager::trackPageView("Home/GameDetail");
 }

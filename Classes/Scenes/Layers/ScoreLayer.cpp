@@ -15,6 +15,7 @@
 #include "NativeManager.h"
 #include "Scenes/Layers/PlayerBadge.h"
 #include "Scenes/LoginScene.h"
+#include "Scenes/MenuFrame.h"
 #include "Scenes/StartScene.h"
 #include "SoundManager.h"
 #include "engine/actions/ActionEase.h"
@@ -66,9 +67,7 @@ const char* const kBellPicture = "images/ui/bg_bell.png";
 const char* const kBellFrame0 = "images/ui/img_bell_00000.png";
 const char* const kBellFrame1 = "images/ui/img_bell_00001.png";
 const char* const kCoinsPicture = "images/ui/img_coins.png";
-const char* const kChipsIcon = "images/ui/ico_chips.png";
 
-const int kChipsPerPoints = 500;
 
 // A label centred both ways on its own centre, with the score screen's shadow.
 Label* centredLabel(const std::string& text, const char* font, float size, const Size& box = Size::ZERO,
@@ -103,13 +102,6 @@ bool isDigits(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-// An int member of a player map, `fallback` when it is missing or not a number.
-int intOf(const ValueMap& map, const char* key, int fallback) {
-    auto found = map.find(key);
-    if (found == map.end() || !found->second.isNumber()) return fallback;
-    return found->second.asInt();
-}
-
 // A map member of a game record, empty when it is missing or not a map.
 ValueMap mapOf(const ValueMap& map, const char* key) {
     auto found = map.find(key);
@@ -130,14 +122,6 @@ const char* const ScoreLayer::kPointsName = "points";
 const char* const ScoreLayer::kCaptionName = "caption";
 const char* const ScoreLayer::kBellName = "bell";
 const char* const ScoreLayer::kBellBackdropName = "bellBackdrop";
-const char* const ScoreLayer::kSubtitleName = "subtitle";
-const char* const ScoreLayer::kMyBadgeName = "myBadge";
-const char* const ScoreLayer::kOtherBadgeName = "otherBadge";
-const char* const ScoreLayer::kWinnerBellName = "winnerBell";
-const char* const ScoreLayer::kMyScoreName = "myScore";
-const char* const ScoreLayer::kOtherScoreName = "otherScore";
-const char* const ScoreLayer::kMyChipsName = "myChips";
-const char* const ScoreLayer::kOtherChipsName = "otherChips";
 const char* const ScoreLayer::kOutcomeMenuName = "outcomeMenu";
 const char* const ScoreLayer::kDashboardButtonName = "dashboard";
 const char* const ScoreLayer::kRematchButtonName = "rematch";
@@ -465,98 +449,18 @@ void ScoreLayer::animateFinal() {
     const Size win = Director::getInstance()->getWinSize();
     GameManager* game = GameManager::getInstance();
 
-    // 1. Values. Missing members read as empty texts, an id of -1 and no score.
-    const int mine = score;
+    // 1. Values. The opponent's score counts only once it has played (the player answers its
+    // challenge); a map without "score" or "id" reads as no result and no opponent id.
     const ValueMap me = game->getMe();
     const ValueMap opponent = game->getOpponent();
-    const PlayerBadge::Player myPlayer = PlayerBadge::playerFromMap(me);
-    const PlayerBadge::Player otherPlayer = PlayerBadge::playerFromMap(opponent);
-    opponentId = intOf(opponent, "id", -1);
-    int other = -1;
-    if (game->isFinalPlayer() && opponent.count("score")) other = intOf(opponent, "score", -1);
-    // A negative score means the opponent has not played: never a result to compare.
-    if (other < 0) other = -1;
-    const int myChips = static_cast<int>(static_cast<float>(mine) / kChipsPerPoints);
-    const int otherChips = static_cast<int>(static_cast<float>(other) / kChipsPerPoints);
+    VersusOutcome::Scores scores;
+    scores.mine = score;
+    scores.opponentId = VersusOutcome::idOf(opponent);
+    if (game->isFinalPlayer()) scores.other = VersusOutcome::scoreOf(opponent);
+    opponentId = scores.opponentId;
 
-    // 2. The badges slide in from the sides.
-    Node* myBadge = createUserNode(myPlayer.name.c_str(), myPlayer.avatarUrl.c_str(), myPlayer.countryInitials.c_str(), true);
-    Node* otherBadge =
-        createUserNode(otherPlayer.name.c_str(), otherPlayer.avatarUrl.c_str(), otherPlayer.countryInitials.c_str(), false);
-    const float badgeY = 0.55f * win.height;
-    if (myBadge) {
-        myBadge->setName(kMyBadgeName);
-        myBadge->setScale(0.5f);
-        myBadge->setPosition(Vec2(-0.5f * win.width, badgeY));
-        myBadge->runAction(EaseElasticOut::create(MoveTo::create(0.88f, Vec2(0.25f * win.width, badgeY)), 1.f));
-        addChild(myBadge, 2);
-    }
-    if (otherBadge) {
-        otherBadge->setName(kOtherBadgeName);
-        otherBadge->setScale(0.5f);
-        otherBadge->setPosition(Vec2(1.5f * win.width, badgeY));
-        otherBadge->runAction(EaseElasticOut::create(MoveTo::create(0.88f, Vec2(0.75f * win.width, badgeY)), 1.f));
-        addChild(otherBadge, 2);
-    }
-
-    // 3. The winner's bell.
-    Node* winner = other >= 0 && other != mine ? (mine > other ? myBadge : otherBadge) : nullptr;
-    if (winner) {
-        if (Sprite* winnerBell = Sprite::create(kBellPicture)) {
-            winnerBell->setName(kWinnerBellName);
-            winnerBell->setScale(0.7f);
-            winnerBell->setOpacity(0);
-            winnerBell->runAction(Sequence::create(DelayTime::create(0.7f), FadeTo::create(0.3f, 255), nullptr));
-            winnerBell->runAction(RepeatForever::create(RotateBy::create(2.5f, 360.f)));
-            winner->addChild(winnerBell, -1);
-        }
-    }
-
-    // 4. The scores count up.
-    auto scoreLabel = [&](const char* name, float x, int value) {
-        Label* label = centredLabel("0", kFontText, 32.f);
-        if (!label) return;
-        label->setName(name);
-        label->setPosition(Vec2(x, 0.4f * win.height));
-        label->setScale(0.f);
-        if (value >= 0) {
-            label->runAction(Sequence::create(DelayTime::create(0.7f),
-                                              EaseElasticOut::create(ScaleTo::create(0.4f, 1.f), 1.f),
-                                              CountUpAction::create(1.f, 0, value, "%d"), nullptr));
-        } else {
-            label->setString("???");
-            label->runAction(Sequence::create(DelayTime::create(0.7f),
-                                              EaseElasticOut::create(ScaleTo::create(0.4f, 1.f), 1.f), nullptr));
-        }
-        addChild(label);
-    };
-    scoreLabel(kMyScoreName, 0.25f * win.width, mine);
-    scoreLabel(kOtherScoreName, 0.75f * win.width, other);
-
-    // 5. The chips each score is worth.
-    auto chipRow = [&](const char* name, float x, int value) {
-        Sprite* icon = Sprite::create(kChipsIcon);
-        Label* label = Label::createWithTTF(formatInt("%i", value), kFontText, 14.f, Size::ZERO, TextHAlignment::RIGHT,
-                                            TextVAlignment::CENTER);
-        if (!icon) return;
-        icon->setName(name);
-        icon->setCascadeOpacityEnabled(true);
-        const float l = label ? label->getContentSize().width : 0.f;
-        icon->setPosition(Vec2(x + l, 0.34f * win.height));
-        if (label) {
-            label->setAnchorPoint(Vec2(1.f, 0.5f));
-            label->enableShadow(kShadowColor, Size(0.f, -0.5f));
-            label->setCascadeOpacityEnabled(true);
-            const Size s = icon->getContentSize();
-            label->setPosition(Vec2(-0.3f * s.width, 0.5f * s.height));
-            icon->addChild(label);
-        }
-        icon->setOpacity(0);
-        icon->runAction(Sequence::create(DelayTime::create(1.f), FadeTo::create(0.2f, 255), nullptr));
-        addChild(icon);
-    };
-    chipRow(kMyChipsName, 0.25f * win.width, myChips);
-    if (other >= 0) chipRow(kOtherChipsName, 0.75f * win.width, otherChips);
+    // 2-5 and 7. Badges, bell, scores, chip rows and the subtitle.
+    Label* subtitle = VersusOutcome::build(this, scores, me, opponent);
 
     // 6. The title.
     if (titleLabel) {
@@ -564,16 +468,7 @@ void ScoreLayer::animateFinal() {
         titleLabel->runAction(EaseElasticOut::create(ScaleTo::create(0.8f, 1.f), 1.f));
     }
 
-    // 7. The subtitle.
-    Label* subtitle = centredLabel("", kFontText, 18.f);
-    if (subtitle) {
-        subtitle->setName(kSubtitleName);
-        subtitle->setPosition(Vec2(0.5f * win.width, 0.72f * win.height));
-        popIn(subtitle, 0.4f, 0.4f, 0.7f);
-        addChild(subtitle);
-    }
-
-    // 8. The buttons. A rematch needs the opponent's id.
+    // 8. The buttons. A rematch needs the opponent's result and id.
     Menu* menu = Menu::create();
     if (menu) {
         menu->setName(kOutcomeMenuName);
@@ -584,7 +479,7 @@ void ScoreLayer::animateFinal() {
             popIn(dashboard, 1.f, 0.4f, 0.7f);
             menu->addChild(dashboard);
         }
-        if (other != -1 && opponentId >= 0) {
+        if (scores.other != -1 && opponentId >= 0) {
             if (MenuItem* rematch = GameUtils::createDefaultButton("Rematch")) {
                 rematch->setName(kRematchButtonName);
                 rematch->setCallback([this](Ref*) { didClickRematch(); });
@@ -601,24 +496,10 @@ void ScoreLayer::animateFinal() {
     }
 
     // 9. The outcome.
-    std::string title;
-    std::string line;
-    if (other == -1) {
-        title = "Patience";
-        line = "WAITING FOR OPPONENT TO PLAY";
-    } else if (other > mine) {
-        title = "You lost!";
-        line = "BETTER LUCK NEXT TIME";
-    } else if (mine > other) {
-        title = "You won!";
-        line = formatInt("YOU'VE WON %i EXTRA CHIPS", static_cast<int>(static_cast<float>(mine - other) / kChipsPerPoints));
-        SoundManager::getInstance()->playEffect(kSoundWin);
-    } else {
-        title = "Draw";
-        line = "LOOKS LIKE YOU HAVE THE SAME SCORE";
-    }
-    if (titleLabel) titleLabel->setString(title);
-    if (subtitle) subtitle->setString(line);
+    const VersusOutcome::Texts texts = VersusOutcome::textsFor(scores, VersusOutcome::Screen::ScoreLayer);
+    if (VersusOutcome::hasWinner(scores) && scores.mine > scores.other) SoundManager::getInstance()->playEffect(kSoundWin);
+    if (titleLabel) titleLabel->setString(texts.title);
+    if (subtitle) subtitle->setString(texts.subtitle);
 }
 
 void ScoreLayer::didClickRematch() {
@@ -630,23 +511,8 @@ void ScoreLayer::didClickRematch() {
     game->setRematchId(opponentId);
 
     // A blurred copy of this layer goes under the world selection.
-    const Size size = getContentSize();
-    Sprite* blur = nullptr;
-    if (RenderTexture* picture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                                       Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8)) {
-        picture->beginWithClear(0.f, 0.f, 0.f, 0.f);
-        visit(Director::getInstance()->getRenderer(), getParent() ? getParent()->getNodeToWorldTransform()
-                                                                  : AffineTransform::IDENTITY,
-              0);
-        picture->end();
-        blur = GameUtils::blurSprite(picture->getSprite(), 0.5f);
-    }
-    const Size win = Director::getInstance()->getWinSize();
-    if (blur) {
-        blur->setScale(2.f);
-        blur->setPosition(Vec2(0.5f * win.width, 0.5f * win.height));
-        blur->setName(kWorldSelectionBlurName);
-    }
+    Sprite* blur = MenuFrame::blurredCopy(this);
+    if (blur) blur->setName(kWorldSelectionBlurName);
 #ifdef PENNIVO_HAS_SELECT_WORLD
     if (SelectWorldLayer* worlds = SelectWorldLayer::create()) {
         if (blur) worlds->addChild(blur, -1);

@@ -7,6 +7,7 @@
 #include "Achievement.h"
 #include "ApiManager.h"
 #include "Scenes/Layers/BonusScore.h"
+#include "Scenes/Layers/VersusOutcome.h"
 #include "engine/base/Value.h"
 #include "engine/scene/LayerColor.h"
 
@@ -44,14 +45,14 @@ public:
     static const char* const kCaptionName;
     static const char* const kBellName;
     static const char* const kBellBackdropName;
-    static const char* const kSubtitleName;
-    static const char* const kMyBadgeName;
-    static const char* const kOtherBadgeName;
-    static const char* const kWinnerBellName;
-    static const char* const kMyScoreName;
-    static const char* const kOtherScoreName;
-    static const char* const kMyChipsName;
-    static const char* const kOtherChipsName;
+    static constexpr const char* kSubtitleName = VersusOutcome::kSubtitleName;
+    static constexpr const char* kMyBadgeName = VersusOutcome::kMyBadgeName;
+    static constexpr const char* kOtherBadgeName = VersusOutcome::kOtherBadgeName;
+    static constexpr const char* kWinnerBellName = VersusOutcome::kWinnerBellName;
+    static constexpr const char* kMyScoreName = VersusOutcome::kMyScoreName;
+    static constexpr const char* kOtherScoreName = VersusOutcome::kOtherScoreName;
+    static constexpr const char* kMyChipsName = VersusOutcome::kMyChipsName;
+    static constexpr const char* kOtherChipsName = VersusOutcome::kOtherChipsName;
     static const char* const kOutcomeMenuName;
     static const char* const kDashboardButtonName;
     static const char* const kRematchButtonName;

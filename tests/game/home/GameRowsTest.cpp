@@ -3,6 +3,7 @@
 
 #include "HomeTestSupport.h"
 #include "Helpers/UrlSprite.h"
+#include "Scenes/Layers/GameOverViewLayer.h"
 #include "Scenes/StartScene.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -156,17 +157,20 @@ TEST_F(HomeTest, OnlyPastRowsReactToATap) {
                   {gameJson(3, "completed", "Art", 0, playerJson(kUserId, "me", 100), playerJson(6, "bob", 50))});
     StartScene* home = showHome();
     ASSERT_NE(home, nullptr);
+    auto popups = [home] {
+        size_t count = 0;
+        for (engine::Node* child : home->getChildren()) count += dynamic_cast<GameOverViewLayer*>(child) != nullptr;
+        return count;
+    };
     for (int tab : {StartScene::kTabInvites, StartScene::kTabCurrent}) {
         SCOPED_TRACE(tab);
         home->didClickTab(home->getTabMenu()->getChildByTag(tab));
-        engine::LogCapture log;
         home->tableCellTouched(home->getTableView(), row(home, 0));
-        EXPECT_FALSE(log.contains("result popup"));
+        EXPECT_EQ(popups(), 0u);
     }
     home->didClickTab(home->getTabMenu()->getChildByTag(StartScene::kTabPast));
-    engine::LogCapture log;
     home->tableCellTouched(home->getTableView(), row(home, 0));
-    EXPECT_TRUE(log.contains("result popup for past game 3 is not available"));
+    EXPECT_EQ(popups(), 1u);
     EXPECT_EQ(runningRoot(), home);
 }
 

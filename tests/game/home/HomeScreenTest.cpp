@@ -2,6 +2,7 @@
 // DECLINE on an invitation, the buttons that lead elsewhere and the back key.
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "GameManager.h"
@@ -9,7 +10,9 @@
 #include "HomeTestSupport.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "STValueMapFromJSON.h"
+#include "Scenes/AwardScene.h"
 #include "Scenes/GameScene.h"
+#include "Scenes/RankingScene.h"
 #include "Scenes/StartScene.h"
 #include "Scenes/Layers/HudLayer.h"
 #if __has_include("Scenes/NewGameScene.h")
@@ -298,32 +301,35 @@ TEST_F(HomeTest, TheBackKeyIsLeftToOthers) {
     EXPECT_EQ(runningRoot(), home);
 }
 
-TEST_F(HomeTest, ScreensThatDoNotExistYetOnlyLog) {
-    StartScene* home = showHome();
-    ASSERT_NE(home, nullptr);
+TEST_F(HomeTest, RankingAndAwardsOpenTheirScreensThroughTheMenuColourAndBackLeadsHome) {
     struct Case {
         const char* item;
-        const char* line;
+        std::function<bool(engine::Node*)> isDestination;
     };
     const Case cases[] = {
-        {"rankingButton", "leaderboard screen is not available"},
-        {"awardsButton", "awards screen is not available"},
+        {"rankingButton", [](engine::Node* root) { return dynamic_cast<RankingScene*>(root) != nullptr; }},
+        {"awardsButton", [](engine::Node* root) { return dynamic_cast<AwardScene*>(root) != nullptr; }},
     };
+    engine::Node* home = showHome();
+    ASSERT_NE(home, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        engine::LogCapture log;
+        ASSERT_NE(dynamic_cast<StartScene*>(home), nullptr);
+        const size_t callsBefore = audio->calls().size();
         ASSERT_TRUE(ui.tapItemNamed(home, c.item));
-        frames.step(2);
-        EXPECT_TRUE(log.contains(c.line));
-        EXPECT_EQ(runningRoot(), home);
+        EXPECT_GT(audio->calls().size(), callsBefore) << "the click";
+        frames.step();
+        auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->getFadeColor(), engine::Color3B(98, 221, 251));
+        frames.advance(0.5f);
+        engine::Node* screen = runningRoot();
+        ASSERT_TRUE(c.isDestination(screen));
+        ASSERT_TRUE(ui.tapItemNamed(screen, "back"));
+        frames.advance(0.5f);
+        home = runningRoot();
     }
-#if !__has_include("Scenes/NewGameScene.h")
-    engine::LogCapture log;
-    ASSERT_TRUE(ui.tapItemNamed(home, "startNewGameButton"));
-    frames.step(2);
-    EXPECT_TRUE(log.contains("new game screen is not available"));
-    EXPECT_EQ(runningRoot(), home);
-#endif
+    EXPECT_NE(dynamic_cast<StartScene*>(home), nullptr);
 }
 
 #if __has_include("Scenes/NewGameScene.h")

@@ -167,6 +167,11 @@ TEST_F(ScorePostingTest, AnsweringAChallengeCompletesTheGameAndShowsTheWin) {
     ASSERT_NE(bell, nullptr);
     EXPECT_EQ(bell->getParent(), layer->getChildByName(ScoreLayer::kMyBadgeName)) << "the bell rings behind the winner";
     EXPECT_EQ(bell->getLocalZOrder(), -1);
+    // Behind the picture, yet visible: the disc stands out above the avatar's border.
+    const engine::Node* border = bell->getParent()->getChildByName(PlayerBadge::kBorderName);
+    ASSERT_NE(border, nullptr);
+    EXPECT_GT(bell->getPositionY() + 0.5f * bell->getContentSize().height * bell->getScaleY(),
+              0.5f * border->getContentSize().height * border->getScaleY() + 5.f);
     EXPECT_EQ(label(layer->getChildByName(ScoreLayer::kOtherBadgeName), PlayerBadge::kNameLabelName)->getString(), "rival");
     EXPECT_NE(find(layer, ScoreLayer::kRematchButtonName), nullptr);
     EXPECT_EQ(layer->getOpponentId(), 7);
