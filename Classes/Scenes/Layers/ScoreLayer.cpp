@@ -40,10 +40,7 @@
 #include "store/StoreInfo.h"
 #include "store/VirtualItem.h"
 
-#if __has_include("Scenes/Layers/SelectWorldLayer.h")
 #include "Scenes/Layers/SelectWorldLayer.h"
-#define PENNIVO_HAS_SELECT_WORLD 1
-#endif
 
 using namespace engine;
 
@@ -647,16 +644,10 @@ void ScoreLayer::didClickRematch() {
         blur->setPosition(Vec2(0.5f * win.width, 0.5f * win.height));
         blur->setName(kWorldSelectionBlurName);
     }
-#ifdef PENNIVO_HAS_SELECT_WORLD
     if (SelectWorldLayer* worlds = SelectWorldLayer::create()) {
         if (blur) worlds->addChild(blur, -1);
         addChild(worlds, 200);
     }
-#else
-    // The world selection comes with the menu screens; until it exists the rematch only sets
-    // up the session, and the outcome stays usable.
-    log("ScoreLayer: no world selection to open for the rematch");
-#endif
 }
 
 void ScoreLayer::didClickDashboard() {

@@ -12,9 +12,7 @@
 #include "Scenes/GameScene.h"
 #include "Scenes/StartScene.h"
 #include "Scenes/Layers/HudLayer.h"
-#if __has_include("Scenes/NewGameScene.h")
 #include "Scenes/NewGameScene.h"
-#endif
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
@@ -321,15 +319,8 @@ TEST_F(HomeTest, ScreensThatDoNotExistYetOnlyLog) {
     engine::LogCapture log;
     home->didClickSettings(nullptr);
     EXPECT_TRUE(log.contains("settings screen is not available"));
-#if !__has_include("Scenes/NewGameScene.h")
-    ASSERT_TRUE(ui.tapItemNamed(home, "startNewGameButton"));
-    frames.step(2);
-    EXPECT_TRUE(log.contains("new game screen is not available"));
-    EXPECT_EQ(runningRoot(), home);
-#endif
 }
 
-#if __has_include("Scenes/NewGameScene.h")
 TEST_F(HomeTest, StartNewGameOpensTheNewGameScreenThroughTheMenuColour) {
     StartScene* home = showHome();
     ASSERT_NE(home, nullptr);
@@ -341,7 +332,6 @@ TEST_F(HomeTest, StartNewGameOpensTheNewGameScreenThroughTheMenuColour) {
     frames.advance(0.5f);
     EXPECT_NE(dynamic_cast<NewGameScene*>(runningRoot()), nullptr);
 }
-#endif
 
 }  // namespace
 }  // namespace hometest

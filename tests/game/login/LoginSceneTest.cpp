@@ -23,10 +23,7 @@
 #include "engine/ui/EditBox.h"
 #include "plugins/PluginManager.h"
 
-#if __has_include("Scenes/Layers/SelectWorldLayer.h")
 #include "Scenes/Layers/SelectWorldLayer.h"
-#define LOGIN_TEST_HAS_SELECT_WORLD 1
-#endif
 
 using testbackend::ScriptedAnswer;
 using testbackend::TestBackend;
@@ -309,7 +306,6 @@ TEST_F(LoginSceneTest, PlayAloneSetsSingleModeAndOpensTheWorldSelection) {
     GameManager::getInstance()->setGameMode(GameModeVersus);
     ASSERT_TRUE(ui.tap(named<engine::MenuItem>(LoginScene::kPlayAloneButtonName)));
     EXPECT_EQ(GameManager::getInstance()->getGameMode(), GameModeSingle);
-#ifdef LOGIN_TEST_HAS_SELECT_WORLD
     SelectWorldLayer* worlds = nullptr;
     for (engine::Node* child : screen->getChildren()) {
         if (auto* found = dynamic_cast<SelectWorldLayer*>(child)) worlds = found;
@@ -321,7 +317,6 @@ TEST_F(LoginSceneTest, PlayAloneSetsSingleModeAndOpensTheWorldSelection) {
     EXPECT_EQ(blur->getLocalZOrder(), -1);
     EXPECT_FLOAT_EQ(blur->getScale(), 2.f);
     EXPECT_EQ(runningRoot(), screen);
-#endif
 }
 
 }  // namespace
