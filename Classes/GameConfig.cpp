@@ -39,6 +39,7 @@ void GameConfig::resetToDefaults() {
     _adBannerUnitId.clear();
     _adFullScreenUnitId.clear();
     _facebookPictureHost.clear();
+    _encryptionKey.clear();
     publish();
 }
 
@@ -85,6 +86,7 @@ bool GameConfig::loadFromString(const std::string& json, const std::string& orig
         {"adBannerUnitId", &GameConfig::_adBannerUnitId},
         {"adFullScreenUnitId", &GameConfig::_adFullScreenUnitId},
         {"facebookPictureHost", &GameConfig::_facebookPictureHost},
+        {"encryptionKey", &GameConfig::_encryptionKey},
     };
     for (const Member& member : kMembers) {
         auto found = document.FindMember(member.key);

@@ -3,7 +3,8 @@
 #include <string>
 
 /// The game's configuration, read from the one settings file the host names (desktop:
-/// `--settings FILE`, default config/settings.json): the back end's base address, the terms
+/// `--settings FILE`, default the resources' config/settings.json; Android: that file among the
+/// resources): the back end's base address, the terms
 /// page address, the store's secret and keys, the result-signing secret, the placeholder
 /// e-mail domain, the ad-unit ids and the Facebook picture host.
 ///
@@ -12,7 +13,7 @@
 ///     {"apiBaseUrl": "https://api.example.com/api", "termsUrl": "https://…/terms-and-conditions",
 ///      "storeSecret": "", "storeGameKey": "", "storeEnvironmentKey": "", "resultSigningSecret": "",
 ///      "placeholderEmailDomain": "users.invalid", "adBannerUnitId": "", "adFullScreenUnitId": "",
-///      "facebookPictureHost": "graph.facebook.com"}
+///      "facebookPictureHost": "graph.facebook.com", "encryptionKey": "…"}
 ///
 /// Other members are ignored (the desktop host keeps the plug-in script in the same file).
 /// A missing or corrupt file, or a member that is not a text, gives one log line and the
@@ -50,6 +51,8 @@ public:
     const std::string& getAdBannerUnitId() const { return _adBannerUnitId; }
     const std::string& getAdFullScreenUnitId() const { return _adFullScreenUnitId; }
     const std::string& getFacebookPictureHost() const { return _facebookPictureHost; }
+    /// The three-byte key of `GameUtils::encryptDecrypt`.
+    const std::string& getEncryptionKey() const { return _encryptionKey; }
 
     GameConfig(const GameConfig&) = delete;
     GameConfig& operator=(const GameConfig&) = delete;
@@ -72,4 +75,5 @@ private:
     std::string _adBannerUnitId;
     std::string _adFullScreenUnitId;
     std::string _facebookPictureHost;
+    std::string _encryptionKey;
 };

@@ -132,7 +132,7 @@ TEST_F(GameConfigTest, OtherMembersAreIgnoredAndAnEmptyDomainFallsBack) {
 }
 
 TEST_F(GameConfigTest, TheShippedSettingsHoldNoSecrets) {
-    ASSERT_TRUE(config->loadFromFile(PENNIVO_SOURCE_DIR "/config/settings.json"));
+    ASSERT_TRUE(config->loadFromFile(PENNIVO_SOURCE_DIR "/Resources/config/settings.json"));
     EXPECT_EQ(config->getStoreSecret(), "");
     EXPECT_EQ(config->getStoreGameKey(), "");
     EXPECT_EQ(config->getStoreEnvironmentKey(), "");
