@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Constants.h"
+#include "GameConfig.h"
 #include "NativeManager.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -178,9 +179,16 @@ void ApiManager::sendRequest(engine::network::HttpRequest* request, int timeoutS
     engine::network::HttpClient* client = engine::network::HttpClient::getInstance();
     client->setTimeoutForConnect(timeoutSeconds);
     client->setTimeoutForRead(timeoutSeconds);
+    client->setMaxBodySize(GameConfig::getInstance()->getMaxAnswerBytes());
     client->send(request);
     request->release();
     if (startLine) engine::log("%s", startLine);
+}
+
+std::string ApiManager::bodyForLog(const std::string& body) {
+    constexpr size_t kLoggedBytes = 4096;
+    if (body.size() <= kLoggedBytes) return body;
+    return body.substr(0, kLoggedBytes) + format("... (%zu bytes)", body.size());
 }
 
 const engine::Value& ApiManager::userDataValue(const engine::network::HttpRequest* request, const char* key) {

@@ -101,7 +101,7 @@ void ApiManager::didCompleteGetUserInfo(engine::network::HttpClient* /*client*/,
         return;
     }
     const std::string body = response->getResponseDataString();
-    engine::log("RESPONSE GET USER INFO: %s", body.c_str());
+    engine::log("RESPONSE GET USER INFO: %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
     if (status == 200) {
         engine::log("SUCCEED GET USER INFO");

@@ -19,6 +19,7 @@ struct Member {
 }  // namespace
 
 const char* const GameConfig::kDefaultPlaceholderEmailDomain = "users.invalid";
+const size_t GameConfig::kDefaultMaxAnswerBytes = 4 * 1024 * 1024;
 
 GameConfig* GameConfig::getInstance() {
     static GameConfig* instance = new GameConfig();
@@ -40,6 +41,7 @@ void GameConfig::resetToDefaults() {
     _adFullScreenUnitId.clear();
     _facebookPictureHost.clear();
     _encryptionKey.clear();
+    _maxAnswerBytes = kDefaultMaxAnswerBytes;
     publish();
 }
 
@@ -96,6 +98,15 @@ bool GameConfig::loadFromString(const std::string& json, const std::string& orig
             continue;
         }
         this->*member.field = std::string(found->value.GetString(), found->value.GetStringLength());
+    }
+    auto cap = document.FindMember("maxAnswerBytes");
+    if (cap != document.MemberEnd()) {
+        if (cap->value.IsUint64() && cap->value.GetUint64() > 0) {
+            _maxAnswerBytes = static_cast<size_t>(cap->value.GetUint64());
+        } else {
+            engine::log("settings: \"maxAnswerBytes\" in \"%s\" is not a whole number above 0; its default is used",
+                        origin.c_str());
+        }
     }
     if (_placeholderEmailDomain.empty()) _placeholderEmailDomain = kDefaultPlaceholderEmailDomain;
     // Trailing slashes would double the "/" of every request path.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 /// The game's configuration, read from the one settings file the host names (desktop:
@@ -8,12 +9,13 @@
 /// page address, the store's secret and keys, the result-signing secret, the placeholder
 /// e-mail domain, the ad-unit ids and the Facebook picture host.
 ///
-/// The file is a JSON object of texts:
+/// The file is a JSON object of texts (and one number):
 ///
 ///     {"apiBaseUrl": "https://api.example.com/api", "termsUrl": "https://…/terms-and-conditions",
 ///      "storeSecret": "", "storeGameKey": "", "storeEnvironmentKey": "", "resultSigningSecret": "",
 ///      "placeholderEmailDomain": "users.invalid", "adBannerUnitId": "", "adFullScreenUnitId": "",
-///      "facebookPictureHost": "graph.facebook.com", "encryptionKey": "…"}
+///      "facebookPictureHost": "graph.facebook.com", "encryptionKey": "…",
+///      "maxAnswerBytes": 4194304}
 ///
 /// Other members are ignored (the desktop host keeps the plug-in script in the same file).
 /// A missing or corrupt file, or a member that is not a text, gives one log line and the
@@ -51,6 +53,10 @@ public:
     const std::string& getAdBannerUnitId() const { return _adBannerUnitId; }
     const std::string& getAdFullScreenUnitId() const { return _adFullScreenUnitId; }
     const std::string& getFacebookPictureHost() const { return _facebookPictureHost; }
+    /// Largest back-end answer accepted, in bytes: "maxAnswerBytes", a whole number from 1 on
+    /// (default `kDefaultMaxAnswerBytes`, 4 MiB).
+    size_t getMaxAnswerBytes() const { return _maxAnswerBytes; }
+    static const size_t kDefaultMaxAnswerBytes;
     /// The three-byte key of `GameUtils::encryptDecrypt`.
     const std::string& getEncryptionKey() const { return _encryptionKey; }
 
@@ -76,4 +82,5 @@ private:
     std::string _adFullScreenUnitId;
     std::string _facebookPictureHost;
     std::string _encryptionKey;
+    size_t _maxAnswerBytes = 0;
 };

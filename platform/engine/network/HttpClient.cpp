@@ -69,6 +69,8 @@ struct Transfer {
     std::string tag;
     int connectTimeout = 0;
     int readTimeout = 0;
+    size_t maxBodySize = 0;
+    bool tooLarge = false;
     std::string caBundle;
 
     CURL* easy = nullptr;
@@ -83,11 +85,25 @@ struct Transfer {
     }
 };
 
-size_t appendBytes(char* ptr, size_t size, size_t count, void* userdata) {
-    auto* target = static_cast<std::vector<char>*>(userdata);
-    size_t n = size * count;
-    target->insert(target->end(), ptr, ptr + n);
+// Appends to the body or the header block of a transfer; past the size cap it keeps nothing
+// more and answers 0, which makes libcurl end the transfer with a write error.
+size_t appendCapped(Transfer* transfer, std::vector<char>& target, const char* ptr, size_t n) {
+    if (transfer->maxBodySize > 0 && n > transfer->maxBodySize - std::min(target.size(), transfer->maxBodySize)) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    target.insert(target.end(), ptr, ptr + n);
     return n;
+}
+
+size_t appendBody(char* ptr, size_t size, size_t count, void* userdata) {
+    auto* transfer = static_cast<Transfer*>(userdata);
+    return appendCapped(transfer, transfer->data, ptr, size * count);
+}
+
+size_t appendHeader(char* ptr, size_t size, size_t count, void* userdata) {
+    auto* transfer = static_cast<Transfer*>(userdata);
+    return appendCapped(transfer, transfer->header, ptr, size * count);
 }
 
 }  // namespace
@@ -194,10 +210,10 @@ struct HttpClient::Worker {
         if (!t->caBundle.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, t->caBundle.c_str());
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(0, t->connectTimeout)));
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->readTimeout)));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBytes);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->data);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, appendBytes);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t->header);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, appendHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
 
         for (const std::string& h : t->headers) t->headerList = curl_slist_append(t->headerList, h.c_str());
         // An empty "Expect:" stops libcurl from waiting for "100 Continue" on large bodies.
@@ -254,6 +270,8 @@ struct HttpClient::Worker {
             outcome.data = std::move(t->data);
             outcome.header = std::move(t->header);
             if (!outcome.succeed) outcome.error = "no HTTP status received";
+        } else if (t->tooLarge) {
+            outcome.error = "the answer is larger than " + std::to_string(t->maxBodySize) + " bytes";
         } else {
             outcome.error = t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(result));
         }
@@ -320,6 +338,7 @@ void HttpClient::send(HttpRequest* request) {
         request->_timeoutForConnect = _timeoutForConnect;
         request->_timeoutForRead = _timeoutForRead;
         transfer->caBundle = _caBundlePath;
+        transfer->maxBodySize = _maxBodySize;
     }
     transfer->request = holdRef(request);
     transfer->scheduler = holdRef(scheduler);
@@ -350,6 +369,16 @@ void HttpClient::setTimeoutForConnect(int seconds) {
 int HttpClient::getTimeoutForConnect() const {
     std::lock_guard<std::mutex> lock(_settingsMutex);
     return _timeoutForConnect;
+}
+
+void HttpClient::setMaxBodySize(size_t bytes) {
+    std::lock_guard<std::mutex> lock(_settingsMutex);
+    _maxBodySize = bytes;
+}
+
+size_t HttpClient::getMaxBodySize() const {
+    std::lock_guard<std::mutex> lock(_settingsMutex);
+    return _maxBodySize;
 }
 
 void HttpClient::setTimeoutForRead(int seconds) {
