@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "Constants.h"
+#include "LevelFile.h"
 #include "Helpers/GameUtils.h"
 #include "Scenes/MenuFrame.h"
 #include "Helpers/SwipeGestureRecognizer.h"
@@ -130,29 +131,16 @@ void SelectLevelLayer::onExit() {
 void SelectLevelLayer::initLevelButtons() {
     const std::string text = FileUtils::getInstance()->getStringFromFile(kLevelFile);
     _document.Parse(text.c_str(), text.size());
-    if (!_document.HasParseError() && _document.IsObject()) {
-        auto worlds = _document.FindMember("worlds");
-        if (worlds != _document.MemberEnd() && worlds->value.IsArray()) {
-            for (const auto& world : worlds->value.GetArray()) {
-                if (!world.IsObject()) continue;
-                auto name = world.FindMember("name");
-                if (name == world.MemberEnd() || !name->value.IsString() || _world != name->value.GetString())
-                    continue;
-                auto levels = world.FindMember("levels");
-                if (levels == world.MemberEnd() || !levels->value.IsArray()) continue;
-                for (const auto& level : levels->value.GetArray()) {
-                    if (!level.IsObject()) continue;
-                    LevelInfo info;
-                    auto levelName = level.FindMember("name");
-                    if (levelName != level.MemberEnd() && levelName->value.IsString())
-                        info.name = levelName->value.GetString();
-                    auto path = level.FindMember("path");
-                    if (path != level.MemberEnd() && path->value.IsString())
-                        info.path = path->value.GetString();
-                    if (!createLevelButton(info.path.c_str())) continue;
-                    _levels.push_back(info);
-                }
-            }
+    if (!_document.HasParseError()) {
+        // The world's levels as the level scene indexes them.
+        for (const rapidjson::Value* level : worldLevels(_document, _world)) {
+            LevelInfo info;
+            auto levelName = level->FindMember("name");
+            if (levelName != level->MemberEnd() && levelName->value.IsString()) info.name = levelName->value.GetString();
+            auto path = level->FindMember("path");
+            if (path != level->MemberEnd() && path->value.IsString()) info.path = path->value.GetString();
+            if (!createLevelButton(info.path.c_str())) continue;
+            _levels.push_back(info);
         }
     }
 
