@@ -115,6 +115,14 @@ void ApiManager::logOut() {
     apiAccessToken.clear();
     apiRefreshToken.clear();
     apiUserId = -1;
+    forgetUser();
+    // 9-10.
+    saveData();
+    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLogOut(); });
+}
+
+void ApiManager::forgetUser() {
+    // 1.
     user.clear();
     // 2.
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -143,9 +151,6 @@ void ApiManager::logOut() {
         coin->save();
     }
     store::StoreInventory::getInstance()->refreshLocalInventory();
-    // 9-10.
-    saveData();
-    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLogOut(); });
 }
 
 void ApiManager::endSessionRequests() {

@@ -198,7 +198,12 @@ bool ApiManager::takeSession(const std::string& body, bool startsSession) {
     if (!textMember(document, "refresh_token", refresh)) return false;
     auto userId = document.FindMember("user_id");
     if (userId == document.MemberEnd() || !userId->value.IsInt()) return false;
-    if (startsSession && userId->value.GetInt() != apiUserId) endSessionRequests();
+    if (startsSession && userId->value.GetInt() != apiUserId) {
+        endSessionRequests();
+        // Another user over a live session: nothing of the previous one stays (their goods,
+        // their purchases fetch time), exactly as after a log-out.
+        if (apiUserId >= 1) forgetUser();
+    }
     apiAccessToken = access;
     apiRefreshToken = refresh;
     apiUserId = userId->value.GetInt();
