@@ -1,10 +1,14 @@
 #include "ApiManager.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "Constants.h"
+#include "GameConfig.h"
 #include "NativeManager.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -114,6 +118,14 @@ void ApiManager::logOut() {
     apiAccessToken.clear();
     apiRefreshToken.clear();
     apiUserId = -1;
+    forgetUser();
+    // 9-10.
+    saveData();
+    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLogOut(); });
+}
+
+void ApiManager::forgetUser() {
+    // 1.
     user.clear();
     // 2.
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -142,9 +154,6 @@ void ApiManager::logOut() {
         coin->save();
     }
     store::StoreInventory::getInstance()->refreshLocalInventory();
-    // 9-10.
-    saveData();
-    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLogOut(); });
 }
 
 void ApiManager::endSessionRequests() {
@@ -178,9 +187,16 @@ void ApiManager::sendRequest(engine::network::HttpRequest* request, int timeoutS
     engine::network::HttpClient* client = engine::network::HttpClient::getInstance();
     client->setTimeoutForConnect(timeoutSeconds);
     client->setTimeoutForRead(timeoutSeconds);
+    client->setMaxBodySize(GameConfig::getInstance()->getMaxAnswerBytes());
     client->send(request);
     request->release();
     if (startLine) engine::log("%s", startLine);
+}
+
+std::string ApiManager::bodyForLog(const std::string& body) {
+    constexpr size_t kLoggedBytes = 4096;
+    if (body.size() <= kLoggedBytes) return body;
+    return body.substr(0, kLoggedBytes) + format("... (%zu bytes)", body.size());
 }
 
 const engine::Value& ApiManager::userDataValue(const engine::network::HttpRequest* request, const char* key) {
@@ -210,28 +226,11 @@ bool ApiManager::isInvalidGrant(const std::string& body) {
 }
 
 std::string ApiManager::escapeJson(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
+    // rapidjson writes the text as a JSON string; the template supplies the quotes around it.
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    return std::string(buffer.GetString() + 1, buffer.GetSize() - 2);
 }
 
 std::string ApiManager::format(const char* fmt, ...) {

@@ -242,6 +242,12 @@ private:
     static std::string escapeJson(const std::string& text);
     /// printf into a std::string.
     static std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+    /// An answer body as log lines show it: whole up to 4 KiB, else its first 4 KiB followed
+    /// by "… (N bytes)" with its full length.
+    static std::string bodyForLog(const std::string& body);
+    /// Drops what belongs to the signed-in user, as a log-out does: the profile and its files,
+    /// the selected coin, the user's list fetch times, the ads flag and the goods' balances.
+    void forgetUser();
     /// Calls `callback` on every registered delegate in registration order; a delegate removed
     /// meanwhile is skipped, one added meanwhile is first told next time.
     void tellDelegates(const std::function<void(ApiManagerDelegate*)>& callback);

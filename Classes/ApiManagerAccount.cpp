@@ -233,7 +233,7 @@ void ApiManager::didCompleteLoginUser(engine::network::HttpClient* /*client*/,
     std::string detail;
     if (errorDetail(body, detail)) {
         tellDelegates([response, &body, &detail](ApiManagerDelegate* delegate) {
-            engine::log("login: %s", body.c_str());
+            engine::log("login: %s", bodyForLog(body).c_str());
             delegate->didLoginUser(response, false, detail.c_str());
         });
         return;

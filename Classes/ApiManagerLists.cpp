@@ -234,7 +234,7 @@ void ApiManager::handleListInBackground(ListAnswer answer, ListTicket ticket, en
     // back to the main thread untouched.
     const ListSpec& spec = kListSpecs[static_cast<int>(answer.kind)];
     if (spec.responseLineHasBody) {
-        engine::log("%s: %s", spec.responseLine, answer.body.c_str());
+        engine::log("%s: %s", spec.responseLine, bodyForLog(answer.body).c_str());
     } else {
         engine::log("%s", spec.responseLine);
     }

@@ -152,7 +152,7 @@ void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* /*client*/,
     }
     // 3.
     const std::string body = response->getResponseDataString();
-    engine::log("RESPONSE UPDATE GAME %s", body.c_str());
+    engine::log("RESPONSE UPDATE GAME %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
     // 4. Exactly 204: another success-class status is a failure.
     if (status == 204) {
@@ -184,7 +184,7 @@ void ApiManager::didCompleteCreateGame(engine::network::HttpClient* /*client*/,
     }
     // 3.
     const std::string body = response->getResponseDataString();
-    engine::log("RESPONSE CREATE GAME %s", body.c_str());
+    engine::log("RESPONSE CREATE GAME %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
     // 4. Exactly 201 with the created game as a JSON object.
     if (status == 201) {
@@ -226,7 +226,7 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
     }
     // 3.
     const std::string body = response->getResponseDataString();
-    engine::log("RESPONSE BUY PRODUCT: %s", body.c_str());
+    engine::log("RESPONSE BUY PRODUCT: %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
     // 4. The delegates first, then the profile whose chips reset the store's balance.
     if (status == 200) {

@@ -103,7 +103,7 @@ void ApiManager::didCompleteGetUserInfo(engine::network::HttpClient* /*client*/,
         return;
     }
     const std::string body = response->getResponseDataString();
-    engine::log("RESPONSE GET USER INFO: %s", body.c_str());
+    engine::log("RESPONSE GET USER INFO: %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
     if (status == 200) {
         engine::log("SUCCEED GET USER INFO");
@@ -215,7 +215,12 @@ bool ApiManager::takeSession(const std::string& body, bool startsSession) {
     }
     auto userId = document.FindMember("user_id");
     if (userId == document.MemberEnd() || !userId->value.IsInt()) return false;
-    if (startsSession && userId->value.GetInt() != apiUserId) endSessionRequests();
+    if (startsSession && userId->value.GetInt() != apiUserId) {
+        endSessionRequests();
+        // Another user over a live session: nothing of the previous one stays (their goods,
+        // their purchases fetch time), exactly as after a log-out.
+        if (apiUserId >= 1) forgetUser();
+    }
     apiAccessToken = access;
     apiRefreshToken = refresh;
     apiUserId = userId->value.GetInt();

@@ -19,6 +19,7 @@ struct Member {
 }  // namespace
 
 const char* const GameConfig::kDefaultPlaceholderEmailDomain = "users.invalid";
+const size_t GameConfig::kDefaultMaxAnswerBytes = 4 * 1024 * 1024;
 
 GameConfig* GameConfig::getInstance() {
     static GameConfig* instance = new GameConfig();
@@ -40,6 +41,8 @@ void GameConfig::resetToDefaults() {
     _adFullScreenUnitId.clear();
     _facebookPictureHost.clear();
     _imagePickerCommand.clear();
+    _encryptionKey.clear();
+    _maxAnswerBytes = kDefaultMaxAnswerBytes;
     publish();
 }
 
@@ -87,6 +90,7 @@ bool GameConfig::loadFromString(const std::string& json, const std::string& orig
         {"adFullScreenUnitId", &GameConfig::_adFullScreenUnitId},
         {"facebookPictureHost", &GameConfig::_facebookPictureHost},
         {"imagePickerCommand", &GameConfig::_imagePickerCommand},
+        {"encryptionKey", &GameConfig::_encryptionKey},
     };
     for (const Member& member : kMembers) {
         auto found = document.FindMember(member.key);
@@ -96,6 +100,15 @@ bool GameConfig::loadFromString(const std::string& json, const std::string& orig
             continue;
         }
         this->*member.field = std::string(found->value.GetString(), found->value.GetStringLength());
+    }
+    auto cap = document.FindMember("maxAnswerBytes");
+    if (cap != document.MemberEnd()) {
+        if (cap->value.IsUint64() && cap->value.GetUint64() > 0) {
+            _maxAnswerBytes = static_cast<size_t>(cap->value.GetUint64());
+        } else {
+            engine::log("settings: \"maxAnswerBytes\" in \"%s\" is not a whole number above 0; its default is used",
+                        origin.c_str());
+        }
     }
     if (_placeholderEmailDomain.empty()) _placeholderEmailDomain = kDefaultPlaceholderEmailDomain;
     // Trailing slashes would double the "/" of every request path.

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 /// The game's configuration, read from the one settings file the host names (desktop:
-/// `--settings FILE`, default config/settings.json): the back end's base address, the terms
+/// `--settings FILE`, default the resources' config/settings.json; Android: that file among the
+/// resources): the back end's base address, the terms
 /// page address, the store's secret and keys, the result-signing secret, the placeholder
 /// e-mail domain, the ad-unit ids and the Facebook picture host.
 ///
-/// The file is a JSON object of texts:
+/// The file is a JSON object of texts (and one number):
 ///
 ///     {"apiBaseUrl": "https://api.example.com/api", "termsUrl": "https://…/terms-and-conditions",
 ///      "storeSecret": "", "storeGameKey": "", "storeEnvironmentKey": "", "resultSigningSecret": "",
 ///      "placeholderEmailDomain": "users.invalid", "adBannerUnitId": "", "adFullScreenUnitId": "",
-///      "facebookPictureHost": "graph.facebook.com", "imagePickerCommand": "zenity"}
+///      "facebookPictureHost": "graph.facebook.com", "imagePickerCommand": "zenity",
+///      "encryptionKey": "…", "maxAnswerBytes": 4194304}
 ///
 /// Other members are ignored (the desktop host keeps the plug-in script in the same file).
 /// A missing or corrupt file, or a member that is not a text, gives one log line and the
@@ -54,6 +57,12 @@ public:
     /// The desktop's file chooser program (a name looked up in PATH, or a path), run without a
     /// shell with zenity's arguments; "" = no picker on the desktop.
     const std::string& getImagePickerCommand() const { return _imagePickerCommand; }
+    /// Largest back-end answer accepted, in bytes: "maxAnswerBytes", a whole number from 1 on
+    /// (default `kDefaultMaxAnswerBytes`, 4 MiB).
+    size_t getMaxAnswerBytes() const { return _maxAnswerBytes; }
+    static const size_t kDefaultMaxAnswerBytes;
+    /// The three-byte key of `GameUtils::encryptDecrypt`.
+    const std::string& getEncryptionKey() const { return _encryptionKey; }
 
     GameConfig(const GameConfig&) = delete;
     GameConfig& operator=(const GameConfig&) = delete;
@@ -77,4 +86,6 @@ private:
     std::string _adFullScreenUnitId;
     std::string _facebookPictureHost;
     std::string _imagePickerCommand;
+    std::string _encryptionKey;
+    size_t _maxAnswerBytes = 0;
 };

@@ -97,6 +97,12 @@ void SoundManager::preloadBackgroundMusic() {
 
 void SoundManager::playBackgroundMusic() {
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    // A paused track is not playing: a screen entered while something (a full-screen ad that
+    // never answered) still holds the music paused carries it on.
+    if (audio->isBackgroundMusicPaused()) {
+        audio->resumeBackgroundMusic();
+        return;
+    }
     if (audio->isBackgroundMusicPlaying()) return;
     audio->playBackgroundMusic(musicFile(), true);
 }

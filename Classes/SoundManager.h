@@ -38,7 +38,7 @@ public:
 
     /// Loads "audio/background.mp3" ahead of its first play.
     void preloadBackgroundMusic();
-    /// Starts the looped music unless a track is already current (a paused one included).
+    /// Starts the looped music unless a track is playing; a paused track is resumed.
     void playBackgroundMusic();
     /// Pauses the music when a track is current.
     void pauseBackgroundMusic();

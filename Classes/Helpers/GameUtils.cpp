@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Constants.h"
+#include "GameConfig.h"
 #include "Helpers/EffectBlur.h"
 #include "Helpers/EffectSprite.h"
 #include "engine/base/Log.h"
@@ -361,4 +362,15 @@ void GameUtils::replaceChars(std::string& text, const std::string& from, const s
         text.replace(at, from.size(), to);
         at += to.size();
     }
+}
+
+std::string GameUtils::encryptDecrypt(const std::string& text) {
+    const std::string& key = GameConfig::getInstance()->getEncryptionKey();
+    if (key.size() != 3) {
+        engine::log("GameUtils: no three-byte encryption key in the settings; the text is left as it is");
+        return text;
+    }
+    std::string result = text;
+    for (size_t i = 0; i < result.size(); ++i) result[i] = static_cast<char>(result[i] ^ key[i % 3]);
+    return result;
 }

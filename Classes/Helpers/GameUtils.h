@@ -75,6 +75,10 @@ public:
     /// Replaces every occurrence of `from` by `to`, left to right, never searching replaced
     /// text again; an empty `from` changes nothing.
     static void replaceChars(std::string& text, const std::string& from, const std::string& to);
+    /// A copy of `text` in which byte i is XORed with byte (i mod 3) of the three-byte
+    /// "encryptionKey" of the settings; applied twice it gives the text back. Without a key of
+    /// three bytes in the settings the text comes back unchanged, with a log line.
+    static std::string encryptDecrypt(const std::string& text);
 
     GameUtils() = delete;
 };

@@ -132,6 +132,12 @@ public:
     /// Local z-order for a game-layer y: 700 at 0 down to 200 at the track's height.
     int getZOrderForYPosition(int y);
     bool getCoinsAreMoving();
+    /// Starts watching the coins come to rest: a shot was taken or an undo ended.
+    void startSettling();
+    /// True once the coins count as at rest, `dt` (s) after the last call: every coin rests by
+    /// its speed, or no coin has moved more than a point over a second and a half (coins held
+    /// against an obstacle by a magnet keep a speed for ever), or twenty seconds have passed.
+    bool coinsSettled(float dt);
     /// True when every coin's centre lies on the screen (edges included).
     bool getCoinsAreVisisble();
     /// The mean of the coins' centres in screen points (the screen centre without coins).
@@ -268,6 +274,11 @@ protected:
     engine::Vec2 lastTouchLocation{-1.f, -1.f};
     float lastPinchDistance = -1.f;
     float physicsScale = 1.f;
+    /// Time since `startSettling` and time the coins have kept still (s), and where they were
+    /// when the still time began (game-layer points).
+    float settleTime = 0.f;
+    float stillTime = 0.f;
+    std::vector<engine::Vec2> stillPositions;
     engine::Sprite* arrow = nullptr;
     engine::RenderTexture* snapshot = nullptr;
     BackgroundLayer* backdrop = nullptr;

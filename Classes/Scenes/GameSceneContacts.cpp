@@ -206,13 +206,23 @@ void GameScene::onContactSeperate(PhysicsContact& contact) {
 void GameScene::onContactPostSolve(PhysicsContact&, const PhysicsContactPostSolve&) {}
 
 void GameScene::handleBuzzerBody(PhysicsBody*& body) {
-    // 1. A bump in progress ignores further hits.
-    if (!hole || !body || hole->getActionByTag(kButtonBumpTag)) return;
-    // 2.
+    if (!hole || !body) return;
     const Vec2 velocity = body->getVelocity();
-    const Vec2 restPosition = hole->getPosition();
-    // 3.
     const float strength = std::fmin(std::fabs(velocity.y / kButtonFullSpeed), 1.f);
+    // 1. A bump in progress ignores weak hits, but a scoring strike is never lost to it: it
+    // scores 0.1 s later, or is kept as the pending hit, without a bump of its own.
+    if (hole->getActionByTag(kButtonBumpTag)) {
+        if (strength <= kButtonPressStrength) return;
+        if (passed) {
+            hole->runAction(Sequence::create(DelayTime::create(kButtonBumpTime),
+                                             CallFunc::create([this] { didScore(); }), nullptr));
+        } else {
+            buttonHitPending = true;
+        }
+        return;
+    }
+    // 2.
+    const Vec2 restPosition = hole->getPosition();
     // 4.
     auto* bump =
         MoveBy::create(kButtonBumpTime, Vec2(0.f, hole->getContentSize().height * strength * kButtonTravel));

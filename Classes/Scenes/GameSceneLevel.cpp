@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Constants.h"
+#include "LevelFile.h"
 #include "Items/Clay.h"
 #include "Items/Coin.h"
 #include "Items/Eraser.h"
@@ -87,24 +88,11 @@ void GameScene::loadLevel(std::vector<std::string>& powerUps) {
     }
 
     const rapidjson::Value* levelEntry = nullptr;
-    // 2.
-    const rapidjson::Value* worlds = member(levelDocument, "worlds");
-    if (worlds && worlds->IsArray() && !worlds->Empty()) {
-        // 3. The first world of the name ends the walk.
-        for (const rapidjson::Value& entry : worlds->GetArray()) {
-            if (!entry.IsObject()) continue;
-            const char* name = textOf(entry, "name");
-            if (!name || world != name) continue;
-            // 4.
-            const rapidjson::Value* levels = member(entry, "levels");
-            if (levels && levels->IsArray() && static_cast<unsigned>(level) < levels->Size() &&
-                (*levels)[static_cast<unsigned>(level)].IsObject()) {
-                // 5.
-                levelCount = static_cast<int>(levels->Size());
-                levelEntry = &(*levels)[static_cast<unsigned>(level)];
-            }
-            break;
-        }
+    // 2.-5. The world's levels as the level selection lists them.
+    const std::vector<const rapidjson::Value*> levels = worldLevels(levelDocument, world);
+    if (level >= 0 && static_cast<size_t>(level) < levels.size()) {
+        levelCount = static_cast<int>(levels.size());
+        levelEntry = levels[static_cast<size_t>(level)];
     }
 
     if (levelEntry) {

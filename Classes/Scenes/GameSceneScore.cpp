@@ -100,8 +100,9 @@ void GameScene::checkAchievements() {
         settings->flush();
     }
 
-    // 4. No coin touch, and the whole world without one.
-    if (!coinsTouched && !Achievement(kAchievNoCoinTouch).isAchieved()) {
+    // 4. No coin touch, and the whole world without one. Every level won without a touch is
+    // kept, also once the level achievement is held: the world's counts every level of it.
+    if (!coinsTouched) {
         earn(kAchievNoCoinTouch);
         settings->setBoolForKey(levelKey(world, level).c_str(), true);
         settings->flush();

@@ -29,6 +29,12 @@ constexpr float kTutorialIntroDelay = 1.f;
 constexpr float kZoomDuration = 0.5f;
 constexpr float kRebuildQuietTime = 0.5f;
 constexpr float kWrongShotUndoDelay = 0.8f;
+/// Coins that moved no more than this (screen points) over the window count as at rest, and
+/// no shot runs longer than the bound (s). Both lie far outside what a free coin does: its
+/// damping stops it within a point of where its speed falls under the rest limit.
+constexpr float kStillDistance = 1.f;
+constexpr float kStillWindow = 1.5f;
+constexpr float kSettleBound = 20.f;
 /// Per-frame share of the remaining offset the camera covers while following a shot.
 constexpr float kCameraFollowFactor = 0.07f;
 constexpr float kMaxZoom = 1.2f;
@@ -101,7 +107,7 @@ void GameScene::tick(float dt) {
     }
     // 9.
     Vec2 target = centre;
-    if (shotCoin && getCoinsAreMoving()) {
+    if (shotCoin && !coinsSettled(dt)) {
         // 10.
         target = screenCentreOf(shotCoin);
         if (!cameraFollows(target)) return;
@@ -112,6 +118,8 @@ void GameScene::tick(float dt) {
         // 12.
         target = getCenterCoinPoint();
     } else {
+        // After an undo the level is ready once the coins have come to rest.
+        if (!ready && !undoing && coinsSettled(dt)) ready = true;
         // While pinching the marker keeps the point the pinch began on.
         if (!pinching) cameraNode->setPosition(gameLayer->convertToNodeSpace(centre));
         target = screenCentreOf(cameraNode);
@@ -279,6 +287,30 @@ int GameScene::getZOrderForYPosition(int y) {
 
 bool GameScene::getCoinsAreMoving() {
     return std::any_of(coins.begin(), coins.end(), [](Coin* coin) { return coin->isMoving(); });
+}
+
+void GameScene::startSettling() {
+    settleTime = 0.f;
+    stillTime = 0.f;
+    stillPositions.clear();
+}
+
+bool GameScene::coinsSettled(float dt) {
+    settleTime += dt;
+    if (!getCoinsAreMoving() || settleTime >= kSettleBound) return true;
+    const float scale = gameLayer ? gameLayer->getScale() : 1.f;
+    bool strayed = stillPositions.size() != coins.size();
+    for (size_t i = 0; i < coins.size() && !strayed; ++i) {
+        strayed = coins[i]->getPosition().distance(stillPositions[i]) * scale > kStillDistance;
+    }
+    if (strayed) {
+        stillPositions.clear();
+        for (Coin* coin : coins) stillPositions.push_back(coin->getPosition());
+        stillTime = 0.f;
+        return false;
+    }
+    stillTime += dt;
+    return stillTime >= kStillWindow;
 }
 
 bool GameScene::getCoinsAreVisisble() {

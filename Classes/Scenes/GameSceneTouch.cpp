@@ -52,8 +52,9 @@ bool inTutorial() {
 void GameScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
     // 1. The count is kept even while touches are ignored.
     touchCount += static_cast<int>(touches.size());
-    // 2.
-    if (!inputEnabled || zooming || paused || touches.empty()) return;
+    // 2. Nothing is selected, aimed or shot while an undo or a retry runs: the shot would take
+    // the record the undo is about to restore.
+    if (!inputEnabled || zooming || paused || undoing || touches.empty()) return;
 
     // 3.
     if (touchCount == 2 && ready) {
@@ -98,7 +99,7 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
 }
 
 void GameScene::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
-    if (!inputEnabled || zooming || paused || touches.empty()) return;
+    if (!inputEnabled || zooming || paused || undoing || touches.empty()) return;
 
     if (aiming && selectedCoin) {
         // 1.
@@ -188,7 +189,7 @@ void GameScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
     touchCount -= static_cast<int>(touches.size());
     // 2. Touches are ignored now, but the gesture still ends with the last finger: a pinch left
     // open would keep the bodies removed and refuse every later touch.
-    if (!inputEnabled || zooming || paused) {
+    if (!inputEnabled || zooming || paused || undoing) {
         if (touchCount <= 0) {
             if (pinching) updatePhysicsObjects(true);
             if (arrow) arrow->setVisible(false);
@@ -239,6 +240,7 @@ void GameScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
             shotCoin = selectedCoin;
             selectedCoin = nullptr;
             ready = false;
+            startSettling();
 
             // The undo records, taken before the coin has moved.
             CoinsPosition record;

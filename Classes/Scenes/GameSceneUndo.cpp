@@ -30,6 +30,8 @@ void GameScene::undo() {
     buttonHitPending = false;
     cameraLatched = false;
     undoing = true;
+    // Not ready again until the undo has ended and the coins rest.
+    ready = false;
     // 3.
     LayerColor* flash = LayerColor::create(Color4B(255, 255, 255, 0));
     if (!flash) {
@@ -86,8 +88,11 @@ void GameScene::didAnimUndo() {
 void GameScene::didFinishUndo() {
     // 1. A level won while the flash ran keeps its input off.
     inputEnabled = !finished;
-    ready = true;
     undoing = false;
+    // Ready only once every coin rests (at once after the reset, unless a magnet pulls one);
+    // else the frames decide it.
+    startSettling();
+    ready = !shotCoin && !getCoinsAreMoving();
     // 2.
     if (Node* flash = getChildByTag(kUndoFlashTag)) flash->removeFromParent();
 }

@@ -31,10 +31,7 @@
 #include "engine/ui/EditBox.h"
 #include "plugins/FacebookAgent.h"
 
-#if __has_include("Scenes/Layers/SelectWorldLayer.h")
 #include "Scenes/Layers/SelectWorldLayer.h"
-#define PENNIVO_LOGIN_HAS_SELECT_WORLD 1
-#endif
 
 using namespace engine;
 
@@ -303,7 +300,6 @@ void LoginScene::didClickPlayAlone() {
     SoundManager::getInstance()->playButtonEffect();
     GameManager::getInstance()->setGameMode(GameModeSingle);
 
-#ifdef PENNIVO_LOGIN_HAS_SELECT_WORLD
     // A blurred copy of this screen goes under the world selection.
     const Size size = getContentSize();
     Sprite* blur = nullptr;
@@ -324,9 +320,6 @@ void LoginScene::didClickPlayAlone() {
         if (blur) worlds->addChild(blur, -1);
         addChild(worlds, kWorldSelectionZOrder);
     }
-#else
-    log("LoginScene: no world selection to open for a game alone");
-#endif
 }
 
 void LoginScene::didClickCreateAccount() {

@@ -21,11 +21,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
-// The chip counter is built alongside these screens; without it they show no chips.
-#if __has_include("Scenes/Layers/HudLayer.h")
 #include "Scenes/Layers/HudLayer.h"
-#define PENNIVO_HAS_HUD_LAYER 1
-#endif
 
 using namespace engine;
 
@@ -65,9 +61,7 @@ bool NewGameScene::init() {
     const float W = _size.width;
     const float H = _size.height;
 
-#ifdef PENNIVO_HAS_HUD_LAYER
     if (Node* hud = HudLayer::create()) addChild(hud, kHudZOrder);
-#endif
     if (BackgroundLayer* backdrop = BackgroundLayer::create("menu")) addChild(backdrop);
 
     MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });

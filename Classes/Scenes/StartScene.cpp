@@ -37,14 +37,8 @@
 #include "engine/scene/TableViewCell.h"
 #include "engine/scene/TextureCache.h"
 
-#if __has_include("Scenes/Layers/HudLayer.h")
 #include "Scenes/Layers/HudLayer.h"
-#define PENNIVO_HOME_HAS_HUD 1
-#endif
-#if __has_include("Scenes/NewGameScene.h")
 #include "Scenes/NewGameScene.h"
-#define PENNIVO_HOME_HAS_NEW_GAME 1
-#endif
 
 using namespace engine;
 
@@ -178,9 +172,7 @@ bool StartScene::init() {
                                           Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8);
     if (renderTexture) renderTexture->retain();
     // 4.
-#ifdef PENNIVO_HOME_HAS_HUD
     if (HudLayer* hud = HudLayer::create()) addChild(hud, kChipCounterZ);
-#endif
     if (BackgroundLayer* background = BackgroundLayer::create("menu")) addChild(background, 0);
     contentNode = Node::create();
     addChild(contentNode);
@@ -440,14 +432,9 @@ void StartScene::didClickAwards(Ref* /*sender*/) {
 }
 
 void StartScene::didClickStartNewGame(Ref* /*sender*/) {
-#ifdef PENNIVO_HOME_HAS_NEW_GAME
     releaseFramesOnExit = true;
     SoundManager::getInstance()->playButtonEffect();
     leaveFor(NewGameScene::createScene(), "new game screen");
-#else
-    SoundManager::getInstance()->playButtonEffect();
-    log("[StartScene] new game screen is not available");
-#endif
 }
 
 // --- Game rows ----------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -454,38 +456,48 @@ void TestBackend::clearRequests() {
 }
 
 std::string TestBackend::errorBody(const std::string& path, const std::string& detail, const std::string& title) {
-    return "{\"_errors\":[{\"path\":" + jsonString(path) + ",\"title\":" + jsonString(title) +
-           ",\"detail\":" + jsonString(detail) + "}]}";
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("_errors");
+    writer.StartArray();
+    writer.StartObject();
+    for (const auto& member : {std::make_pair("path", &path), std::make_pair("title", &title),
+                               std::make_pair("detail", &detail)}) {
+        writer.Key(member.first);
+        writer.String(member.second->data(), static_cast<rapidjson::SizeType>(member.second->size()));
+    }
+    writer.EndObject();
+    writer.EndArray();
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 std::string TestBackend::sessionBody(const std::string& accessToken, const std::string& refreshToken, int userId) {
-    return "{\"access_token\":" + jsonString(accessToken) + ",\"refresh_token\":" + jsonString(refreshToken) +
-           ",\"user_id\":" + std::to_string(userId) + "}";
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("access_token");
+    writer.String(accessToken.data(), static_cast<rapidjson::SizeType>(accessToken.size()));
+    writer.Key("refresh_token");
+    writer.String(refreshToken.data(), static_cast<rapidjson::SizeType>(refreshToken.size()));
+    writer.Key("user_id");
+    writer.Int(userId);
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 std::string TestBackend::jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+rapidjson::Document TestBackend::parseJson(const std::string& text) {
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    return document;
 }
 
 ScriptedAnswer TestBackend::answerFor(const RecordedRequest& request) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <rapidjson/document.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -111,6 +113,9 @@ public:
     static std::string sessionBody(const std::string& accessToken, const std::string& refreshToken, int userId);
     /// `text` as a quoted JSON string (quote, backslash and control characters escaped).
     static std::string jsonString(const std::string& text);
+    /// A JSON text (a request body) read by rapidjson, independently of the game's own
+    /// reading; `HasParseError()` tells a body that is no JSON.
+    static rapidjson::Document parseJson(const std::string& text);
 
 private:
     struct Impl;

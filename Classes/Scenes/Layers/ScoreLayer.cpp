@@ -41,10 +41,7 @@
 #include "store/StoreInfo.h"
 #include "store/VirtualItem.h"
 
-#if __has_include("Scenes/Layers/SelectWorldLayer.h")
 #include "Scenes/Layers/SelectWorldLayer.h"
-#define PENNIVO_HAS_SELECT_WORLD 1
-#endif
 
 using namespace engine;
 
@@ -513,16 +510,10 @@ void ScoreLayer::didClickRematch() {
     // A blurred copy of this layer goes under the world selection.
     Sprite* blur = MenuFrame::blurredCopy(this);
     if (blur) blur->setName(kWorldSelectionBlurName);
-#ifdef PENNIVO_HAS_SELECT_WORLD
     if (SelectWorldLayer* worlds = SelectWorldLayer::create()) {
         if (blur) worlds->addChild(blur, -1);
         addChild(worlds, 200);
     }
-#else
-    // The world selection comes with the menu screens; until it exists the rematch only sets
-    // up the session, and the outcome stays usable.
-    log("ScoreLayer: no world selection to open for the rematch");
-#endif
 }
 
 void ScoreLayer::didClickDashboard() {

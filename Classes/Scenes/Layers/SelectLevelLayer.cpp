@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "Constants.h"
+#include "LevelFile.h"
 #include "Helpers/GameUtils.h"
 #include "Scenes/MenuFrame.h"
 #include "Helpers/SwipeGestureRecognizer.h"
@@ -25,11 +26,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
-// The chip counter is built alongside these screens; without it they show no chips.
-#if __has_include("Scenes/Layers/HudLayer.h")
 #include "Scenes/Layers/HudLayer.h"
-#define PENNIVO_HAS_HUD_LAYER 1
-#endif
 
 using namespace engine;
 
@@ -84,9 +81,7 @@ bool SelectLevelLayer::init(const char* world) {
     const float W = _size.width;
     const float H = _size.height;
 
-#ifdef PENNIVO_HAS_HUD_LAYER
     if (Node* hud = HudLayer::create()) addChild(hud, kHudZOrder);
-#endif
 
     if (Label* header = shadowedLabel("PICK A LEVEL", kFontText, 24.f)) {
         header->setPosition(Vec2(0.5f * W, 0.95f * H));
@@ -136,29 +131,16 @@ void SelectLevelLayer::onExit() {
 void SelectLevelLayer::initLevelButtons() {
     const std::string text = FileUtils::getInstance()->getStringFromFile(kLevelFile);
     _document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (!_document.HasParseError() && _document.IsObject()) {
-        auto worlds = _document.FindMember("worlds");
-        if (worlds != _document.MemberEnd() && worlds->value.IsArray()) {
-            for (const auto& world : worlds->value.GetArray()) {
-                if (!world.IsObject()) continue;
-                auto name = world.FindMember("name");
-                if (name == world.MemberEnd() || !name->value.IsString() || _world != name->value.GetString())
-                    continue;
-                auto levels = world.FindMember("levels");
-                if (levels == world.MemberEnd() || !levels->value.IsArray()) continue;
-                for (const auto& level : levels->value.GetArray()) {
-                    if (!level.IsObject()) continue;
-                    LevelInfo info;
-                    auto levelName = level.FindMember("name");
-                    if (levelName != level.MemberEnd() && levelName->value.IsString())
-                        info.name = levelName->value.GetString();
-                    auto path = level.FindMember("path");
-                    if (path != level.MemberEnd() && path->value.IsString())
-                        info.path = path->value.GetString();
-                    if (!createLevelButton(info.path.c_str())) continue;
-                    _levels.push_back(info);
-                }
-            }
+    if (!_document.HasParseError()) {
+        // The world's levels as the level scene indexes them.
+        for (const rapidjson::Value* level : worldLevels(_document, _world)) {
+            LevelInfo info;
+            auto levelName = level->FindMember("name");
+            if (levelName != level->MemberEnd() && levelName->value.IsString()) info.name = levelName->value.GetString();
+            auto path = level->FindMember("path");
+            if (path != level->MemberEnd() && path->value.IsString()) info.path = path->value.GetString();
+            if (!createLevelButton(info.path.c_str())) continue;
+            _levels.push_back(info);
         }
     }
 

@@ -33,11 +33,7 @@
 #include "store/StoreInventory.h"
 #include "store/VirtualItem.h"
 
-// The chip counter is built alongside these screens; without it they show no chips.
-#if __has_include("Scenes/Layers/HudLayer.h")
 #include "Scenes/Layers/HudLayer.h"
-#define PENNIVO_HAS_HUD_LAYER 1
-#endif
 
 using namespace engine;
 
@@ -114,9 +110,7 @@ bool SelectWorldLayer::init() {
     const float W = _size.width;
     const float H = _size.height;
 
-#ifdef PENNIVO_HAS_HUD_LAYER
     if (Node* hud = HudLayer::create()) addChild(hud, kHudZOrder);
-#endif
 
     if (Label* header = shadowedLabel("PICK A CLASS", kFontText, 24.f)) {
         header->setPosition(Vec2(0.5f * W, 0.95f * H));

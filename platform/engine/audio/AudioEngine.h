@@ -59,6 +59,8 @@ public:
     /// the volume is 0. False before the first play, after `stopBackgroundMusic` and when
     /// the last play failed.
     bool isBackgroundMusicPlaying() const { return _musicState != MusicState::STOPPED; }
+    /// True while the current track is paused (it still counts as current above).
+    bool isBackgroundMusicPaused() const { return _musicState == MusicState::PAUSED; }
 
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;

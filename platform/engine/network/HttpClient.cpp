@@ -71,8 +71,9 @@ struct Transfer {
     std::string tag;
     int connectTimeout = 0;
     int readTimeout = 0;
+    // The request's own limit when it set one, else the client's cap; 0 = no limit.
+    size_t maxBodySize = 0;
     std::string caBundle;
-    size_t maxBodyBytes = 0;  // 0 = no limit
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -87,24 +88,25 @@ struct Transfer {
     }
 };
 
-size_t appendBytes(char* ptr, size_t size, size_t count, void* userdata) {
-    auto* target = static_cast<std::vector<char>*>(userdata);
-    size_t n = size * count;
-    target->insert(target->end(), ptr, ptr + n);
+// Appends to the body or the header block of a transfer; past the size cap it keeps nothing
+// more and answers 0, which makes libcurl end the transfer with a write error.
+size_t appendCapped(Transfer* transfer, std::vector<char>& target, const char* ptr, size_t n) {
+    if (transfer->maxBodySize > 0 && n > transfer->maxBodySize - std::min(target.size(), transfer->maxBodySize)) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    target.insert(target.end(), ptr, ptr + n);
     return n;
 }
 
-// The body's writer: stops the transfer (libcurl then fails it) once the body passes the
-// request's limit.
 size_t appendBody(char* ptr, size_t size, size_t count, void* userdata) {
-    auto* t = static_cast<Transfer*>(userdata);
-    const size_t n = size * count;
-    if (t->maxBodyBytes > 0 && t->data.size() + n > t->maxBodyBytes) {
-        t->tooLarge = true;
-        return 0;
-    }
-    t->data.insert(t->data.end(), ptr, ptr + n);
-    return n;
+    auto* transfer = static_cast<Transfer*>(userdata);
+    return appendCapped(transfer, transfer->data, ptr, size * count);
+}
+
+size_t appendHeader(char* ptr, size_t size, size_t count, void* userdata) {
+    auto* transfer = static_cast<Transfer*>(userdata);
+    return appendCapped(transfer, transfer->header, ptr, size * count);
 }
 
 }  // namespace
@@ -213,10 +215,10 @@ struct HttpClient::Worker {
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->readTimeout)));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        if (t->maxBodyBytes > 0)
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBodyBytes));
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, appendBytes);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t->header);
+        if (t->maxBodySize > 0)
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBodySize));
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, appendHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
 
         for (const std::string& h : t->headers) t->headerList = curl_slist_append(t->headerList, h.c_str());
         // An empty "Expect:" stops libcurl from waiting for "100 Continue" on large bodies.
@@ -275,7 +277,7 @@ struct HttpClient::Worker {
             if (!outcome.succeed) outcome.error = "no HTTP status received";
         } else if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             outcome.tooLarge = true;
-            outcome.error = "the answer is larger than " + std::to_string(t->maxBodyBytes) + " bytes";
+            outcome.error = "the answer is larger than " + std::to_string(t->maxBodySize) + " bytes";
         } else {
             outcome.error =
                 t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(result));
@@ -344,6 +346,7 @@ void HttpClient::send(HttpRequest* request) {
         request->_timeoutForConnect = _timeoutForConnect;
         request->_timeoutForRead = _timeoutForRead;
         transfer->caBundle = _caBundlePath;
+        transfer->maxBodySize = _maxBodySize;
     }
     transfer->request = holdRef(request);
     transfer->scheduler = holdRef(scheduler);
@@ -354,7 +357,7 @@ void HttpClient::send(HttpRequest* request) {
     transfer->tag = request->getTag();
     transfer->connectTimeout = request->_timeoutForConnect;
     transfer->readTimeout = request->_timeoutForRead;
-    transfer->maxBodyBytes = request->getMaxResponseSize();
+    if (request->getMaxResponseSize() > 0) transfer->maxBodySize = request->getMaxResponseSize();
 
     if (!hasSupportedScheme(transfer->url)) {
         Worker::post(*transfer, Worker::failure("only http:// and https:// URLs are supported"));
@@ -387,6 +390,16 @@ void HttpClient::setTimeoutForConnect(int seconds) {
 int HttpClient::getTimeoutForConnect() const {
     std::lock_guard<std::mutex> lock(_settingsMutex);
     return _timeoutForConnect;
+}
+
+void HttpClient::setMaxBodySize(size_t bytes) {
+    std::lock_guard<std::mutex> lock(_settingsMutex);
+    _maxBodySize = bytes;
+}
+
+size_t HttpClient::getMaxBodySize() const {
+    std::lock_guard<std::mutex> lock(_settingsMutex);
+    return _maxBodySize;
 }
 
 void HttpClient::setTimeoutForRead(int seconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,13 @@ public:
     void setTimeoutForRead(int seconds);
     int getTimeoutForRead() const;
 
+    /// Largest answer body (and header block) accepted, in bytes (0 = no limit); default
+    /// `kDefaultMaxBodySize`. A larger answer is cut off while it arrives and fails like a
+    /// transport failure (code 0, empty body), with one log line. Used by later sends.
+    void setMaxBodySize(size_t bytes);
+    size_t getMaxBodySize() const;
+    static constexpr size_t kDefaultMaxBodySize = 4 * 1024 * 1024;
+
     /// A PEM file of the certificate authorities to trust instead of the system's ("" = the
     /// system's). Verification stays on either way. Used by later sends.
     void setCaBundlePath(const std::string& path);
@@ -75,6 +83,7 @@ private:
     mutable std::mutex _settingsMutex;
     int _timeoutForConnect = 30;
     int _timeoutForRead = 60;
+    size_t _maxBodySize = kDefaultMaxBodySize;
     std::string _caBundlePath;
     Scheduler* _scheduler = nullptr;
     std::unique_ptr<Worker> _worker;

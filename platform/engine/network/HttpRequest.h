@@ -58,8 +58,9 @@ public:
     void setResponseCallback(ResponseCallback callback) { _callback = std::move(callback); }
     const ResponseCallback& getResponseCallback() const { return _callback; }
 
-    /// The most body bytes the answer may have (0 = no limit, the default). A longer answer
-    /// is cut off and reported as a transport failure whose response says `isTooLarge()`.
+    /// The most body bytes the answer may have, in place of the client's cap (0, the default:
+    /// the client's `setMaxBodySize`). A longer answer is cut off and reported as a transport
+    /// failure whose response says `isTooLarge()`.
     void setMaxResponseSize(size_t bytes) { _maxResponseSize = bytes; }
     size_t getMaxResponseSize() const { return _maxResponseSize; }
 

@@ -36,8 +36,8 @@ public:
     const std::vector<char>& getResponseHeader() const { return _header; }
     /// Why the transfer failed ("" when it did not).
     const std::string& getErrorBuffer() const { return _errorBuffer; }
-    /// True when the transfer failed because the body passed the request's
-    /// `setMaxResponseSize` limit.
+    /// True when the transfer failed because the answer passed its size limit (the request's
+    /// `setMaxResponseSize`, else the client's `setMaxBodySize`).
     bool isTooLarge() const { return _tooLarge; }
 
 private:

@@ -35,7 +35,7 @@
 #define PENNIVO_RESOURCE_DIR "Resources"
 #endif
 #ifndef PENNIVO_DEFAULT_SETTINGS
-#define PENNIVO_DEFAULT_SETTINGS "config/settings.json"
+#define PENNIVO_DEFAULT_SETTINGS "Resources/config/settings.json"
 #endif
 #ifndef PENNIVO_DEFAULT_FONT
 // Debian's fonts-dejavu-core: what a label shows when its own font cannot be found.
@@ -65,7 +65,7 @@ const char* const kUsage =
     "  --writable DIR      writable directory (default $XDG_DATA_HOME/pennivo or ~/.local/share/pennivo)\n"
     "  --resources DIR     resource root (default the source tree's Resources)\n"
     "  --settings FILE     settings file (JSON) for the game and the offline plug-ins\n"
-    "                      (default the source tree's config/settings.json)\n"
+    "                      (default the resources' config/settings.json)\n"
     "  --help              show this text\n";
 
 // Parses a whole decimal number in [minimum, maximum]; false for anything else.

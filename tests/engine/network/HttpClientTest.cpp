@@ -556,3 +556,37 @@ TEST_F(HttpsClientTest, ACertificateForAnotherHostNameIsRefused) {
     EXPECT_EQ(fetch(certificates.caCertificatePath()), 0);
     EXPECT_EQ(backend.requestCount(), 0u);
 }
+
+// An answer of 64 MiB is cut off at the cap and fails like a transport failure, with one log
+// line; an answer at the cap, or any answer without a cap, arrives whole.
+TEST_F(HttpClientTest, AnAnswerAboveTheSizeCapFailsWithOneLogLine) {
+    EXPECT_EQ(client()->getMaxBodySize(), HttpClient::kDefaultMaxBodySize);
+    const std::string huge(64u * 1024u * 1024u, 'x');
+    backend.on("GET", "/huge", ScriptedAnswer::json(200, huge).always());
+    const std::string atCap(HttpClient::kDefaultMaxBodySize, 'y');
+    backend.on("GET", "/at-cap", ScriptedAnswer::json(200, atCap));
+
+    LogCapture log;
+    Answer tooLarge;
+    sendAndRelease(makeRequest(HttpRequest::Type::GET, url("/huge"), {}, "", &tooLarge));
+    ASSERT_TRUE(pumpUntilAnswered(tooLarge));
+    EXPECT_FALSE(tooLarge.succeed);
+    EXPECT_EQ(tooLarge.code, 0);
+    EXPECT_TRUE(tooLarge.body.empty());
+    EXPECT_NE(tooLarge.error.find("larger than 4194304 bytes"), std::string::npos) << tooLarge.error;
+    ASSERT_EQ(log.lines().size(), 1u) << log.text();
+    EXPECT_LT(log.text().size(), 200u);
+
+    Answer whole;
+    sendAndRelease(makeRequest(HttpRequest::Type::GET, url("/at-cap"), {}, "", &whole));
+    ASSERT_TRUE(pumpUntilAnswered(whole));
+    EXPECT_TRUE(whole.succeed);
+    EXPECT_EQ(whole.body.size(), atCap.size());
+
+    client()->setMaxBodySize(0);
+    Answer uncapped;
+    sendAndRelease(makeRequest(HttpRequest::Type::GET, url("/huge"), {}, "", &uncapped));
+    ASSERT_TRUE(pumpUntilAnswered(uncapped));
+    EXPECT_TRUE(uncapped.succeed);
+    EXPECT_EQ(uncapped.body.size(), huge.size());
+}

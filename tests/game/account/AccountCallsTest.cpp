@@ -96,7 +96,7 @@ std::vector<WireCase> wireCases() {
         {"createUser with country, e-mail, control characters and UTF-8", {},
          [](ApiManager* api) { api->createUser(userInfo("b@x.io", "zo\xc3\xab \xe2\x9c\x93\x01\x1f", "p\tw", "826")); },
          "POST", "/api/users", false,
-         "{\"country\": \"826\", \"username\": \"zo\xc3\xab \xe2\x9c\x93\\u0001\\u001f\", \"email\": \"b@x.io\", "
+         "{\"country\": \"826\", \"username\": \"zo\xc3\xab \xe2\x9c\x93\\u0001\\u001F\", \"email\": \"b@x.io\", "
          "\"password\": \"p\\tw\"}",
          "STARTING CREATE USER", "didCreateUser"},
         {"createFacebookUser with country and e-mail", {},
@@ -211,6 +211,28 @@ TEST_F(AccountCallsTest, BothRegistrationsSetTheProfilesUserNameBeforeSending) {
     api()->updateUser(userInfo("new@x.io", "other", "pw-SECRET", "250"), "");
     EXPECT_EQ(engine::valueForKey(api()->getUser(), "username").asString(), "annie");
     ASSERT_TRUE(pumpUntilCall("didUpdateUser"));
+}
+
+// Every text of a body reaches the back end as it was typed, whatever it holds: the back end
+// reads the body with its own JSON reader and finds the same bytes.
+TEST_F(AccountCallsTest, TextsInBodiesArriveExactlyAsTyped) {
+    std::string every;
+    for (int c = 1; c < 0x20; ++c) every += static_cast<char>(c);
+    const std::vector<std::string> texts = {"quote \" and back\\slash", every, "</script> \x7f",
+                                            "zo\xc3\xab \xe2\x9c\x93 \xf0\x9f\x98\x80", "\\u0041 \\n"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        backend.clearRequests();
+        api()->loginUser(text.c_str(), (text + "!").c_str());
+        ASSERT_TRUE(backend.waitForRequests(1, std::chrono::seconds(5)));
+        const std::string sent = backend.requests()[0].body;
+        const rapidjson::Document body = TestBackend::parseJson(sent);
+        ASSERT_FALSE(body.HasParseError()) << sent;
+        ASSERT_TRUE(body.IsObject() && body.HasMember("username") && body.HasMember("password")) << sent;
+        EXPECT_EQ(std::string(body["username"].GetString(), body["username"].GetStringLength()), text);
+        EXPECT_EQ(std::string(body["password"].GetString(), body["password"].GetStringLength()), text + "!");
+        settle();
+    }
 }
 
 // --- Log-in answers ------------------------------------------------------------------------------

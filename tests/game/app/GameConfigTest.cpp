@@ -123,6 +123,26 @@ TEST_F(GameConfigTest, AMemberThatIsNotATextKeepsItsDefault) {
     EXPECT_FALSE(log.contains("12345"));
 }
 
+// The answer size cap is a whole number of bytes from 1 on; anything else keeps 4 MiB.
+TEST_F(GameConfigTest, TheAnswerCapIsAWholeNumberAboveZero) {
+    const struct {
+        const char* value;
+        size_t cap;
+    } cases[] = {{"1000", 1000}, {"\"1000\"", GameConfig::kDefaultMaxAnswerBytes},
+                 {"0", GameConfig::kDefaultMaxAnswerBytes}, {"-5", GameConfig::kDefaultMaxAnswerBytes},
+                 {"2.5", GameConfig::kDefaultMaxAnswerBytes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        engine::LogCapture log;
+        ASSERT_TRUE(config->loadFromString(std::string("{\"maxAnswerBytes\": ") + c.value + "}", "inline"));
+        EXPECT_EQ(config->getMaxAnswerBytes(), c.cap);
+        EXPECT_EQ(log.contains("\"maxAnswerBytes\" in \"inline\" is not a whole number"),
+                  c.cap == GameConfig::kDefaultMaxAnswerBytes);
+    }
+    config->resetToDefaults();
+    EXPECT_EQ(config->getMaxAnswerBytes(), GameConfig::kDefaultMaxAnswerBytes);
+}
+
 TEST_F(GameConfigTest, OtherMembersAreIgnoredAndAnEmptyDomainFallsBack) {
     // The desktop host keeps its plug-in script in the same file.
     ASSERT_TRUE(config->loadFromString(
@@ -135,7 +155,7 @@ TEST_F(GameConfigTest, OtherMembersAreIgnoredAndAnEmptyDomainFallsBack) {
 }
 
 TEST_F(GameConfigTest, TheShippedSettingsHoldNoSecrets) {
-    ASSERT_TRUE(config->loadFromFile(PENNIVO_SOURCE_DIR "/config/settings.json"));
+    ASSERT_TRUE(config->loadFromFile(PENNIVO_SOURCE_DIR "/Resources/config/settings.json"));
     EXPECT_EQ(config->getStoreSecret(), "");
     EXPECT_EQ(config->getStoreGameKey(), "");
     EXPECT_EQ(config->getStoreEnvironmentKey(), "");

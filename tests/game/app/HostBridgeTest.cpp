@@ -9,6 +9,7 @@
 #include "AndroidEntry.h"
 #include "AppTestSupport.h"
 #include "GameApp.h"
+#include "GameConfig.h"
 #include "ImagePicker.h"
 #include "JNIBridge.h"
 #include "NativeManager.h"
@@ -265,6 +266,38 @@ TEST_F(HostBridgeTest, TheNativeEntryMakesTheGameAndHandsOverTheJavaVM) {
     EXPECT_EQ(reinterpret_cast<JavaVM*>(plugin::PluginManager::getInstance()->getJavaVM()), javaVM());
     EXPECT_EQ(JniHelper::getJavaVM(), javaVM());
     EXPECT_TRUE(log.contains("main: starting the game"));
+}
+
+// The Android entry hands the game the settings file that ships with its resources, so a
+// game started there has its back-end address and keys; without the file it logs one line at
+// launch and runs offline.
+TEST_F(HostBridgeTest, TheNativeEntryReadsTheSettingsShippedWithTheResources) {
+    for (bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped" : "no file");
+        apptest::TempDir empty;
+        if (!shipped) engine::FileUtils::getInstance()->setDefaultResourceRootPath(empty.path());
+        GameConfig::getInstance()->resetToDefaults();
+        engine::LogCapture log;
+        pennivo_android_app_init(env, nullptr);
+        std::unique_ptr<engine::Application> app(engine::Application::getInstance());
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(app->getSettingsPath(),
+                  shipped ? std::string(PENNIVO_RESOURCE_DIR "/config/settings.json") : std::string());
+        engine::GLView::setDefaultFrameSize(engine::Size(720.f, 960.f));
+        engine::Director::getInstance()->setOpenGLView(
+            engine::GLView::createWithRect("Pennivo", engine::Rect(0.f, 0.f, 720.f, 960.f)));
+        app->run();
+        EXPECT_EQ(GameConfig::getInstance()->isLoaded(), shipped);
+        EXPECT_EQ(GameConfig::getInstance()->getTermsUrl(),
+                  shipped ? "https://www.pennivo.example/terms-and-conditions" : "");
+        int settingsLines = 0;
+        for (const std::string& line : log.lines()) settingsLines += line.find("settings:") != std::string::npos;
+        EXPECT_EQ(settingsLines, 1) << log.text();
+        EXPECT_EQ(log.contains("no settings file named"), !shipped);
+        app.reset();
+        engine::network::HttpClient::destroyInstance();
+        apptest::resetGameServices(dir.path());
+    }
 }
 
 }  // namespace

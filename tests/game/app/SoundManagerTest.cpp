@@ -183,16 +183,21 @@ TEST_F(SoundManagerTest, MusicOffKeepsTheTrackRunningSilently) {
     EXPECT_EQ(calls("playBackgroundMusic").size(), 1u);
 }
 
-TEST_F(SoundManagerTest, EnteringAScreenDoesNotRestartPlayingOrPausedMusic) {
+// Entering a screen leaves playing music alone, and carries on music that a full-screen ad
+// paused and never gave back.
+TEST_F(SoundManagerTest, EnteringAScreenResumesPausedMusicAndLeavesPlayingMusic) {
     sound->preloadBackgroundMusic();
     EXPECT_EQ(calls("preloadBackgroundMusic").size(), 1u);
     sound->playBackgroundMusic();
     sound->playBackgroundMusic();
     EXPECT_EQ(calls("playBackgroundMusic").size(), 1u);
+    EXPECT_TRUE(calls("resumeBackgroundMusic").empty());
     sound->pauseBackgroundMusic();
     sound->playBackgroundMusic();  // the next screen's entry while an ad holds the music
-    EXPECT_EQ(calls("playBackgroundMusic").size(), 1u);
-    sound->resumeBackgroundMusic();
+    EXPECT_EQ(calls("playBackgroundMusic").size(), 1u) << "the track goes on, not from the start";
+    EXPECT_EQ(calls("resumeBackgroundMusic").size(), 1u);
+    EXPECT_FALSE(engine::AudioEngine::getInstance()->isBackgroundMusicPaused());
+    sound->playBackgroundMusic();
     EXPECT_EQ(calls("resumeBackgroundMusic").size(), 1u);
 }
 

@@ -354,6 +354,33 @@ TEST_F(ListsTest, ThePurchasesRebuildTheGoodsBalances) {
     EXPECT_TRUE(logContains("DID FINISH PARSE PURCHASES"));
 }
 
+// Another user logs in over a live session: the previous user's goods go and the new user's
+// purchases are fetched at once, so an empty purchases list leaves an empty store.
+TEST_F(ListsTest, ALogInAsAnotherUserStartsFromAnEmptyStoreAndFetchesItsPurchases) {
+    backend.on("GET", "/api/users/5/purchases\\?p=1",
+               page(R"({"product": {"type": "powerup_anti_slip"}, "consumptions": 2})", false));
+    api()->getPurchases(1, false);
+    ASSERT_TRUE(pumpUntil([] { return balance("powerup_anti_slip") == 2; }));
+    store::StoreInventory::getInstance()->giveItem("coin_euro", 1);
+
+    backend.on("POST", "/api/auth/login", ScriptedAnswer::json(200, TestBackend::sessionBody("acc-7", "ref-7", 7)));
+    backend.on("GET", "/api/users/7", ScriptedAnswer::json(200, R"({"id": 7, "username": "ann", "chips": "0"})"));
+    backend.on("GET", "/api/users/7/purchases\\?p=1", page("", false));
+    const size_t before = backend.requestCount();
+    api()->loginUser("ann", "pw-SECRET");
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const std::string& target : targets())
+            if (target == "/api/users/7/purchases?p=1") return true;
+        return false;
+    })) << "the new user's purchases were not fetched";
+    settle();
+    EXPECT_EQ(backend.requestCount(), before + 3);
+    EXPECT_EQ(balance("powerup_anti_slip"), 0);
+    EXPECT_EQ(balance("coin_euro"), 0);
+    EXPECT_EQ(balance("coin_pence"), 1) << "the default coin, as after a log-out";
+    EXPECT_EQ(api()->getApiUserId(), 7);
+}
+
 TEST_F(ListsTest, FailedListAnswersEndTheRunWithoutACallbackExceptMissingProducts) {
     const ScriptedAnswer failures[] = {
         ScriptedAnswer::json(500, TestBackend::errorBody("server", "Boom")),

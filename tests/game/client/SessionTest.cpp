@@ -7,6 +7,7 @@
 #include "AdsManager.h"
 #include "ClientTestSupport.h"
 #include "Constants.h"
+#include "GameConfig.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -390,4 +391,37 @@ TEST_F(SessionTest, ADelegateChangingTheListInsideACallbackIsSafe) {
     EXPECT_EQ(twice.count("didLogOut"), 1);
     api()->removeDelegate(&first);
     api()->removeDelegate(&added);
+}
+
+// A 64 MiB answer fails at the settings' cap with one short log line and changes nothing; an
+// answer below the cap but longer than a log excerpt is logged by its first 4 KiB and its
+// length; the cap comes from the settings file.
+TEST_F(SessionTest, LargeAnswersAreCappedAndLoggedInShort) {
+    signIn(kAccess, kRefresh, 5);
+    const size_t logBefore = [&] {
+        size_t n = 0;
+        for (const std::string& line : logLines()) n += line.size();
+        return n;
+    }();
+    fetchProfile(ScriptedAnswer::json(200, profileBody(",\"pad\": \"" + std::string(64u << 20, 'p') + "\"")));
+    ASSERT_TRUE(pumpUntil([&] { return logContains("larger than 4194304 bytes"); }));
+    settle();
+    size_t logged = 0;
+    for (const std::string& line : logLines()) logged += line.size();
+    EXPECT_LT(logged - logBefore, 2048u);
+    EXPECT_FALSE(logContains("SUCCEED GET USER INFO"));
+    EXPECT_EQ(api()->getUser().count("firstname"), 0u);
+
+    const std::string padded = profileBody(",\"pad\": \"" + std::string(100000, 'q') + "\"");
+    fetchProfile(ScriptedAnswer::json(200, padded));
+    ASSERT_TRUE(pumpUntil([&] { return logContains("SUCCEED GET USER INFO"); }));
+    EXPECT_TRUE(logContains("... (" + std::to_string(padded.size()) + " bytes)"));
+    for (const std::string& line : logLines()) EXPECT_LT(line.size(), 4200u);
+    EXPECT_EQ(api()->getUser().at("firstname"), Value("Bob"));
+
+    // A smaller cap from the settings.
+    ASSERT_TRUE(GameConfig::getInstance()->loadFromString(
+        "{\"apiBaseUrl\": \"" + apiBase() + "\", \"maxAnswerBytes\": 1000}", "test settings"));
+    fetchProfile(ScriptedAnswer::json(200, profileBody(",\"pad\": \"" + std::string(2000, 'r') + "\"")));
+    EXPECT_TRUE(pumpUntil([&] { return logContains("larger than 1000 bytes"); }));
 }

@@ -9,15 +9,12 @@
 #include "GameMode.h"
 #include "HomeTestSupport.h"
 #include "Helpers/LoadingPopupLayer.h"
-#include "STValueMapFromJSON.h"
 #include "Scenes/AwardScene.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/RankingScene.h"
 #include "Scenes/StartScene.h"
 #include "Scenes/Layers/HudLayer.h"
-#if __has_include("Scenes/NewGameScene.h")
 #include "Scenes/NewGameScene.h"
-#endif
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
@@ -195,11 +192,12 @@ TEST_F(HomeTest, DeclineSendsTheRejectionAndKeepsTheSpinnerUntilTheGamesArrive) 
     ASSERT_TRUE(pumpUntil([&] { return declined.load(); }));
     const auto puts = requestsTo("PUT", "/api/users/42/games/7");
     ASSERT_EQ(puts.size(), 1u);
-    engine::ValueMap body = STValueMapFromJSON::getValueMapFromJsonString(puts[0].body);
-    EXPECT_EQ(engine::valueForKey(body, "status").asString(), "rejected");
-    EXPECT_EQ(engine::valueForKey(body, "score").asInt(), 0);
-    EXPECT_EQ(engine::valueForKey(body, "chips_spend").asInt(), 0);
-    EXPECT_TRUE(engine::valueForKey(body, "products").asValueVector().empty());
+    const rapidjson::Document body = testbackend::TestBackend::parseJson(puts[0].body);
+    ASSERT_TRUE(body.IsObject()) << puts[0].body;
+    EXPECT_STREQ(body["status"].GetString(), "rejected");
+    EXPECT_EQ(body["score"].GetInt(), 0);
+    EXPECT_EQ(body["chips_spend"].GetInt(), 0);
+    EXPECT_TRUE(body["products"].IsArray() && body["products"].Empty());
 
     // The 204 alone does not take the spinner down: the refreshed games do.
     ASSERT_TRUE(pumpUntil([&] { return !home->getPastGames().empty(); }));
@@ -332,7 +330,6 @@ TEST_F(HomeTest, RankingAndAwardsOpenTheirScreensThroughTheMenuColourAndBackLead
     EXPECT_NE(dynamic_cast<StartScene*>(home), nullptr);
 }
 
-#if __has_include("Scenes/NewGameScene.h")
 TEST_F(HomeTest, StartNewGameOpensTheNewGameScreenThroughTheMenuColour) {
     StartScene* home = showHome();
     ASSERT_NE(home, nullptr);
@@ -344,7 +341,6 @@ TEST_F(HomeTest, StartNewGameOpensTheNewGameScreenThroughTheMenuColour) {
     frames.advance(0.5f);
     EXPECT_NE(dynamic_cast<NewGameScene*>(runningRoot()), nullptr);
 }
-#endif
 
 }  // namespace
 }  // namespace hometest

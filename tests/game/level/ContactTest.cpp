@@ -222,9 +222,9 @@ TEST_P(ButtonPressTest, TheStrikesStrengthDecidesThePress) {
     scene->handleBuzzerBody(body);
     ASSERT_NE(button->getActionByTag(GameScene::kButtonBumpTag), nullptr);
     EXPECT_EQ(access->buttonHitPending(), c.presses && !c.passed);
-    // A second strike while the bump runs changes nothing.
+    // A weak second strike while the bump runs changes nothing.
     access->setPassed(true);
-    body->setVelocity(Vec2(0.f, 5000.f));
+    body->setVelocity(Vec2(0.f, 300.f));
     scene->handleBuzzerBody(body);
     access->setPassed(c.passed);
 

@@ -207,4 +207,49 @@ TEST_F(UndoTest, APullAtOrBelowTheMinimumIsNoShot) {
     expectCoinsAt(before);
 }
 
+// The tutorial's RETRY after a right shot: while its flash runs the level is not ready and no
+// touch selects, aims, shoots or pinches, so the retry restores the start and nothing else
+// moves. Afterwards the level is ready and a pinch keeps every coin's shapes.
+TEST_F(UndoTest, NoTouchActsWhileARetryRuns) {
+    ASSERT_NE(openReady("tutorial", 0, GameModeTutorial), nullptr);
+    const std::vector<Vec2> start = coinPositions();
+    shoot(Shot{0, directionToButton(0), 0.35f});
+    ASSERT_TRUE(playUntilDecided());
+    ASSERT_TRUE(access->passed());
+    ASSERT_TRUE(playUntilReady());
+
+    scene->didClickRetryTutorial();
+    ASSERT_TRUE(access->undoing());
+    EXPECT_FALSE(access->ready()) << "an undo runs";
+    // A quick shot of the second coin during the flash.
+    const Vec2 coin = screenCentre(access->coins()[1]);
+    pullAndRelease(1, Vec2(0.f, -1.f), 120.f);
+    EXPECT_EQ(access->shotCoin(), nullptr);
+    EXPECT_EQ(access->moves(), 1);
+    // And a pinch.
+    input.touchBegin(1, InputInjector::framePixelFor(coin + Vec2(0.f, 200.f)));
+    input.touchBegin(2, InputInjector::framePixelFor(coin + Vec2(120.f, 200.f)));
+    frames.step(1);
+    EXPECT_FALSE(access->pinching());
+    input.touchEnd(1, InputInjector::framePixelFor(coin + Vec2(0.f, 200.f)));
+    input.touchEnd(2, InputInjector::framePixelFor(coin + Vec2(120.f, 200.f)));
+    ASSERT_TRUE(playUntilReady());
+
+    expectCoinsAt(start);
+    EXPECT_EQ(access->moves(), 1);
+    EXPECT_TRUE(access->coinsHistory().empty());
+    frames.step(60);
+    expectCoinsAt(start);
+
+    // Ready again: a pinch now works and leaves the resting coins their shapes once it ends.
+    input.touchBegin(1, InputInjector::framePixelFor(coin + Vec2(0.f, 200.f)));
+    input.touchBegin(2, InputInjector::framePixelFor(coin + Vec2(120.f, 200.f)));
+    frames.step(1);
+    EXPECT_TRUE(access->pinching());
+    input.touchEnd(1, InputInjector::framePixelFor(coin + Vec2(0.f, 200.f)));
+    input.touchEnd(2, InputInjector::framePixelFor(coin + Vec2(120.f, 200.f)));
+    frames.step(1);
+    for (Coin* c : access->coins()) EXPECT_FALSE(c->getPhysicsBody()->getShapes().empty());
+}
+
 }  // namespace

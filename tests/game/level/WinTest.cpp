@@ -9,6 +9,7 @@
 #include "LevelTestSupport.h"
 #include "Scenes/Layers/ScoreLayer.h"
 #include "Scenes/Layers/TutorialFinishLayer.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Layer.h"
 
 using namespace engine;
@@ -128,6 +129,31 @@ TEST_F(WinTest, AWeakHitOnTheButtonDoesNotWin) {
     EXPECT_TRUE(playUntilReady());
     EXPECT_EQ(access->moves(), 1);
     EXPECT_TRUE(access->coinsHistory().size() == 1u) << "a right shot keeps its record";
+}
+
+// A resting coin touches the button weakly (its bump starts) 70 ms before the planned shot
+// strikes it hard: the bump does not swallow the strike, the level is won.
+TEST_F(WinTest, AHardStrikeDuringTheBumpOfAWeakTouchStillWins) {
+    ASSERT_NE(openReady("tutorial", 0), nullptr);
+    Coin* shooter = access->coins()[0];
+    Hole* button = access->hole();
+    shoot(plannedShot());
+    ASSERT_TRUE(frames.runUntil(
+        [&] {
+            const float gap = screenCentre(button).distance(screenCentre(shooter)) -
+                              shooter->getContentSize().width * 0.5f - button->getContentSize().height * 0.5f;
+            return gap < shooter->getPhysicsBody()->getVelocity().length() * 0.07f;
+        },
+        kShotFrames));
+    EXPECT_GT(shooter->getPhysicsBody()->getVelocity().length(), 1000.f);
+    PhysicsBody* resting = access->coins()[1]->getPhysicsBody();
+    scene->handleBuzzerBody(resting);
+    ASSERT_NE(button->getActionByTag(GameScene::kButtonBumpTag), nullptr);
+    EXPECT_FALSE(access->buttonHitPending()) << "the weak touch presses nothing";
+
+    ASSERT_TRUE(frames.runUntil([this] { return access->finished(); }, 60)) << "the strike was lost";
+    EXPECT_NE(overlay<ScoreLayer>(GameScene::kZOverlay), nullptr);
+    EXPECT_EQ(access->moves(), 1);
 }
 
 // The same shots on the fixed frame clock give the same level, to the last bit.

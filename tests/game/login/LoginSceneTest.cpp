@@ -8,7 +8,6 @@
 #include "GameManager.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "LoginTestSupport.h"
-#include "STValueMapFromJSON.h"
 #include "Scenes/ForgotPasswordScene.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/RegisterScene.h"
@@ -26,10 +25,7 @@
 #include "engine/ui/EditBox.h"
 #include "plugins/PluginManager.h"
 
-#if __has_include("Scenes/Layers/SelectWorldLayer.h")
 #include "Scenes/Layers/SelectWorldLayer.h"
-#define LOGIN_TEST_HAS_SELECT_WORLD 1
-#endif
 
 using testbackend::ScriptedAnswer;
 using testbackend::TestBackend;
@@ -145,10 +141,10 @@ TEST_P(LoginInputTest, RefusesBadInputAndSendsGoodInputAsTyped) {
     ASSERT_TRUE(backend.waitForRequests(1, std::chrono::seconds(5)));
     const auto sent = requestsTo("POST", kLoginPath);
     ASSERT_EQ(sent.size(), 1u);
-    const engine::ValueMap body = STValueMapFromJSON::getValueMapFromJsonString(sent[0].body);
-    ASSERT_TRUE(body.count("username") && body.count("password")) << sent[0].body;
-    EXPECT_EQ(body.at("username").asString(), c.username);
-    EXPECT_EQ(body.at("password").asString(), c.password);
+    const rapidjson::Document body = TestBackend::parseJson(sent[0].body);
+    ASSERT_TRUE(body.IsObject() && body.HasMember("username") && body.HasMember("password")) << sent[0].body;
+    EXPECT_STREQ(body["username"].GetString(), c.username);
+    EXPECT_STREQ(body["password"].GetString(), c.password);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,9 +238,10 @@ TEST_F(LoginSceneTest, FacebookLogInSendsTheAgentsIdAndToken) {
     EXPECT_EQ(errorLabel()->getString(), "Unknown account");
     const auto sent = requestsTo("POST", kLoginPath);
     ASSERT_EQ(sent.size(), 1u);
-    const engine::ValueMap body = STValueMapFromJSON::getValueMapFromJsonString(sent[0].body);
-    EXPECT_EQ(body.at("facebook_uid").asString(), "fb-77");
-    EXPECT_EQ(body.at("facebook_access_token").asString(), "fb-token");
+    const rapidjson::Document body = TestBackend::parseJson(sent[0].body);
+    ASSERT_TRUE(body.IsObject()) << sent[0].body;
+    EXPECT_STREQ(body["facebook_uid"].GetString(), "fb-77");
+    EXPECT_STREQ(body["facebook_access_token"].GetString(), "fb-token");
     EXPECT_TRUE(facebookButton()->isEnabled());
     EXPECT_TRUE(loginButton()->isEnabled());
 }
@@ -282,7 +279,9 @@ TEST_F(LoginSceneTest, FacebookIdArrivingWithinASecondLogsInOnTheRetry) {
     ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<StartScene*>(runningRoot()) != nullptr; }));
     const auto sent = requestsTo("POST", kLoginPath);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(STValueMapFromJSON::getValueMapFromJsonString(sent[0].body).at("facebook_uid").asString(), "fb-late");
+    const rapidjson::Document body = TestBackend::parseJson(sent[0].body);
+    ASSERT_TRUE(body.IsObject()) << sent[0].body;
+    EXPECT_STREQ(body["facebook_uid"].GetString(), "fb-late");
 }
 
 TEST_F(LoginSceneTest, TheBackKeyIsNotHandled) {
@@ -328,7 +327,6 @@ TEST_F(LoginSceneTest, PlayAloneSetsSingleModeAndOpensTheWorldSelection) {
     GameManager::getInstance()->setGameMode(GameModeVersus);
     ASSERT_TRUE(ui.tap(named<engine::MenuItem>(LoginScene::kPlayAloneButtonName)));
     EXPECT_EQ(GameManager::getInstance()->getGameMode(), GameModeSingle);
-#ifdef LOGIN_TEST_HAS_SELECT_WORLD
     SelectWorldLayer* worlds = nullptr;
     for (engine::Node* child : screen->getChildren()) {
         if (auto* found = dynamic_cast<SelectWorldLayer*>(child)) worlds = found;
@@ -340,7 +338,6 @@ TEST_F(LoginSceneTest, PlayAloneSetsSingleModeAndOpensTheWorldSelection) {
     EXPECT_EQ(blur->getLocalZOrder(), -1);
     EXPECT_FLOAT_EQ(blur->getScale(), 2.f);
     EXPECT_EQ(runningRoot(), screen);
-#endif
 }
 
 }  // namespace

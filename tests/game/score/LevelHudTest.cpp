@@ -85,6 +85,8 @@ public:
         s->moves = moves;
         s->starsCollected = stars;
     }
+    void setLevel(int level) { s->level = level; }
+    int levelCount() const { return s->levelCount; }
     void setMishaps(bool coinsTouched, bool fellOff, int retries) {
         s->coinsTouched = coinsTouched;
         s->fellOff = fellOff;
@@ -548,6 +550,42 @@ TEST_F(LevelHudTest, AWonVersusLevelMarksItsAchievementsAndPostsTheirChips) {
     EXPECT_EQ(body["score"].asInt(), 10000 + 500);
     EXPECT_EQ(body["world"].asString(), "Science");
     EXPECT_EQ(body["level"].asInt(), 5);
+}
+
+// Every level of a world won without two coins touching earns the world's achievement at the
+// last of them, although the level's own one was earned (and marked by the overlay) at the
+// first; a level won with a touch in between counts once it is won again without.
+TEST_F(LevelHudTest, EveryLevelOfAWorldWonWithoutACoinTouchEarnsTheWorldsAchievement) {
+    ASSERT_NE(open("Math", 0, GameModeVersus), nullptr);
+    const int levels = access->levelCount();
+    ASSERT_GT(levels, 2);
+    auto earned = [&](const char* id) {
+        for (Achievement* a : access->achievementsEarned()) {
+            if (a->getId() == id) return true;
+        }
+        return false;
+    };
+    auto win = [&](int level, bool touched) {
+        access->setLevel(level);
+        access->setResult(3, 3, 0);
+        access->setMishaps(touched, true, 1);
+        scene->checkAchievements();
+        // What the score overlay does after the level.
+        for (Achievement* a : access->achievementsEarned()) a->achieve();
+    };
+    win(0, false);
+    EXPECT_TRUE(earned(kAchievNoCoinTouch));
+    win(1, true);
+    for (int level = 2; level < levels; ++level) {
+        win(level, false);
+        EXPECT_FALSE(earned(kAchievNoCoinTouch)) << "earned once";
+        EXPECT_FALSE(earned(kAchievWorldNoCoinTouch)) << "level 1 was won with a touch";
+    }
+    win(1, false);
+    EXPECT_TRUE(earned(kAchievWorldNoCoinTouch));
+    EXPECT_TRUE(Achievement(kAchievWorldNoCoinTouch).isAchieved());
+    win(2, false);
+    EXPECT_FALSE(earned(kAchievWorldNoCoinTouch)) << "earned once";
 }
 
 TEST_F(LevelHudTest, ThreeStraightThreeStarVersusWinsEarnTheSuperStar) {

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "ChipsCatalogue.h"
-#include "STValueMapFromJSON.h"
 #include "plugins/PluginManager.h"
 #include "store/PurchaseWithVirtualItem.h"
 #include "store/SingleUseGood.h"
@@ -65,8 +64,33 @@ size_t OverlayTest::fullScreenAds() {
     return count;
 }
 
+namespace {
+
+// The back end's reading of a JSON value as engine values (numbers: whole ones as integers).
+engine::Value engineValue(const rapidjson::Value& json) {
+    if (json.IsString()) return engine::Value(std::string(json.GetString(), json.GetStringLength()));
+    if (json.IsBool()) return engine::Value(json.GetBool());
+    if (json.IsInt()) return engine::Value(json.GetInt());
+    if (json.IsNumber()) return engine::Value(json.GetDouble());
+    if (json.IsArray()) {
+        engine::ValueVector list;
+        for (const rapidjson::Value& entry : json.GetArray()) list.push_back(engineValue(entry));
+        return engine::Value(std::move(list));
+    }
+    if (json.IsObject()) {
+        engine::ValueMap map;
+        for (const auto& member : json.GetObject()) map[member.name.GetString()] = engineValue(member.value);
+        return engine::Value(std::move(map));
+    }
+    return engine::Value();
+}
+
+}  // namespace
+
 engine::ValueMap OverlayTest::jsonBody(const std::string& body) {
-    return STValueMapFromJSON::getValueMapFromJsonString(body);
+    const rapidjson::Document document = testbackend::TestBackend::parseJson(body);
+    if (!document.IsObject()) return {};
+    return engineValue(document).asValueMap();
 }
 
 int OverlayTest::balance(const std::string& itemId) {

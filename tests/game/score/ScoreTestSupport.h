@@ -43,7 +43,8 @@ protected:
 
     /// Full-screen ads asked of the ads plug-in so far.
     static size_t fullScreenAds();
-    /// The JSON object of a request body as a value map (empty when it is not JSON).
+    /// The JSON object of a request body as a value map (empty when it is not JSON), read by
+    /// the test back end with rapidjson, not by the game's own JSON reading.
     static engine::ValueMap jsonBody(const std::string& body);
     /// Store balance of an item.
     static int balance(const std::string& itemId);

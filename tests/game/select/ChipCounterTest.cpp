@@ -4,15 +4,11 @@
 #include "SelectTestSupport.h"
 #include "engine/scene/Label.h"
 
-#if __has_include("Scenes/Layers/HudLayer.h")
 #include "Scenes/Layers/HudLayer.h"
-#define PENNIVO_HAS_HUD_LAYER 1
-#endif
 
 namespace selecttest {
 namespace {
 
-#ifdef PENNIVO_HAS_HUD_LAYER
 class ChipCounterTest : public SelectTest {};
 
 // The counter of a node's direct children at the counter's z-order, or null.
@@ -43,7 +39,6 @@ TEST_F(ChipCounterTest, EveryScreenShowsTheSignedInPlayersChips) {
         EXPECT_EQ(hud->getChipsLabel()->getString(), "0");
     }
 }
-#endif
 
 }  // namespace
 }  // namespace selecttest

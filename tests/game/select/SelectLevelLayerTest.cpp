@@ -1,7 +1,12 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "GameManager.h"
+#include "Items/Track.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/Layers/SelectLevelLayer.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
@@ -215,19 +220,63 @@ TEST_F(SelectLevelTest, WithFourLevelsTheThirdWaitsAndTheLeavingOneHidesBehindTh
     EXPECT_EQ(title(levels)->getString(), "L1");
 }
 
-TEST_F(SelectLevelTest, OnlyObjectLevelsOfMatchingWorldsAreListed) {
+// The levels of a world are the object entries of the first world of its name, as the level
+// scene reads them: later worlds of the same name and entries that are no objects add nothing.
+TEST_F(SelectLevelTest, OnlyObjectLevelsOfTheFirstWorldOfTheNameAreListed) {
     overrideLevelFile(R"({"worlds": [
-        {"name": "Math", "description": "a", "levels": [{"name": "A", "path": "p1"}, 7, {"name": "B", "path": "p2"}]},
         "not a world",
         {"name": "math", "description": "b", "levels": [{"name": "lower", "path": "p9"}]},
+        {"name": "Math", "description": "a", "levels": [{"name": "A", "path": "p1"}, 7, {"name": "B", "path": "p2"}]},
         {"name": "Math", "description": "c", "levels": "none"},
         {"name": "Math", "description": "d", "levels": [{"name": "C", "path": "p3"}]}]})");
     SelectLevelLayer* levels = open("Math");
     ASSERT_NE(levels, nullptr);
     std::vector<std::string> names;
     for (const LevelInfo& level : levels->getLevels()) names.push_back(level.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(levels->getLevels()[2].path, "p3");
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(levels->getLevels()[1].path, "p2");
+}
+
+// The level picked in the selection is the level the scene plays, also when the world's list
+// holds entries that are no levels: the second listed level opens with its own track.
+TEST_F(SelectLevelTest, TheListedLevelIsTheLevelThatIsPlayed) {
+    rapidjson::Document shipped;
+    const std::string text = shippedLevelFile();
+    shipped.Parse(text.c_str(), text.size());
+    ASSERT_TRUE(shipped.IsObject());
+    const rapidjson::Value* math = nullptr;
+    for (const rapidjson::Value& world : shipped["worlds"].GetArray()) {
+        if (!math && world.IsObject() && world["name"] == "Math") math = &world;
+    }
+    ASSERT_NE(math, nullptr);
+    ASSERT_GE((*math)["levels"].Size(), 3u);
+    auto json = [](const rapidjson::Value& value) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        value.Accept(writer);
+        return std::string(buffer.GetString(), buffer.GetSize());
+    };
+    const rapidjson::Value& levelList = (*math)["levels"];
+    overrideLevelFile(R"({"worlds": [{"name": "Math", "description": "a", "levels": [7, )" + json(levelList[0]) +
+                      R"(, "no level", )" + json(levelList[1]) + R"(]}, {"name": "Math", "description": "b", "levels": [)" +
+                      json(levelList[2]) + "]}]}");
+    GameManager::getInstance()->setGameMode(GameModeSingle);
+    SelectLevelLayer* levels = open("Math");
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->getLevels().size(), 2u);
+    turn(levels, true);
+    GameScene* level = playInto(item(levels, SelectLevelLayer::kPlayButtonName));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), 1);
+    ASSERT_TRUE(frames.runUntil(
+        [&] {
+            return !engine::NodeFinder::findAll(level, [](Node* n) { return dynamic_cast<Track*>(n) != nullptr; })
+                        .empty();
+        },
+        60));
+    const auto tracks = engine::NodeFinder::findAll(level, [](Node* n) { return dynamic_cast<Track*>(n) != nullptr; });
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(static_cast<Track*>(tracks[0])->getTrackName(), levelList[1]["path"].GetString());
 }
 
 TEST_F(SelectLevelTest, ASingleLevelIsCentredAndPlayableWithoutArrows) {

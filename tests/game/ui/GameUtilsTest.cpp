@@ -2,7 +2,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "GameConfig.h"
 #include "Helpers/GameUtils.h"
+#include "engine/base/Log.h"
 #include "UiTestSupport.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -184,6 +186,28 @@ TEST(GameUtilsTextTest, DecodesUpperCaseHexPairs) {
             EXPECT_STREQ(error.what(), f.message) << f.text;
         }
     }
+}
+
+// The key comes from the settings file that ships with the game: each byte is XORed with the
+// key's byte at its position mod 3, so a second pass gives the text back, zero bytes included.
+TEST(GameUtilsTextTest, EncryptsWithTheThreeByteKeyOfTheSettings) {
+    GameConfig* config = GameConfig::getInstance();
+    ASSERT_TRUE(config->loadFromFile(PENNIVO_RESOURCE_DIR "/config/settings.json"));
+    const std::string& key = config->getEncryptionKey();
+    ASSERT_EQ(key.size(), 3u);
+    const std::string text("coins\0and chips", 15);
+    const std::string coded = GameUtils::encryptDecrypt(text);
+    ASSERT_EQ(coded.size(), text.size());
+    for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(coded[i], static_cast<char>(text[i] ^ key[i % 3])) << i;
+    EXPECT_NE(coded, text);
+    EXPECT_EQ(GameUtils::encryptDecrypt(coded), text);
+    EXPECT_EQ(GameUtils::encryptDecrypt(""), "");
+
+    // Without a key the text stays as it is and the log says why.
+    config->resetToDefaults();
+    engine::LogCapture log;
+    EXPECT_EQ(GameUtils::encryptDecrypt(text), text);
+    EXPECT_TRUE(log.contains("no three-byte encryption key"));
 }
 
 TEST(GameUtilsColourTest, ConvertsHueSaturationValue) {
