@@ -788,6 +788,9 @@ void GLES2RenderBackend::endFrame() {
     s.inFrame = false;
     _drawCallsLastFrame = _drawCalls;
     _drawCalls = 0;
+    // Off-screen no buffer swap ends the frame, so the driver would keep queuing every frame's
+    // work (and the memory it holds); finishing here bounds it to one frame.
+    if (_offscreen) glFinish();
 }
 
 void GLES2RenderBackend::drawQuads(const QuadCommand& command) {
