@@ -36,4 +36,5 @@ void EffectBlur::setTarget(EffectSprite* sprite) {
     _programState->setUniformVec2("resolution", Vec2(pixels.width, pixels.height));
     _programState->setUniformFloat("blurRadius", _blurRadius);
     _programState->setUniformFloat("sampleNum", _blurSampleNum);
+    _programState->setUniformVec2("direction", _direction);
 }

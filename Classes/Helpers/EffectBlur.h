@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Helpers/Effect.h"
+#include "engine/base/Geometry.h"
 
 /// The blur of "shaders/blur.fsh": a radius in pixels and a sample count. The values reach
 /// the shader only when the effect is given to a sprite (`setTarget`), so set them first.
@@ -18,10 +19,14 @@ public:
     void setBlurRadius(float radius) { _blurRadius = radius; }
     /// Stores the sample count for the next `setTarget`.
     void setBlurSampleNum(float sampleNum) { _blurSampleNum = sampleNum; }
+    /// Stores the axis of one pass of a two-pass blur ((1, 0) across, (0, 1) down) for the
+    /// next `setTarget`; (0, 0), the default, blurs in one pass.
+    void setBlurDirection(const engine::Vec2& direction) { _direction = direction; }
     float getBlurRadius() const { return _blurRadius; }
     float getBlurSampleNum() const { return _blurSampleNum; }
 
-    /// Writes "resolution" (the sprite's texture in pixels), "blurRadius" and "sampleNum".
+    /// Writes "resolution" (the sprite's texture in pixels), "blurRadius", "sampleNum" and
+    /// "direction".
     void setTarget(EffectSprite* sprite) override;
 
 protected:
@@ -29,4 +34,5 @@ protected:
 
     float _blurRadius = 0.f;
     float _blurSampleNum = 0.f;
+    engine::Vec2 _direction;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <unordered_map>
 
@@ -246,6 +247,18 @@ struct GLES2RenderBackend::State {
     Program spriteAlphaTest;
     Program colorAlphaTest;
     std::unordered_map<const GLProgram*, CompiledProgram> programs;
+    /// Linked GL programs by their sources, shared by every program object with the same
+    /// sources (effects make a new one each time; linking again costs milliseconds on a
+    /// software rasteriser). Uniform values are set on every draw, so sharing is safe.
+    struct SharedLink {
+        GLuint id = 0;
+        int users = 0;
+    };
+    std::unordered_map<std::string, SharedLink> links;
+    std::unordered_map<GLuint, std::string> linkKeys;
+    /// Links no program uses any more, oldest first: kept for the next program of the same
+    /// sources (a popup's blur is made anew each time), a few at most.
+    std::deque<GLuint> idleLinks;
     std::set<const GLProgram*> warnedPrograms;
     std::unordered_map<uint32_t, TextureEntry> textures;
     std::unordered_map<uint32_t, TargetFramebuffer> targetFramebuffers;
@@ -279,6 +292,60 @@ void readLocations(GLuint id, GLint& projection, GLint& sampler, GLint& threshol
 
 }  // namespace
 
+namespace {
+
+// A linked program for the sources, shared with earlier programs of the same sources.
+GLuint acquireLink(GLES2RenderBackend::State& s, const std::string& vertex, const std::string& fragment,
+                   std::string& error) {
+    std::string key;
+    key.reserve(vertex.size() + fragment.size() + 1);
+    key.append(vertex).push_back('\0');
+    key.append(fragment);
+    auto it = s.links.find(key);
+    if (it != s.links.end()) {
+        ++it->second.users;
+        return it->second.id;
+    }
+    const GLuint id = linkProgram(vertex, fragment, error);
+    if (!id) return 0;
+    s.links[key] = GLES2RenderBackend::State::SharedLink{id, 1};
+    s.linkKeys[id] = key;
+    return id;
+}
+
+void releaseLink(GLES2RenderBackend::State& s, GLuint id) {
+    if (!id) return;
+    auto key = s.linkKeys.find(id);
+    if (key == s.linkKeys.end()) {
+        glDeleteProgram(id);
+        return;
+    }
+    auto link = s.links.find(key->second);
+    if (link != s.links.end() && --link->second.users > 0) return;
+    s.idleLinks.push_back(id);
+    constexpr size_t kIdleLinksKept = 8;
+    while (s.idleLinks.size() > kIdleLinksKept) {
+        const GLuint oldest = s.idleLinks.front();
+        s.idleLinks.pop_front();
+        auto oldestKey = s.linkKeys.find(oldest);
+        if (oldestKey == s.linkKeys.end()) continue;
+        auto oldestLink = s.links.find(oldestKey->second);
+        if (oldestLink != s.links.end() && oldestLink->second.users > 0) continue;  // in use again
+        if (oldestLink != s.links.end()) s.links.erase(oldestLink);
+        s.linkKeys.erase(oldestKey);
+        glDeleteProgram(oldest);
+    }
+}
+
+void dropLinks(GLES2RenderBackend::State& s) {
+    for (const auto& entry : s.linkKeys) glDeleteProgram(entry.first);
+    s.linkKeys.clear();
+    s.links.clear();
+    s.idleLinks.clear();
+}
+
+}  // namespace
+
 std::unique_ptr<GLES2RenderBackend> GLES2RenderBackend::create(int pixelsWide, int pixelsHigh, bool offscreen) {
     std::unique_ptr<GLES2RenderBackend> backend(new GLES2RenderBackend());
     if (!backend->init(pixelsWide, pixelsHigh, offscreen)) return nullptr;
@@ -290,8 +357,8 @@ GLES2RenderBackend::GLES2RenderBackend() : _state(new State()) {}
 GLES2RenderBackend::~GLES2RenderBackend() {
     State& s = *_state;
     dropTextures();
-    for (auto& entry : s.programs)
-        if (entry.second.program.id) glDeleteProgram(entry.second.program.id);
+    s.programs.clear();
+    dropLinks(s);
     for (State::Program* p : {&s.sprite, &s.color, &s.spriteAlphaTest, &s.colorAlphaTest})
         if (p->id) glDeleteProgram(p->id);
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -583,11 +650,11 @@ State::Program* compiledProgram(State& s, GLProgram* program) {
     if (compiled.generation == program->getLinkGeneration() && (compiled.program.id || compiled.failed)) {
         return compiled.failed ? nullptr : &compiled.program;
     }
-    if (compiled.program.id) glDeleteProgram(compiled.program.id);
+    releaseLink(s, compiled.program.id);
     compiled = State::CompiledProgram();
     compiled.generation = program->getLinkGeneration();
     std::string error;
-    GLuint id = linkProgram(program->getVertexSource(), program->getFragmentSource(), error);
+    GLuint id = acquireLink(s, program->getVertexSource(), program->getFragmentSource(), error);
     if (!id) {
         compiled.failed = true;
         if (s.warnedPrograms.insert(program).second) {
@@ -1041,10 +1108,10 @@ bool GLES2RenderBackend::compileProgram(GLProgram* program, std::string& error) 
     }
     State& s = *_state;
     State::CompiledProgram& compiled = s.programs[program];
-    if (compiled.program.id) glDeleteProgram(compiled.program.id);
+    releaseLink(s, compiled.program.id);
     compiled = State::CompiledProgram();
     s.currentProgram = 0;
-    GLuint id = linkProgram(program->getVertexSource(), program->getFragmentSource(), error);
+    GLuint id = acquireLink(s, program->getVertexSource(), program->getFragmentSource(), error);
     if (!id) {
         s.programs.erase(program);
         return false;
@@ -1063,7 +1130,7 @@ void GLES2RenderBackend::releaseProgram(GLProgram* program) {
     auto it = s.programs.find(program);
     if (it == s.programs.end()) return;
     flushBatch(s, _drawCalls);
-    if (it->second.program.id) glDeleteProgram(it->second.program.id);
+    releaseLink(s, it->second.program.id);
     if (s.currentProgram == it->second.program.id) s.currentProgram = 0;
     s.programs.erase(it);
     s.warnedPrograms.erase(program);
