@@ -198,15 +198,20 @@ private:
     }
 
 public:
-    /// The game's pause picture: the screen (720 × 960 pixels) rendered into a texture, then
-    /// blurred into a texture of half its size by the game's two-pass blur; the sprite of it.
-    Sprite* snapshotAndBlur() {
-        Renderer* renderer = Director::getInstance()->getRenderer();
+    /// The screen (720 × 960 pixels) rendered into a texture.
+    RenderTexture* snapshot() {
         RenderTexture* snapshot = RenderTexture::create(384, 512, Texture2D::PixelFormat::RGBA8888,
                                                         RenderTexture::DEPTH24_STENCIL8);
         snapshot->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
-        scene->visit(renderer, AffineTransform::IDENTITY, 0);
+        scene->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
         snapshot->end();
+        return snapshot;
+    }
+
+    /// The game's pause picture: the screen's snapshot blurred into a texture of half its size
+    /// by the game's two-pass blur; the sprite of it.
+    Sprite* snapshotAndBlur() {
+        RenderTexture* snapshot = this->snapshot();
         return GameUtils::blurSprite(snapshot->getSprite(), 0.5f);
     }
 
@@ -214,11 +219,7 @@ public:
     /// 15 pixels, 6 samples a side) in one shader pass.
     Sprite* snapshotAndBlurInOnePass() {
         Renderer* renderer = Director::getInstance()->getRenderer();
-        RenderTexture* snapshot = RenderTexture::create(384, 512, Texture2D::PixelFormat::RGBA8888,
-                                                        RenderTexture::DEPTH24_STENCIL8);
-        snapshot->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
-        scene->visit(renderer, AffineTransform::IDENTITY, 0);
-        snapshot->end();
+        RenderTexture* snapshot = this->snapshot();
         Sprite* copy = Sprite::createWithTexture(snapshot->getTexture());
         copy->setAnchorPoint(Vec2::ZERO);
         copy->setScale(0.5f);

@@ -262,6 +262,8 @@ struct GLES2RenderBackend::State {
     std::set<const GLProgram*> warnedPrograms;
     std::unordered_map<uint32_t, TextureEntry> textures;
     std::unordered_map<uint32_t, TargetFramebuffer> targetFramebuffers;
+    /// Render targets whose pixels in memory wait for a read-back (by texture name).
+    std::set<uint32_t> pendingReadBacks;
     GLuint vertexBuffer = 0;
     GLuint frameFbo = 0;
     GLuint frameColor = 0;
@@ -628,8 +630,22 @@ void purgeTextures(State& s) {
 
 }  // namespace
 
+namespace {
+
+// Reads in every pending render target while its GL objects still exist.
+void readBackPending(State& s) {
+    const std::set<uint32_t> pending = s.pendingReadBacks;
+    for (uint32_t name : pending) {
+        if (Texture2D* t = Texture2D::findByName(name)) t->fetchPendingPixels();
+    }
+    s.pendingReadBacks.clear();
+}
+
+}  // namespace
+
 void GLES2RenderBackend::dropTextures() {
     State& s = *_state;
+    readBackPending(s);
     for (auto& entry : s.textures) glDeleteTextures(1, &entry.second.id);
     for (auto& entry : s.targetFramebuffers) {
         glDeleteFramebuffers(1, &entry.second.fbo);
@@ -1074,6 +1090,31 @@ void GLES2RenderBackend::beginRenderTarget(Texture2D* target, const RenderTarget
     if (mask) glClear(mask);
 }
 
+namespace {
+
+// Reads a render target's pixels back into its texture's memory, then binds the surface in use.
+void readBackTarget(State& s, uint64_t& drawCalls, Texture2D& t) {
+    s.pendingReadBacks.erase(t.getName());
+    auto fb = s.targetFramebuffers.find(t.getName());
+    if (fb == s.targetFramebuffers.end() || !fb->second.complete) return;
+    flushBatch(s, drawCalls);
+    const int w = t.getPixelsWide();
+    const int h = t.getPixelsHigh();
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb->second.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's first row is the picture's top row (the target is drawn upside down).
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    t.setRGBA8888Data(pixels.data(), pixels.size());
+    // The GL texture already holds these pixels.
+    auto it = s.textures.find(t.getName());
+    if (it != s.textures.end() && t.getPixelFormat() == Texture2D::PixelFormat::RGBA8888)
+        it->second.version = t.getContentVersion();
+    bindSurface(s.current());
+}
+
+}  // namespace
+
 void GLES2RenderBackend::endRenderTarget(Texture2D* target) {
     State& s = *_state;
     flushBatch(s, _drawCalls);
@@ -1084,21 +1125,12 @@ void GLES2RenderBackend::endRenderTarget(Texture2D* target) {
     State::Surface surface = s.targets.back();
     s.targets.pop_back();
     if (surface.target != target) log("gl: render targets ended out of order");
-    if (!surface.discard && surface.target) {
-        Texture2D* t = surface.target;
-        const int w = t->getPixelsWide();
-        const int h = t->getPixelsHigh();
-        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        // GL's first row is the picture's top row (the target is drawn upside down).
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        t->setRGBA8888Data(pixels.data(), pixels.size());
-        // The GL texture already holds these pixels.
-        auto it = s.textures.find(t->getName());
-        if (it != s.textures.end() && t->getPixelFormat() == Texture2D::PixelFormat::RGBA8888)
-            it->second.version = t->getContentVersion();
-    }
     bindSurface(s.current());
+    if (!surface.discard && surface.target) {
+        // The pixels stay on the GPU until someone reads them in memory.
+        s.pendingReadBacks.insert(surface.target->getName());
+        surface.target->setPendingPixels([this](Texture2D& t) { readBackTarget(*_state, _drawCalls, t); });
+    }
 }
 
 bool GLES2RenderBackend::compileProgram(GLProgram* program, std::string& error) {
