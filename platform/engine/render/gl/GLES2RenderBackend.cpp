@@ -814,9 +814,14 @@ std::vector<Vertex>& batchFor(State& s, uint64_t& drawCalls, bool textured, uint
     // Custom programs are drawn one command at a time: their uniforms may change between commands.
     const bool batchable = !programState || !programState->getGLProgram() ||
                            isBuiltinProgram(programState->getGLProgram());
-    const bool same = b.active && b.textured == textured && b.textureName == textureName &&
-                      b.programState == programState && b.blend == blend && batchable &&
-                      b.vertices.size() + adding <= kMaxBatchVertices;
+    // Program states of their own but the same built-in program and no values of their own
+    // (every sprite has one) draw alike, so their quads share the call.
+    const bool sameState =
+        b.programState == programState ||
+        (b.programState && programState && b.programState->getGLProgram() == programState->getGLProgram() &&
+         b.programState->getUniformValues().empty() && programState->getUniformValues().empty());
+    const bool same = b.active && b.textured == textured && b.textureName == textureName && sameState &&
+                      b.blend == blend && batchable && b.vertices.size() + adding <= kMaxBatchVertices;
     if (!same) {
         flushBatch(s, drawCalls);
         b.active = true;
