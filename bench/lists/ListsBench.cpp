@@ -4,10 +4,12 @@
 #include <rapidjson/document.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "../BenchStats.h"
 #include "STValueMapFromJSON.h"
+#include "engine/io/FileUtils.h"
 
 namespace {
 
@@ -49,8 +51,22 @@ void BM_ParseToValues(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
 }
 
+/// The games cache file of a 2000-row page, as the list code writes it (now on a worker; it
+/// used to be written on the main thread when the last page arrived).
+void BM_WriteGamesCache(benchmark::State& state) {
+    engine::ValueMap page = STValueMapFromJSON::getValueMapFromJsonString(gamesPage(static_cast<int>(state.range(0))));
+    engine::ValueMap content;
+    content["past"] = page["data"];
+    const std::string path = (std::filesystem::temp_directory_path() / "pennivo-lists-bench.plist").string();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine::FileUtils::getInstance()->writeValueMapToFile(content, path));
+    }
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 
+BENCHMARK(BM_WriteGamesCache)->Arg(2000)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 BENCHMARK(BM_RawDomParse)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 BENCHMARK(BM_ParseToValues)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 BENCHMARK_MAIN();
