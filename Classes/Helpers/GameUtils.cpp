@@ -279,8 +279,11 @@ Sprite* GameUtils::blurSprite(Sprite* sprite, float scale) {
 
     Size passSize = size;
     float scaleX = scale;
-    EffectBlur* blur = EffectBlur::create();
-    if (blur) {
+    // The pass blur first; the one-pass blur when its shader cannot be built.
+    EffectBlur* blur = EffectBlur::createPass();
+    const bool twoPasses = blur != nullptr;
+    if (!blur) blur = EffectBlur::create();
+    if (twoPasses) {
         blur->setBlurRadius(kBlurRadius);
         // The blur is separable: a pass across, scaled across only, then a pass down, scaled
         // down only, sample the picture where the one-pass blur did (the second pass's
@@ -289,14 +292,16 @@ Sprite* GameUtils::blurSprite(Sprite* sprite, float scale) {
         RenderTexture* across =
             width > 0 ? drawBlurPass(texture, size, scale, 1.f, blur, width, static_cast<int>(size.height), 0)
                       : nullptr;
-        if (across) {
-            texture = across->getTexture();
-            passSize = Size(static_cast<float>(width), static_cast<float>(static_cast<int>(size.height)));
-            scaleX = 1.f;
-            blur->setBlurDirection(Vec2(0.f, 1.f));
-        } else {
-            blur->setBlurDirection(Vec2::ZERO);
+        if (!across) {
+            log("GameUtils: blurSprite of a picture smaller than a point");
+            return nullptr;
         }
+        texture = across->getTexture();
+        passSize = Size(static_cast<float>(width), static_cast<float>(static_cast<int>(size.height)));
+        scaleX = 1.f;
+        blur->setBlurDirection(Vec2(0.f, 1.f));
+    } else if (blur) {
+        blur->setBlurRadius(kBlurRadius);
     } else {
         log("GameUtils: no blur shader; the copy is not blurred");
     }

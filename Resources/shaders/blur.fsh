@@ -3,11 +3,7 @@
 //   resolution: the texture's size in pixels, so that offsets are in pixels
 //   blurRadius: the blur radius in pixels (0 draws the texture unblurred)
 //   sampleNum:  samples on each side of the centre along each axis (1 to 8)
-//   direction:  (1, 0) or (0, 1) for one pass of a two-pass blur along that axis;
-//               (0, 0) for the whole blur in one pass
-// The taps form a square grid weighted by a tent, heaviest at the centre. The grid's weight
-// is the product of one tent across and one tent down, so a pass across followed by a pass
-// down gives the same picture with 2 × (2n + 1) taps a pixel in place of (2n + 1)².
+// The taps form a square grid weighted by a tent, heaviest at the centre.
 #ifdef GL_ES
 precision mediump float;
 #endif
@@ -19,7 +15,6 @@ uniform sampler2D CC_Texture0;
 uniform vec2 resolution;
 uniform float blurRadius;
 uniform float sampleNum;
-uniform vec2 direction;
 
 const int MAX_SIDE = 8;
 
@@ -33,21 +28,6 @@ vec4 blurAt(vec2 p)
     float stepPx = blurRadius / n;
     vec4 sum = vec4(0.0);
     float total = 0.0;
-    if (direction.x != 0.0 || direction.y != 0.0)
-    {
-        vec2 along = direction * stepPx * texel;
-        // Runs from -n to n and leaves the loop there, so no tap is spent on skipped steps.
-        for (int k = 0; k <= 2 * MAX_SIDE; ++k)
-        {
-            float fk = float(k) - n;
-            if (fk > n)
-                break;
-            float weight = n + 1.0 - abs(fk);
-            sum += texture2D(CC_Texture0, p + along * fk) * weight;
-            total += weight;
-        }
-        return sum / total;
-    }
     for (int i = -MAX_SIDE; i <= MAX_SIDE; ++i)
     {
         float fi = float(i);
