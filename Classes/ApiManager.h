@@ -301,10 +301,11 @@ private:
     void parsePurchasesList(const engine::ValueVector& entries, bool isLast, int page);
     void parseRankingList(const engine::ValueVector& entries, bool isLast, int page);
     void parseProductList(const engine::ValueVector& entries, bool isLast, int page);
-    void parseGameList(const engine::ValueVector& entries, bool isLast, int page);
+    /// Files the page's games (moved out of `entries`).
+    void parseGameList(engine::ValueVector& entries, bool isLast, int page);
     /// Files one games page into created, invited and past; true when a game is older than
     /// the seven-day cut-off (the page becomes the last).
-    bool splitGames(const engine::ValueVector& entries);
+    bool splitGames(engine::ValueVector& entries);
     /// Rebuilds the goods' balances from the collected purchases.
     void syncPurchasesToStore();
     /// Starts a new run of the list: earlier pages still on their way are dropped.

@@ -5,6 +5,9 @@
 #include "ApiManager.h"
 
 #include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "STValueMapFromJSON.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/network/HttpClient.h"
@@ -298,11 +302,48 @@ void appendMaps(const engine::ValueVector& entries, engine::ValueVector& into) {
     }
 }
 
-// Writes one cache file into the writable directory.
+// Writes one cache file into the writable directory (a whole new file, or none).
 void writeCache(const engine::ValueMap& content, const char* fileName) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->writeValueMapToFile(content, files->getWritablePath() + fileName)) {
         engine::log("api: the cache %s could not be written", fileName);
+    }
+}
+
+// The last cache write asked for: each write waits for the one before, so the files are
+// written in the order their lists finished.
+std::mutex g_cacheWritesMutex;
+std::shared_future<void> g_lastCacheWrite;
+
+// Writes a cache file off the main thread (turning thousands of entries into a file takes
+// many milliseconds), then runs `then` on the main thread.
+void writeCacheThen(engine::ValueMap content, const char* fileName, std::function<void()> then) {
+    // The main-thread queue the list pages come back through.
+    engine::Scheduler* scheduler = engine::network::HttpClient::getInstance()->getScheduler();
+    if (!scheduler) scheduler = engine::Director::getInstance()->getScheduler();
+    auto done = std::make_shared<std::promise<void>>();
+    std::shared_future<void> previous;
+    {
+        std::lock_guard<std::mutex> lock(g_cacheWritesMutex);
+        previous = g_lastCacheWrite;
+        g_lastCacheWrite = done->get_future().share();
+    }
+    scheduler->retain();
+    workerStarted();
+    auto job = [content = std::move(content), fileName, then, previous, done, scheduler]() mutable {
+        if (previous.valid()) previous.wait();
+        writeCache(content, fileName);
+        done->set_value();
+        scheduler->performFunctionInMainThread(std::move(then));
+        scheduler->release();
+        workerEnded();
+    };
+    auto shared = std::make_shared<decltype(job)>(std::move(job));
+    try {
+        std::thread([shared] { (*shared)(); }).detach();
+    } catch (const std::system_error& error) {
+        engine::log("api: no worker for the cache %s (%s); written now", fileName, error.what());
+        (*shared)();
     }
 }
 
@@ -329,8 +370,11 @@ void ApiManager::parseRankingList(const engine::ValueVector& entries, bool isLas
     engine::ValueMap content;
     content["ranking"] = engine::Value(std::move(ranking));
     ranking.clear();
-    writeCache(content, kRankingSaveFileName);
-    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseRanking(); });
+    const uint64_t serial = _instanceSerial;
+    writeCacheThen(std::move(content), kRankingSaveFileName, [serial] {
+        if (iInstance && iInstance->_instanceSerial == serial)
+            iInstance->tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseRanking(); });
+    });
 }
 
 void ApiManager::parseProductList(const engine::ValueVector& entries, bool isLast, int page) {
@@ -345,11 +389,14 @@ void ApiManager::parseProductList(const engine::ValueVector& entries, bool isLas
     content["products"] = engine::Value(std::move(products));
     content["version"] = engine::Value(1);
     products.clear();
-    writeCache(content, kProductListSaveFileName);
-    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseProducts(); });
+    const uint64_t serial = _instanceSerial;
+    writeCacheThen(std::move(content), kProductListSaveFileName, [serial] {
+        if (iInstance && iInstance->_instanceSerial == serial)
+            iInstance->tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseProducts(); });
+    });
 }
 
-void ApiManager::parseGameList(const engine::ValueVector& entries, bool isLast, int page) {
+void ApiManager::parseGameList(engine::ValueVector& entries, bool isLast, int page) {
     if (entries.empty()) return;
     if (splitGames(entries)) isLast = true;
     if (!isLast) {
@@ -364,14 +411,18 @@ void ApiManager::parseGameList(const engine::ValueVector& entries, bool isLast, 
     createdGames.clear();
     invitedGames.clear();
     pastGames.clear();
-    writeCache(content, kGameListSaveFileName);
-    tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseGames(); });
+    const uint64_t serial = _instanceSerial;
+    writeCacheThen(std::move(content), kGameListSaveFileName, [serial] {
+        if (iInstance && iInstance->_instanceSerial == serial)
+            iInstance->tellDelegates([](ApiManagerDelegate* delegate) { delegate->didParseGames(); });
+    });
 }
 
-bool ApiManager::splitGames(const engine::ValueVector& entries) {
+bool ApiManager::splitGames(engine::ValueVector& entries) {
     const double now = nowSeconds();
     bool tooOld = false;
-    for (const engine::Value& entry : entries) {
+    // Entries are moved, not copied, into their lists: the page is not used afterwards.
+    for (engine::Value& entry : entries) {
         if (entry.getType() != engine::Value::Type::MAP) continue;
         const engine::ValueMap& game = entry.asValueMap();
         if (game.empty() || game.find("status") == game.end()) continue;
@@ -385,12 +436,12 @@ bool ApiManager::splitGames(const engine::ValueVector& entries) {
             if (opponent.empty()) continue;
             const engine::Value& opponentId = engine::valueForKey(opponent, "id");
             if (opponentId.isNumber() && opponentId.asInt() == getApiUserId()) {
-                invitedGames.push_back(entry);
+                invitedGames.push_back(std::move(entry));
             } else {
-                createdGames.push_back(entry);
+                createdGames.push_back(std::move(entry));
             }
         } else if (status == kGameStatusCompleted || status == kGameStatusRejected || status == kGameStatusExpired) {
-            pastGames.push_back(entry);
+            pastGames.push_back(std::move(entry));
         }
     }
     return tooOld;

@@ -27,7 +27,9 @@ engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string
         return engine::ValueMap();
     }
     if (!document.IsObject()) return engine::ValueMap();
-    return convert(document, 0).asValueMap();
+    // Moved out of the converted value, not copied: a copy would build the whole tree twice.
+    engine::Value root = convert(document, 0);
+    return std::move(root.asValueMap());
 }
 
 engine::ValueMap STValueMapFromJSON::getValueMapFromJsonFile(const std::string& path) {
@@ -60,9 +62,10 @@ engine::Value STValueMapFromJSON::convert(const rapidjson::Value& value, int dep
         }
         if (value.IsObject()) {
             engine::ValueMap map;
-            map.reserve(10);
+            map.reserve(value.MemberCount());
             for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-                map[std::string(member->name.GetString())] = convert(member->value, depth + 1);
+                // A repeated name keeps its last value.
+                map.insert_or_assign(std::string(member->name.GetString()), convert(member->value, depth + 1));
             }
             return engine::Value(std::move(map));
         }

@@ -8,6 +8,7 @@
 using namespace engine;
 
 const char* const EffectBlur::kShaderFile = "shaders/blur.fsh";
+const char* const EffectBlur::kPassShaderFile = "shaders/blur_pass.fsh";
 
 EffectBlur* EffectBlur::create() {
     auto* effect = new EffectBlur();
@@ -19,10 +20,21 @@ EffectBlur* EffectBlur::create() {
     return nullptr;
 }
 
-bool EffectBlur::init(float blurRadius, float sampleNum) {
+EffectBlur* EffectBlur::createPass() {
+    auto* effect = new EffectBlur();
+    if (effect->init(10.f, 5.f, kPassShaderFile)) {
+        effect->autorelease();
+        return effect;
+    }
+    delete effect;
+    return nullptr;
+}
+
+bool EffectBlur::init(float blurRadius, float sampleNum, const char* shaderFile) {
     _blurRadius = blurRadius;
     _blurSampleNum = sampleNum;
-    if (!initGLProgramState(kShaderFile)) {
+    _pass = shaderFile != kShaderFile;
+    if (!initGLProgramState(shaderFile)) {
         log("EffectBlur: no blur program; the effect is not made");
         return false;
     }
@@ -36,4 +48,5 @@ void EffectBlur::setTarget(EffectSprite* sprite) {
     _programState->setUniformVec2("resolution", Vec2(pixels.width, pixels.height));
     _programState->setUniformFloat("blurRadius", _blurRadius);
     _programState->setUniformFloat("sampleNum", _blurSampleNum);
+    if (_pass) _programState->setUniformVec2("direction", _direction);
 }

@@ -247,6 +247,27 @@ float GameUtils::getAngleBetweenVec(const Vec2& a, const Vec2& b) {
     return degrees * 0.017453292f;
 }
 
+namespace {
+
+/// Draws `size` points of `texture` scaled by `scaleX` × `scaleY` through `blur` (none:
+/// unblurred) into a new render texture of `width` × `height` points; null when it cannot be made.
+RenderTexture* drawBlurPass(Texture2D* texture, const Size& size, float scaleX, float scaleY, EffectBlur* blur,
+                            int width, int height, unsigned int depthStencil) {
+    EffectSprite* effectSprite = EffectSprite::createWithTexture(texture, Rect(0.f, 0.f, size.width, size.height));
+    if (!effectSprite) return nullptr;
+    effectSprite->setAnchorPoint(Vec2::ZERO);
+    effectSprite->setScale(scaleX, scaleY);
+    if (blur) effectSprite->setEffect(blur);
+    RenderTexture* target = RenderTexture::create(width, height, Texture2D::PixelFormat::RGBA8888, depthStencil);
+    if (!target) return nullptr;
+    target->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
+    effectSprite->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
+    target->end();
+    return target;
+}
+
+}  // namespace
+
 Sprite* GameUtils::blurSprite(Sprite* sprite, float scale) {
     Texture2D* texture = sprite ? sprite->getTexture() : nullptr;
     if (!texture) {
@@ -254,28 +275,46 @@ Sprite* GameUtils::blurSprite(Sprite* sprite, float scale) {
         return nullptr;
     }
     const Size size = sprite->getContentSize();
-    EffectSprite* effectSprite = EffectSprite::createWithTexture(texture, Rect(0.f, 0.f, size.width, size.height));
-    if (!effectSprite) return nullptr;
-    effectSprite->setAnchorPoint(Vec2::ZERO);
-    effectSprite->setScale(scale);
+    const int width = static_cast<int>(size.width * scale);
+    const int height = static_cast<int>(size.height * scale);
 
-    if (EffectBlur* blur = EffectBlur::create()) {
+    Size passSize = size;
+    float scaleX = scale;
+    // The pass blur first; the one-pass blur when its shader cannot be built.
+    EffectBlur* blur = EffectBlur::createPass();
+    const bool twoPasses = blur != nullptr;
+    if (!blur) blur = EffectBlur::create();
+    if (twoPasses) {
         blur->setBlurRadius(kBlurRadius);
-        effectSprite->setEffect(blur);
+        // The blur is separable: a pass across, scaled across only, then a pass down, scaled
+        // down only, sample the picture where the one-pass blur did (the second pass's
+        // filtering between rows is the first's), with a sixth of the taps.
+        blur->setBlurDirection(Vec2(1.f, 0.f));
+        RenderTexture* across =
+            width > 0 ? drawBlurPass(texture, size, scale, 1.f, blur, width, static_cast<int>(size.height), 0)
+                      : nullptr;
+        if (!across) {
+            log("GameUtils: blurSprite of a picture smaller than a point");
+            return nullptr;
+        }
+        texture = across->getTexture();
+        passSize = Size(static_cast<float>(width), static_cast<float>(static_cast<int>(size.height)));
+        scaleX = 1.f;
+        blur->setBlurDirection(Vec2(0.f, 1.f));
+    } else if (blur) {
+        blur->setBlurRadius(kBlurRadius);
     } else {
         log("GameUtils: no blur shader; the copy is not blurred");
     }
 
-    RenderTexture* target = RenderTexture::create(static_cast<int>(size.width * scale),
-                                                  static_cast<int>(size.height * scale),
-                                                  Texture2D::PixelFormat::RGBA8888, RenderTexture::DEPTH24_STENCIL8);
+    RenderTexture* target =
+        width > 0 && height > 0
+            ? drawBlurPass(texture, passSize, scaleX, scale, blur, width, height, RenderTexture::DEPTH24_STENCIL8)
+            : nullptr;
     if (!target) {
         log("GameUtils: blurSprite of a picture smaller than a point");
         return nullptr;
     }
-    target->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
-    effectSprite->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
-    target->end();
     return Sprite::createWithTexture(target->getTexture());
 }
 

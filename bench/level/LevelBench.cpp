@@ -2,15 +2,20 @@
 // two magnets, eight items, its coins kept rolling) and the loading of that level (the scene
 // made and run, its first frame building the level), the pictures already in the caches.
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <fstream>
 #include <string>
 
 #include "Constants.h"
 #include "GameManager.h"
 #include "Items/Coin.h"
+#include "../BenchStats.h"
 #include "Scenes/GameScene.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -69,6 +74,40 @@ public:
         setLogSink(nullptr);
     }
 
+    /// Makes the busy level `times` as large: its items are copied `times` times, each copy
+    /// shifted across the track. The copy of the levels file goes in front of the resources.
+    void enlargeBusyLevel(int times) {
+        const std::string text = FileUtils::getInstance()->getStringFromFile("LevelsConfig.json");
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        auto& alloc = doc.GetAllocator();
+        for (auto& world : doc["worlds"].GetArray()) {
+            if (std::string(world["name"].GetString()) != kBusyWorld) continue;
+            rapidjson::Value& items = world["levels"][kBusyLevel]["items"];
+            for (auto& kind : items.GetObject()) {
+                rapidjson::Value copies(rapidjson::kArrayType);
+                for (int c = 0; c < times; ++c) {
+                    for (auto& entry : kind.value.GetArray()) {
+                        rapidjson::Value copy(entry, alloc);
+                        const double x = copy["positionX"].GetDouble() + 0.13 * c;
+                        const double y = copy["positionY"].GetDouble() + 0.29 * c;
+                        copy["positionX"].SetDouble(0.1 + std::fmod(x, 0.8));
+                        copy["positionY"].SetDouble(0.1 + std::fmod(y, 0.8));
+                        copies.PushBack(copy, alloc);
+                    }
+                }
+                kind.value = copies;
+            }
+        }
+        rapidjson::StringBuffer out;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+        doc.Accept(writer);
+        const std::string dir = writable + "enlarged/";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "LevelsConfig.json") << out.GetString();
+        FileUtils::getInstance()->addSearchPath(dir, true);
+    }
+
     /// Runs the busy level as a new first scene and returns its layer (the level not yet built).
     GameScene* start() {
         engine = std::make_unique<TestEngine>();
@@ -91,8 +130,9 @@ public:
     std::string writable;
 };
 
-void BM_TickBusyLevel(benchmark::State& state) {
-    LevelEngine level;
+/// One frame of play: coins that have come to rest are sent rolling towards the middle of the
+/// view again, then the scene ticks.
+void tickLevel(benchmark::State& state, LevelEngine& level) {
     GameScene* scene = level.start();
     GameSceneTestAccess access(scene);
     level.frames.runUntil([&] { return access.playable(); }, 600);
@@ -103,7 +143,6 @@ void BM_TickBusyLevel(benchmark::State& state) {
     Layer* gameLayer = access.gameLayer();
     const Vec2 middle(gameLayer->getContentSize().width * 0.5f, gameLayer->getContentSize().height * 0.5f);
     for (auto _ : state) {
-        // Coins that have come to rest are sent rolling towards the middle of the view again.
         for (Coin* coin : access.coins()) {
             if (coin->isMoving() || !coin->getPhysicsBody()) continue;
             Vec2 towards = gameLayer->convertToWorldSpace(middle) - coin->convertToWorldSpace(Vec2::ZERO);
@@ -115,7 +154,20 @@ void BM_TickBusyLevel(benchmark::State& state) {
     }
     level.stop();
 }
-BENCHMARK(BM_TickBusyLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_TickBusyLevel(benchmark::State& state) {
+    LevelEngine level;
+    tickLevel(state, level);
+}
+BENCHMARK(BM_TickBusyLevel)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
+
+/// The busy level with its items ×1, ×2, ×4 and ×8: a frame's cost should grow in step.
+void BM_TickEnlargedBusyLevel(benchmark::State& state) {
+    LevelEngine level;
+    level.enlargeBusyLevel(static_cast<int>(state.range(0)));
+    tickLevel(state, level);
+}
+BENCHMARK(BM_TickEnlargedBusyLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 
 void BM_LoadBusyLevel(benchmark::State& state) {
     LevelEngine level;
@@ -140,7 +192,7 @@ void BM_LoadBusyLevel(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../BenchStats.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -164,8 +165,6 @@ void BM_EngineWorldFrame(benchmark::State& state) {
 
 cpBool rawBegin(cpArbiter* arb, cpSpace*, cpDataPointer) {
     CP_ARBITER_GET_SHAPES(arb, a, b);
-    CP_ARBITER_GET_BODIES(arb, bodyA, bodyB);
-    if (cpBodyGetType(bodyA) != CP_BODY_TYPE_DYNAMIC && cpBodyGetType(bodyB) != CP_BODY_TYPE_DYNAMIC) return cpFalse;
     const auto categoryA = static_cast<int>(reinterpret_cast<intptr_t>(cpShapeGetUserData(a)));
     const auto categoryB = static_cast<int>(reinterpret_cast<intptr_t>(cpShapeGetUserData(b)));
     return passesThrough(categoryA) || passesThrough(categoryB) ? cpFalse : cpTrue;
@@ -182,7 +181,9 @@ void BM_RawChipmunkFrame(benchmark::State& state) {
         cpShapeSetUserData(shape, reinterpret_cast<cpDataPointer>(static_cast<intptr_t>(category)));
     };
 
-    cpBody* walls = cpSpaceAddBody(space, cpBodyNewKinematic());
+    // Statics as a Chipmunk user makes them: static bodies, placed before their shapes are
+    // added, so the static index is built once and never re-bounded by a step.
+    cpBody* walls = cpSpaceAddBody(space, cpBodyNewStatic());
     bodies.push_back(walls);
     for (const Quad& quad : trackWalls()) {
         cpVect verts[4];
@@ -194,7 +195,7 @@ void BM_RawChipmunkFrame(benchmark::State& state) {
         shapes.push_back(shape);
     }
     for (const ItemLayout& layout : itemLayouts()) {
-        cpBody* body = cpSpaceAddBody(space, cpBodyNewKinematic());
+        cpBody* body = cpSpaceAddBody(space, cpBodyNewStatic());
         cpBodySetPosition(body, cpv(layout.position.x, layout.position.y));
         cpShape* shape = layout.circle ? cpCircleShapeNew(body, 20.0, cpvzero) : cpBoxShapeNew(body, 50.0, 40.0, 0.0);
         cpSpaceAddShape(space, shape);
@@ -250,6 +251,6 @@ void BM_RawChipmunkFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EngineWorldFrame);
-BENCHMARK(BM_RawChipmunkFrame);
+BENCHMARK(BM_EngineWorldFrame)->Apply(withMinimum);
+BENCHMARK(BM_RawChipmunkFrame)->Apply(withMinimum);
 BENCHMARK_MAIN();

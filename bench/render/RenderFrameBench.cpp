@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../BenchStats.h"
+#include "Helpers/GameUtils.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
@@ -196,15 +198,28 @@ private:
     }
 
 public:
-    /// The game's pause picture: the screen rendered into a texture, then blurred (radius 15
-    /// pixels, 6 samples a side) into a texture of half its size; the sprite of the result.
-    Sprite* snapshotAndBlur() {
-        Renderer* renderer = Director::getInstance()->getRenderer();
+    /// The screen (720 × 960 pixels) rendered into a texture.
+    RenderTexture* snapshot() {
         RenderTexture* snapshot = RenderTexture::create(384, 512, Texture2D::PixelFormat::RGBA8888,
                                                         RenderTexture::DEPTH24_STENCIL8);
         snapshot->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
-        scene->visit(renderer, AffineTransform::IDENTITY, 0);
+        scene->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
         snapshot->end();
+        return snapshot;
+    }
+
+    /// The game's pause picture: the screen's snapshot blurred into a texture of half its size
+    /// by the game's two-pass blur; the sprite of it.
+    Sprite* snapshotAndBlur() {
+        RenderTexture* snapshot = this->snapshot();
+        return GameUtils::blurSprite(snapshot->getSprite(), 0.5f);
+    }
+
+    /// The same picture blurred as it was before, for reference: the whole tent grid (radius
+    /// 15 pixels, 6 samples a side) in one shader pass.
+    Sprite* snapshotAndBlurInOnePass() {
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        RenderTexture* snapshot = this->snapshot();
         Sprite* copy = Sprite::createWithTexture(snapshot->getTexture());
         copy->setAnchorPoint(Vec2::ZERO);
         copy->setScale(0.5f);
@@ -250,7 +265,7 @@ void runLevelScreen(benchmark::State& state, bool blurredPopup) {
 void BM_LevelScreenFrame(benchmark::State& state) { runLevelScreen(state, false); }
 void BM_LevelScreenWithPausePopupFrame(benchmark::State& state) { runLevelScreen(state, true); }
 
-void BM_PausePictureSnapshotAndBlur(benchmark::State& state) {
+void runPausePicture(benchmark::State& state, bool onePass) {
     LevelScreen screen(false);
     if (!screen.ready()) {
         state.SkipWithError("no EGL surfaceless context (Mesa)");
@@ -258,16 +273,20 @@ void BM_PausePictureSnapshotAndBlur(benchmark::State& state) {
     }
     screen.frame(0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(screen.snapshotAndBlur());
+        benchmark::DoNotOptimize(onePass ? screen.snapshotAndBlurInOnePass() : screen.snapshotAndBlur());
         glFinish();
         AutoreleasePool::getInstance()->clear();
     }
 }
 
+void BM_PausePictureSnapshotAndBlur(benchmark::State& state) { runPausePicture(state, false); }
+void BM_PausePictureSnapshotAndOnePassBlur(benchmark::State& state) { runPausePicture(state, true); }
+
 }  // namespace
 
-BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LevelScreenWithPausePopupFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PausePictureSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_LevelScreenWithPausePopupFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_PausePictureSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_PausePictureSnapshotAndOnePassBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 
 BENCHMARK_MAIN();

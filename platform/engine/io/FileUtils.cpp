@@ -73,8 +73,25 @@ bool makeDirectories(const std::string& path, bool ownerOnly) {
 bool readWholeFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    // Read in one go into a buffer of the file's size (a character-by-character read is
+    // several times slower on large pictures and sheets).
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length <= 0) {
+        // No size known (an empty file, a pipe): read until the end.
+        in.clear();
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !in.bad();
+    }
+    out.resize(static_cast<size_t>(length));
+    in.read(&out[0], length);
+    if (in.gcount() != length) {
+        // The file changed size meanwhile: keep what was read.
+        out.resize(static_cast<size_t>(in.gcount()));
+        return !in.bad();
+    }
+    return true;
 }
 
 bool writeAll(int fd, const void* data, std::size_t size) {

@@ -157,7 +157,7 @@ void PhysicsBody::setDynamic(bool dynamic) {
         _forceX = _forceY = _torque = 0.0;
     }
     if (!cpBodyGetSpace(_cpBody)) {
-        cpBodySetType(_cpBody, dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_KINEMATIC);
+        cpBodySetType(_cpBody, dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
         if (!dynamic) {
             cpBodySetVelocity(_cpBody, cpvzero);
             cpBodySetAngularVelocity(_cpBody, 0.0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -161,8 +162,12 @@ private:
     Vec2 _nodeWorldPosition;
     float _nodeWorldRotation = 0.f;
     double _bodyX = 0.0, _bodyY = 0.0, _bodyAngle = 0.0;
+    /// Node clock time of the last sync or write-back (see Node::getTransformStamp).
+    uint64_t _poseStamp = 0;
     bool _writingBack = false;
     bool _syncQueued = false;
+    /// A static body moved (or turned static): its shapes are re-indexed at the next sync.
+    bool _reindexWanted = false;
 };
 
 }  // namespace engine

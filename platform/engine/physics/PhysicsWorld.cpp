@@ -60,6 +60,8 @@ PhysicsWorld::~PhysicsWorld() {
     _lockDepth = 0;
     removeAllBodies();
     flushPending();
+    releaseRemovedDuringWriteBack();
+    forgetParentFrame();
     cpSpaceFree(_space);
     if (_ownDispatcher) _ownDispatcher->release();
 }
@@ -84,15 +86,24 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
     body->_world = this;
     body->_poseKnown = false;
     _bodies.push_back(body);
+    _membershipChanged = true;
+    _settledClock = 0;
     requestSync(body);
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->_world != this) return;
     _bodies.erase(std::find(_bodies.begin(), _bodies.end(), body));
+    _membershipChanged = true;
+    _settledClock = 0;
     body->_world = nullptr;
     // The sync (now, or queued with its own reference) takes the body out of the space.
     requestSync(body);
+    if (_writingBack) {
+        // The write-back still walks it: let go once it is done.
+        _removedDuringWriteBack.push_back(body);
+        return;
+    }
     body->release();
 }
 
@@ -119,6 +130,8 @@ void PhysicsWorld::requestSync(PhysicsBody* body) {
 }
 
 void PhysicsWorld::syncBody(PhysicsBody* body) {
+    _membershipChanged = true;
+    _settledClock = 0;
     cpBody* cpb = body->_cpBody;
     const bool wanted = body->_world == this && body->_enabled;
     const bool inSpace = cpBodyGetSpace(cpb) == _space;
@@ -141,7 +154,9 @@ void PhysicsWorld::syncBody(PhysicsBody* body) {
 
     if (cpBodyGetSpace(cpb) && !inSpace) return;  // still leaving another world, which calls back
 
-    const cpBodyType wantedType = body->_dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_KINEMATIC;
+    // Bodies that follow their nodes are Chipmunk static bodies: their shapes sit in the static
+    // index, which a step neither re-bounds nor pairs with itself. Moving one re-indexes it.
+    const cpBodyType wantedType = body->_dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
     if (cpBodyGetType(cpb) != wantedType) {
         cpBodySetType(cpb, wantedType);
         if (!body->_dynamic) {
@@ -150,6 +165,7 @@ void PhysicsWorld::syncBody(PhysicsBody* body) {
         }
         // Chipmunk recomputes mass from its own shape data on a type change; ours is kept apart.
         body->updateMassAndMoment();
+        body->_reindexWanted = true;
     }
     if (!inSpace) {
         cpSpaceAddBody(_space, cpb);
@@ -162,6 +178,11 @@ void PhysicsWorld::syncBody(PhysicsBody* body) {
         shape->attachTo(nullptr);
         shape->_body = nullptr;
         shape->release();
+    }
+    if (body->_reindexWanted) {
+        // Shapes added below are bounded where the body is now; those already in need it here.
+        body->_reindexWanted = false;
+        if (wantedType == CP_BODY_TYPE_STATIC) cpSpaceReindexShapesForBody(_space, cpb);
     }
     for (PhysicsShape* shape : body->_shapes) {
         if (shape->_inSpace) continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -88,6 +89,23 @@ private:
     /// Applies every change queued while locked.
     void flushPending();
     void syncBodiesFromNodes();
+    /// The bodies in the space that the simulation moves (kept until membership changes).
+    const std::vector<PhysicsBody*>& dynamicBodies();
+    /// World anchor position and rotation of `node`, through the cached parent frame.
+    void nodeWorldPose(Node* node, Vec2& position, float& rotation);
+
+    /// The world transform of the parent most bodies share, kept while no node on its chain
+    /// moves (checked by transform stamps) and dropped at the end of each step. The node is
+    /// only compared, never used, unless its stamp shows it unchanged.
+    struct ParentFrame {
+        Node* node = nullptr;
+        uint64_t stamp = 0;
+        AffineTransform toWorld;
+        AffineTransform toNode;
+        float rotation = 0.f;
+    };
+    const ParentFrame& parentFrame(Node* parent);
+    void forgetParentFrame();
     void applyDamping(float dt);
     void writeBackToNodes();
     void dispatchContact(PhysicsContact& contact);
@@ -103,6 +121,19 @@ private:
     std::vector<PhysicsBody*> _pending;
     bool _flushing = false;
     EventDispatcher* _ownDispatcher = nullptr;
+    bool _membershipChanged = true;
+    std::vector<PhysicsBody*> _dynamicBodies;
+    std::vector<PhysicsBody*> _writeBackList;
+    ParentFrame _parentFrame;
+    /// Node clock time at which every body was known to sit where its node is (0: unknown).
+    uint64_t _settledClock = 0;
+    /// Some body's node hangs below the node of a dynamic body (found by the last full sync).
+    bool _nestedUnderDynamic = false;
+    bool carriedByDynamicBody(const Node* node) const;
+    void releaseRemovedDuringWriteBack();
+    bool _writingBack = false;
+    std::vector<PhysicsBody*> _removedDuringWriteBack;
+    bool _stepping = false;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,8 +16,13 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-/// Where the body of `node` sits: the node's anchor point in world points.
-Vec2 nodeWorldAnchor(const Node* node) { return node->convertToWorldSpace(node->getAnchorPointInPoints()); }
+/// Where the anchor point of `node` lands in its parent's space. The node-to-parent transform
+/// maps the anchor onto the position (plus the anchor when the node ignores it for positioning)
+/// whatever the rotation, scale or skew, so no transform needs composing for it.
+Vec2 anchorInParent(const Node* node) {
+    return node->isIgnoreAnchorPointForPosition() ? node->getPosition() + node->getAnchorPointInPoints()
+                                                  : node->getPosition();
+}
 
 /// Sum of the rotations (degrees clockwise) of `node` and its ancestors.
 float worldRotation(const Node* node) {
@@ -25,20 +31,22 @@ float worldRotation(const Node* node) {
     return degrees;
 }
 
+/// True when neither `node` nor any of its ancestors changed its transform after `stamp`.
+bool unmovedSince(const Node* node, uint64_t stamp) {
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (n->getTransformStamp() > stamp) return false;
+    }
+    return true;
+}
+
 double clampFactor(double factor) { return factor < 0.0 ? 0.0 : (factor > 1.0 ? 1.0 : factor); }
 
-/// Keeps a node and its body alive while game code runs in the node's setters.
+/// Keeps a node alive while game code runs in its setters (bodies removed meanwhile are kept
+/// by the world until the write-back ends).
 struct KeepAlive {
-    KeepAlive(Node* node, PhysicsBody* body) : _node(node), _body(body) {
-        _node->retain();
-        _body->retain();
-    }
-    ~KeepAlive() {
-        _body->release();
-        _node->release();
-    }
+    explicit KeepAlive(Node* node) : _node(node) { _node->retain(); }
+    ~KeepAlive() { _node->release(); }
     Node* _node;
-    PhysicsBody* _body;
 };
 
 }  // namespace
@@ -53,14 +61,13 @@ void PhysicsWorld::step(float delta) {
         return;
     }
     flushPending();
+    _stepping = true;
     syncBodiesFromNodes();
 
     // Chipmunk clears forces after every step; ours stay until reset, so they go back on here.
-    for (PhysicsBody* body : _bodies) {
-        cpBody* cpb = body->_cpBody;
-        if (cpBodyGetSpace(cpb) != _space || cpBodyGetType(cpb) != CP_BODY_TYPE_DYNAMIC) continue;
-        cpBodySetForce(cpb, cpv(body->_forceX, body->_forceY));
-        cpBodySetTorque(cpb, body->_torque);
+    for (PhysicsBody* body : dynamicBodies()) {
+        cpBodySetForce(body->_cpBody, cpv(body->_forceX, body->_forceY));
+        cpBodySetTorque(body->_cpBody, body->_torque);
     }
 
     ++_lockDepth;
@@ -70,13 +77,70 @@ void PhysicsWorld::step(float delta) {
 
     applyDamping(delta);
     writeBackToNodes();
+    _stepping = false;
+    forgetParentFrame();
+}
+
+void PhysicsWorld::releaseRemovedDuringWriteBack() {
+    std::vector<PhysicsBody*> removed;
+    removed.swap(_removedDuringWriteBack);
+    for (PhysicsBody* body : removed) body->release();
+}
+
+const std::vector<PhysicsBody*>& PhysicsWorld::dynamicBodies() {
+    if (_membershipChanged) {
+        _membershipChanged = false;
+        _dynamicBodies.clear();
+        for (PhysicsBody* body : _bodies) {
+            cpBody* cpb = body->_cpBody;
+            if (cpBodyGetSpace(cpb) == _space && cpBodyGetType(cpb) == CP_BODY_TYPE_DYNAMIC) {
+                _dynamicBodies.push_back(body);
+            }
+        }
+    }
+    return _dynamicBodies;
+}
+
+const PhysicsWorld::ParentFrame& PhysicsWorld::parentFrame(Node* parent) {
+    ParentFrame& frame = _parentFrame;
+    // A node made later at the same address has a newer stamp, so it never passes for this one.
+    if (frame.node != parent || !unmovedSince(parent, frame.stamp)) {
+        frame.node = parent;
+        frame.stamp = Node::transformClock();
+        frame.toWorld = parent->getNodeToWorldTransform();
+        frame.toNode = frame.toWorld.inverse();
+        frame.rotation = worldRotation(parent);
+    }
+    return frame;
+}
+
+void PhysicsWorld::forgetParentFrame() { _parentFrame.node = nullptr; }
+
+void PhysicsWorld::nodeWorldPose(Node* node, Vec2& position, float& rotation) {
+    Node* parent = node->getParent();
+    if (!parent) {
+        position = anchorInParent(node);
+        rotation = node->getRotation();
+        return;
+    }
+    if (!_stepping) {
+        // Outside a step (a node moved by game code) nothing is cached.
+        position = parent->getNodeToWorldTransform().apply(anchorInParent(node));
+        rotation = worldRotation(parent) + node->getRotation();
+        return;
+    }
+    const ParentFrame& frame = parentFrame(parent);
+    position = frame.toWorld.apply(anchorInParent(node));
+    rotation = frame.rotation + node->getRotation();
 }
 
 void PhysicsWorld::syncBodyFromNode(PhysicsBody* body, bool force) {
     Node* node = body->_node;
-    if (!node) return;
-    const Vec2 position = nodeWorldAnchor(node);
-    const float rotation = worldRotation(node);
+    if (!node || !body->_world) return;
+    Vec2 position;
+    float rotation;
+    body->_poseStamp = Node::transformClock();
+    body->_world->nodeWorldPose(node, position, rotation);
     if (!force && body->_poseKnown && position == body->_nodeWorldPosition && rotation == body->_nodeWorldRotation) {
         return;
     }
@@ -88,19 +152,39 @@ void PhysicsWorld::syncBodyFromNode(PhysicsBody* body, bool force) {
     body->_bodyX = p.x;
     body->_bodyY = p.y;
     body->_bodyAngle = cpBodyGetAngle(body->_cpBody);
-}
-
-void PhysicsWorld::syncBodiesFromNodes() {
-    for (PhysicsBody* body : _bodies) {
-        if (cpBodyGetSpace(body->_cpBody) == _space) syncBodyFromNode(body, false);
+    // A static body's shapes keep the bounds and vertices they had where it was last indexed.
+    if (cpBodyGetType(body->_cpBody) == CP_BODY_TYPE_STATIC && cpBodyGetSpace(body->_cpBody)) {
+        body->_reindexWanted = true;
+        body->_world->requestSync(body);
     }
 }
 
-void PhysicsWorld::applyDamping(float dt) {
+bool PhysicsWorld::carriedByDynamicBody(const Node* node) const {
+    for (const Node* n = node->getParent(); n; n = n->getParent()) {
+        const PhysicsBody* body = n->getPhysicsBody();
+        if (body && body->_world == this && body->_dynamic) return true;
+    }
+    return false;
+}
+
+void PhysicsWorld::syncBodiesFromNodes() {
+    // No node moved since the last step but those its write-back set, and none of those
+    // carries another body: every body is where its node is.
+    if (_settledClock != 0 && _settledClock == Node::transformClock()) return;
+    bool nested = false;
     for (PhysicsBody* body : _bodies) {
+        if (body->_node && !nested) nested = carriedByDynamicBody(body->_node);
+        // Walking the parent chain's stamps is far cheaper than recomposing its transforms.
+        if (body->_poseKnown && body->_node && unmovedSince(body->_node, body->_poseStamp)) continue;
+        if (cpBodyGetSpace(body->_cpBody) == _space) syncBodyFromNode(body, false);
+    }
+    _nestedUnderDynamic = nested;
+    _settledClock = Node::transformClock();
+}
+
+void PhysicsWorld::applyDamping(float dt) {
+    for (PhysicsBody* body : dynamicBodies()) {
         cpBody* cpb = body->_cpBody;
-        if (cpBodyGetSpace(cpb) != _space || cpBodyGetType(cpb) != CP_BODY_TYPE_DYNAMIC) continue;
-        if (cpBodyIsSleeping(cpb)) continue;
         const double linear = clampFactor(1.0 - static_cast<double>(dt) * body->_linearDamping);
         const double angular = clampFactor(1.0 - static_cast<double>(dt) * body->_angularDamping);
         if (linear != 1.0) cpBodySetVelocity(cpb, cpvmult(cpBodyGetVelocity(cpb), linear));
@@ -109,43 +193,59 @@ void PhysicsWorld::applyDamping(float dt) {
 }
 
 void PhysicsWorld::writeBackToNodes() {
-    // Node setters run game code, which may remove bodies: walk a copy.
-    const std::vector<PhysicsBody*> bodies = _bodies;
-    for (PhysicsBody* body : bodies) {
-        if (body->_world != this) continue;
+    // Node setters run game code, which may add or remove bodies: walk a copy, and once the
+    // bodies changed, only those still in the world (a removed one may be gone).
+    _writeBackList = dynamicBodies();
+    _writingBack = true;
+    // Settled again after the write-back only when, since the sync before the step, nothing
+    // moved but the written-back nodes themselves.
+    bool settled = _settledClock != 0 && _settledClock == Node::transformClock() && !_nestedUnderDynamic;
+    for (PhysicsBody* body : _writeBackList) {
+        if (_membershipChanged && std::find(_bodies.begin(), _bodies.end(), body) == _bodies.end()) continue;
         cpBody* cpb = body->_cpBody;
         Node* node = body->_node;
-        if (!node || cpBodyGetSpace(cpb) != _space || cpBodyGetType(cpb) != CP_BODY_TYPE_DYNAMIC) continue;
+        if (body->_world != this || !node || cpBodyGetSpace(cpb) != _space || !body->_dynamic) continue;
         const cpVect p = cpBodyGetPosition(cpb);
         const double angle = cpBodyGetAngle(cpb);
         // An unmoved body leaves its node alone, so no rounding creeps in through the round trip.
         if (body->_poseKnown && p.x == body->_bodyX && p.y == body->_bodyY && angle == body->_bodyAngle) continue;
 
-        KeepAlive keep(node, body);
+        KeepAlive keep(node);
         Node* parent = node->getParent();
         const Vec2 world(static_cast<float>(p.x), static_cast<float>(p.y));
-        const Vec2 inParent = parent ? parent->convertToNodeSpace(world) : world;
+        Vec2 inParent = world;
+        float parentRotation = 0.f;
+        if (parent) {
+            const ParentFrame& frame = parentFrame(parent);
+            inParent = frame.toNode.apply(world);
+            parentRotation = frame.rotation;
+        }
         // Where the anchor lands in the parent differs from the position by a fixed amount
         // (the anchor itself when the node ignores it for positioning).
-        const Vec2 anchorOffset =
-            node->getNodeToParentTransform().apply(node->getAnchorPointInPoints()) - node->getPosition();
-        const float parentRotation = parent ? worldRotation(parent) : 0.f;
+        const Vec2 anchorOffset = anchorInParent(node) - node->getPosition();
         const float degrees = static_cast<float>(-angle * kDegreesPerRadian) - parentRotation;
 
         body->_writingBack = true;
+        Node::watchTransformsOf(node);
         node->setPosition(inParent - anchorOffset);
         node->setRotation(degrees);
+        if (Node::othersMoved()) settled = false;
+        Node::watchTransformsOf(nullptr);
         body->_writingBack = false;
 
         if (body->_node != node || cpBodyGetSpace(cpb) != _space) continue;
         body->_poseKnown = true;
-        body->_nodeWorldPosition = nodeWorldAnchor(node);
-        body->_nodeWorldRotation = worldRotation(node);
+        body->_poseStamp = Node::transformClock();
+        nodeWorldPose(node, body->_nodeWorldPosition, body->_nodeWorldRotation);
         const cpVect after = cpBodyGetPosition(cpb);
         body->_bodyX = after.x;
         body->_bodyY = after.y;
         body->_bodyAngle = cpBodyGetAngle(cpb);
     }
+    _writeBackList.clear();
+    _writingBack = false;
+    releaseRemovedDuringWriteBack();
+    _settledClock = settled && !_membershipChanged ? Node::transformClock() : 0;
 }
 
 }  // namespace engine

@@ -214,11 +214,9 @@ bool Image::encodePNG(std::vector<unsigned char>& out, bool withAlpha) const {
         image.format = PNG_FORMAT_RGB;
         source = rgb.data();
     }
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, source, 0, nullptr)) {
-        log("Image: PNG encoding failed: %s", image.message);
-        return false;
-    }
+    // Compressed once, into a buffer of the largest size the picture can take (libpng's bound),
+    // in place of a first pass that only measures.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     out.resize(size);
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, source, 0, nullptr)) {
         log("Image: PNG encoding failed: %s", image.message);

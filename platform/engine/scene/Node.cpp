@@ -47,7 +47,7 @@ Node* Node::create() {
     return nullptr;
 }
 
-Node::Node() {
+Node::Node() : _transformStamp(++s_transformClock) {
     Director* director = Director::getInstance();
     _scheduler = director->getScheduler();
     _actionManager = director->getActionManager();
@@ -725,9 +725,15 @@ std::string Node::getDescription() const {
 
 // --- protected -----------------------------------------------------------------------
 
+uint64_t Node::s_transformClock = 0;
+const Node* Node::s_watchedNode = nullptr;
+bool Node::s_otherNodeMoved = false;
+
 void Node::setTransformDirty() {
     _transformDirty = true;
     _transformUpdated = true;
+    _transformStamp = ++s_transformClock;
+    if (this != s_watchedNode) s_otherNodeMoved = true;
 }
 
 void Node::markDrawOrderChanged() {

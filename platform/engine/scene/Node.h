@@ -261,6 +261,20 @@ public:
     /// A short text for logs and test messages.
     virtual std::string getDescription() const;
 
+    /// When this node was made or its own transform last changed, on a clock shared by every
+    /// node (it ticks on each change). A node whose ancestors and itself all have stamps at or below a time
+    /// has the same world transform it had then; the physics world skips unmoved bodies so.
+    uint64_t getTransformStamp() const { return _transformStamp; }
+    /// The shared clock's present time.
+    static uint64_t transformClock() { return s_transformClock; }
+    /// Watches for transform changes of any node other than `node` (null: stops watching);
+    /// `othersMoved` tells whether one happened since the watch began.
+    static void watchTransformsOf(const Node* node) {
+        s_watchedNode = node;
+        s_otherNodeMoved = false;
+    }
+    static bool othersMoved() { return s_otherNodeMoved; }
+
 protected:
     Node();
 
@@ -320,6 +334,10 @@ protected:
 
     mutable bool _transformDirty = true;
     bool _transformUpdated = true;
+    uint64_t _transformStamp = 0;
+    static uint64_t s_transformClock;
+    static const Node* s_watchedNode;
+    static bool s_otherNodeMoved;
     mutable AffineTransform _transform;
     AffineTransform _modelViewTransform;
     bool _contentSizeDirty = true;

@@ -158,6 +158,7 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat forma
         log("Texture2D: %zu bytes given, %zu needed", dataLen, needed);
         return false;
     }
+    _fetchPixels = nullptr;
     _pixelFormat = format;
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
@@ -172,13 +173,24 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat forma
     return true;
 }
 
+void Texture2D::fetchPendingPixels() const {
+    if (!_fetchPixels) return;
+    std::function<void(Texture2D&)> fetch = std::move(_fetchPixels);
+    _fetchPixels = nullptr;
+    // The pixels are this texture's cache of the GPU's copy: reading them in is not a change
+    // the caller made, so it is done through a const reading.
+    fetch(const_cast<Texture2D&>(*this));
+}
+
 Color4B Texture2D::getPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _pixelsWide || y >= _pixelsHigh) return Color4B(0, 0, 0, 0);
+    fetchPendingPixels();
     const int bpp = bytesPerPixel(_pixelFormat);
     return decodePixel(_pixelFormat, _pixels.data() + (static_cast<size_t>(y) * _pixelsWide + x) * bpp);
 }
 
 std::vector<uint8_t> Texture2D::getRGBA8888Data() const {
+    fetchPendingPixels();
     const size_t count = static_cast<size_t>(_pixelsWide) * _pixelsHigh;
     const int bpp = bytesPerPixel(_pixelFormat);
     std::vector<uint8_t> out(count * 4);
@@ -195,6 +207,7 @@ std::vector<uint8_t> Texture2D::getRGBA8888Data() const {
 void Texture2D::fillPixels(const Color4B& color) {
     const int bpp = bytesPerPixel(_pixelFormat);
     if (bpp == 0) return;
+    _fetchPixels = nullptr;
     uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
     uint8_t encoded[4] = {0, 0, 0, 0};
     encodePixel(_pixelFormat, rgba, encoded);
@@ -206,6 +219,7 @@ bool Texture2D::setRGBA8888Data(const uint8_t* data, size_t dataLen) {
     const size_t count = static_cast<size_t>(_pixelsWide) * _pixelsHigh;
     const int bpp = bytesPerPixel(_pixelFormat);
     if (!data || dataLen < count * 4 || bpp == 0) return false;
+    _fetchPixels = nullptr;
     for (size_t i = 0; i < count; ++i) encodePixel(_pixelFormat, data + i * 4, _pixels.data() + i * bpp);
     ++_contentVersion;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,17 @@ public:
     void setPremultipliedAlpha(bool premultiplied) { _premultipliedAlpha = premultiplied; }
 
     /// The pixels in the texture's own format.
-    const std::vector<uint8_t>& getPixelData() const { return _pixels; }
+    const std::vector<uint8_t>& getPixelData() const {
+        fetchPendingPixels();
+        return _pixels;
+    }
+    /// Says the GPU's copy of the pixels is newer than the one in memory (a render target
+    /// was drawn into): `fetch` reads it in when the pixels are next read here. A GPU frame
+    /// then costs no read-back unless someone looks. Changing the pixels here drops it.
+    void setPendingPixels(std::function<void(Texture2D&)> fetch) { _fetchPixels = std::move(fetch); }
+    bool hasPendingPixels() const { return static_cast<bool>(_fetchPixels); }
+    /// Reads pending pixels in now (nothing when none are pending).
+    void fetchPendingPixels() const;
     /// One pixel as RGBA8888; x from the left, y from the top; transparent black outside.
     Color4B getPixel(int x, int y) const;
     /// All pixels as RGBA8888, top row first.
@@ -93,6 +104,7 @@ private:
     bool _antiAlias = true;
     std::vector<uint8_t> _pixels;
     uint64_t _contentVersion = 0;
+    mutable std::function<void(Texture2D&)> _fetchPixels;
     std::string _path;
 };
 

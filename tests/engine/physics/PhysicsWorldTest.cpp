@@ -415,9 +415,46 @@ TEST_F(PhysicsSceneTest, StaticBodyTurnsDynamicAndBackOutsideAndInsideSteps) {
     };
     world->step(kSubStep);
     EXPECT_FALSE(box.body->isDynamic());
-    EXPECT_EQ(cpBodyGetType(box.body->getCPBody()), CP_BODY_TYPE_KINEMATIC);
     EXPECT_EQ(box.body->getVelocity(), Vec2::ZERO);
-    (void)coin;
+
+    // From then on it follows its node: it stays where it stopped, and a coin shot at it
+    // bounces off it as off a wall.
+    onBegin = nullptr;
+    const Vec2 stoppedAt = box.node->getPosition();
+    coin.node->setPosition(Vec2(stoppedAt.x - 80.f, stoppedAt.y));
+    coin.body->setVelocity(Vec2(400.f, 0.f));
+    stepFrames(30);
+    EXPECT_EQ(box.node->getPosition(), stoppedAt);
+    EXPECT_LT(coin.body->getVelocity().x, 0.f);
+    EXPECT_LT(coin.node->getPositionX(), stoppedAt.x - 20.f - 16.f + 1.f);
+}
+
+// A body that follows its node is moved by moving the node, before a step or from inside a
+// contact callback: coins then meet it where it is now, never where it was.
+TEST_F(PhysicsSceneTest, MovedStaticItemIsMetWhereItIsNow) {
+    Placed wall = addItem(kWall, kOtherMask, Vec2(300.f, 100.f), Size(20.f, 200.f));
+    Placed coin = addCoin(Vec2(100.f, 100.f), Vec2(600.f, 0.f));
+    wall.node->setPosition(Vec2(160.f, 100.f));
+    stepFrames(30);
+    EXPECT_LT(coin.body->getVelocity().x, 0.f);
+    EXPECT_LT(coin.node->getPositionX(), 160.f - 10.f - 16.f + 1.f);
+    EXPECT_EQ(log.begins, 1);
+
+    // Moved away from inside the begin callback of a second hit: the coin passes where it was.
+    Placed second = addItem(kWall, kOtherMask, Vec2(40.f, 100.f), Size(20.f, 200.f));
+    onBegin = [&](PhysicsContact&) {
+        second.node->setPosition(Vec2(40.f, 500.f));
+        return false;
+    };
+    stepFrames(60);
+    EXPECT_LT(coin.node->getPositionX(), 40.f - 10.f - 16.f);
+    EXPECT_LT(coin.body->getVelocity().x, 0.f);
+    // Moved back in the coin's way, it is hit again where it now stands.
+    onBegin = nullptr;
+    const float x = coin.node->getPositionX();
+    second.node->setPosition(Vec2(x - 60.f, 100.f));
+    stepFrames(60);
+    EXPECT_GT(coin.body->getVelocity().x, 0.f);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <ostream>
 
 #include "GLTestSupport.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/ClippingRectangleNode.h"
 #include "engine/scene/DrawNode.h"
@@ -269,6 +272,34 @@ TEST_F(FramePixelsTest, SpritesOfOneTextureAreBatchedIntoOneDraw) {
     Frame frame = renderScene(scene);
     EXPECT_EQ(_backend->getDrawCallCount(), 1u);
     EXPECT_TRUE(gltest::near(frame.atFromBottom(150, 100), kGreen));
+}
+
+// Sprites that each carry a program state of their own, all of the same built-in program and
+// without values of their own, draw as one; a state with a value of its own starts a new call.
+TEST_F(FramePixelsTest, OwnStatesOfTheSameBuiltInProgramShareADraw) {
+    START_GL_ENGINE(Size(200.f, 200.f), Size(200.f, 200.f), 1.f);
+    Scene* scene = Scene::create();
+    Texture2D* texture = gltest::solidTexture(8, 8, kGreen);
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    ASSERT_NE(program, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setGLProgramState(GLProgramState::create(program));
+        sprite->setPosition(Vec2(4.f + 8.f * i, 100.f));
+        scene->addChild(sprite);
+    }
+    Frame frame = renderScene(scene);
+    EXPECT_EQ(_backend->getDrawCallCount(), 1u);
+    EXPECT_TRUE(gltest::near(frame.atFromBottom(150, 100), kGreen));
+
+    Sprite* tinted = Sprite::createWithTexture(texture);
+    GLProgramState* own = GLProgramState::create(program);
+    own->setUniformFloat("u_unused", 1.f);
+    tinted->setGLProgramState(own);
+    tinted->setPosition(Vec2(100.f, 150.f));
+    scene->addChild(tinted);
+    renderScene(scene);
+    EXPECT_EQ(_backend->getDrawCallCount(), 2u);
 }
 
 }  // namespace

@@ -212,24 +212,37 @@ TEST_F(EffectTest, BlurSpriteDrawsAHalfSizeBlurredCopy) {
     ASSERT_NE(blurred->getTexture(), nullptr);
     EXPECT_NE(blurred->getTexture(), texture);
 
-    // One pass into the new texture: cleared to transparent black, the source's quad through the blur.
+    // Two passes, each into a texture cleared to transparent black: across, halved across only,
+    // then down from that picture, halved down only, into the copy. Same radius and samples.
     const auto& records = renderBackend()->getRecords();
-    ASSERT_GE(records.size(), 3u);
+    ASSERT_GE(records.size(), 6u);
     EXPECT_EQ(records.front().kind, Record::Kind::TARGET_BEGIN);
-    EXPECT_EQ(records.front().textureName, blurred->getTexture()->getName());
-    const auto quads = renderBackend()->getRecords(Record::Kind::QUADS);
-    ASSERT_EQ(quads.size(), 1u);
-    const Record& quad = quads.front();
-    EXPECT_EQ(quad.targetDepth, 1);
-    EXPECT_EQ(quad.textureName, texture->getName());
-    ASSERT_NE(quad.programState, nullptr);
-    EXPECT_FLOAT_EQ(quad.uniforms.at("blurRadius").floats[0], 15.f);
-    EXPECT_FLOAT_EQ(quad.uniforms.at("sampleNum").floats[0], 5.f);
-    EXPECT_FLOAT_EQ(quad.uniforms.at("resolution").floats[0], texture->getContentSizeInPixels().width);
-    EXPECT_FLOAT_EQ(quad.uniforms.at("resolution").floats[1], texture->getContentSizeInPixels().height);
-    EXPECT_FLOAT_EQ(quad.modelView.a, 0.5f);
-    EXPECT_FLOAT_EQ(quad.modelView.d, 0.5f);
     EXPECT_EQ(records.back().kind, Record::Kind::TARGET_END);
+    const auto quads = renderBackend()->getRecords(Record::Kind::QUADS);
+    ASSERT_EQ(quads.size(), 2u);
+    const Record& across = quads[0];
+    const Record& down = quads[1];
+    EXPECT_EQ(across.targetDepth, 1);
+    EXPECT_EQ(down.targetDepth, 1);
+    EXPECT_EQ(across.textureName, texture->getName());
+    EXPECT_NE(down.textureName, texture->getName());
+    EXPECT_NE(down.textureName, blurred->getTexture()->getName());
+    for (const Record* quad : {&across, &down}) {
+        ASSERT_NE(quad->programState, nullptr);
+        EXPECT_FLOAT_EQ(quad->uniforms.at("blurRadius").floats[0], 15.f);
+        EXPECT_FLOAT_EQ(quad->uniforms.at("sampleNum").floats[0], 5.f);
+        // Both pictures have the source's rows, so the pass down steps as the one-pass blur did.
+        EXPECT_FLOAT_EQ(quad->uniforms.at("resolution").floats[1], texture->getContentSizeInPixels().height);
+    }
+    EXPECT_FLOAT_EQ(across.uniforms.at("resolution").floats[0], texture->getContentSizeInPixels().width);
+    EXPECT_EQ(across.uniforms.at("direction").floats[0], 1.f);
+    EXPECT_EQ(across.uniforms.at("direction").floats[1], 0.f);
+    EXPECT_EQ(down.uniforms.at("direction").floats[0], 0.f);
+    EXPECT_EQ(down.uniforms.at("direction").floats[1], 1.f);
+    EXPECT_FLOAT_EQ(across.modelView.a, 0.5f);
+    EXPECT_FLOAT_EQ(across.modelView.d, 1.f);
+    EXPECT_FLOAT_EQ(down.modelView.a, 1.f);
+    EXPECT_FLOAT_EQ(down.modelView.d, 0.5f);
 }
 
 TEST_F(EffectTest, BlurSpriteWithoutTheShaderStillCopiesThePicture) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <unordered_map>
 
@@ -246,9 +247,23 @@ struct GLES2RenderBackend::State {
     Program spriteAlphaTest;
     Program colorAlphaTest;
     std::unordered_map<const GLProgram*, CompiledProgram> programs;
+    /// Linked GL programs by their sources, shared by every program object with the same
+    /// sources (effects make a new one each time; linking again costs milliseconds on a
+    /// software rasteriser). Uniform values are set on every draw, so sharing is safe.
+    struct SharedLink {
+        GLuint id = 0;
+        int users = 0;
+    };
+    std::unordered_map<std::string, SharedLink> links;
+    std::unordered_map<GLuint, std::string> linkKeys;
+    /// Links no program uses any more, oldest first: kept for the next program of the same
+    /// sources (a popup's blur is made anew each time), a few at most.
+    std::deque<GLuint> idleLinks;
     std::set<const GLProgram*> warnedPrograms;
     std::unordered_map<uint32_t, TextureEntry> textures;
     std::unordered_map<uint32_t, TargetFramebuffer> targetFramebuffers;
+    /// Render targets whose pixels in memory wait for a read-back (by texture name).
+    std::set<uint32_t> pendingReadBacks;
     GLuint vertexBuffer = 0;
     GLuint frameFbo = 0;
     GLuint frameColor = 0;
@@ -279,6 +294,60 @@ void readLocations(GLuint id, GLint& projection, GLint& sampler, GLint& threshol
 
 }  // namespace
 
+namespace {
+
+// A linked program for the sources, shared with earlier programs of the same sources.
+GLuint acquireLink(GLES2RenderBackend::State& s, const std::string& vertex, const std::string& fragment,
+                   std::string& error) {
+    std::string key;
+    key.reserve(vertex.size() + fragment.size() + 1);
+    key.append(vertex).push_back('\0');
+    key.append(fragment);
+    auto it = s.links.find(key);
+    if (it != s.links.end()) {
+        ++it->second.users;
+        return it->second.id;
+    }
+    const GLuint id = linkProgram(vertex, fragment, error);
+    if (!id) return 0;
+    s.links[key] = GLES2RenderBackend::State::SharedLink{id, 1};
+    s.linkKeys[id] = key;
+    return id;
+}
+
+void releaseLink(GLES2RenderBackend::State& s, GLuint id) {
+    if (!id) return;
+    auto key = s.linkKeys.find(id);
+    if (key == s.linkKeys.end()) {
+        glDeleteProgram(id);
+        return;
+    }
+    auto link = s.links.find(key->second);
+    if (link != s.links.end() && --link->second.users > 0) return;
+    s.idleLinks.push_back(id);
+    constexpr size_t kIdleLinksKept = 8;
+    while (s.idleLinks.size() > kIdleLinksKept) {
+        const GLuint oldest = s.idleLinks.front();
+        s.idleLinks.pop_front();
+        auto oldestKey = s.linkKeys.find(oldest);
+        if (oldestKey == s.linkKeys.end()) continue;
+        auto oldestLink = s.links.find(oldestKey->second);
+        if (oldestLink != s.links.end() && oldestLink->second.users > 0) continue;  // in use again
+        if (oldestLink != s.links.end()) s.links.erase(oldestLink);
+        s.linkKeys.erase(oldestKey);
+        glDeleteProgram(oldest);
+    }
+}
+
+void dropLinks(GLES2RenderBackend::State& s) {
+    for (const auto& entry : s.linkKeys) glDeleteProgram(entry.first);
+    s.linkKeys.clear();
+    s.links.clear();
+    s.idleLinks.clear();
+}
+
+}  // namespace
+
 std::unique_ptr<GLES2RenderBackend> GLES2RenderBackend::create(int pixelsWide, int pixelsHigh, bool offscreen) {
     std::unique_ptr<GLES2RenderBackend> backend(new GLES2RenderBackend());
     if (!backend->init(pixelsWide, pixelsHigh, offscreen)) return nullptr;
@@ -290,8 +359,8 @@ GLES2RenderBackend::GLES2RenderBackend() : _state(new State()) {}
 GLES2RenderBackend::~GLES2RenderBackend() {
     State& s = *_state;
     dropTextures();
-    for (auto& entry : s.programs)
-        if (entry.second.program.id) glDeleteProgram(entry.second.program.id);
+    s.programs.clear();
+    dropLinks(s);
     for (State::Program* p : {&s.sprite, &s.color, &s.spriteAlphaTest, &s.colorAlphaTest})
         if (p->id) glDeleteProgram(p->id);
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -561,8 +630,22 @@ void purgeTextures(State& s) {
 
 }  // namespace
 
+namespace {
+
+// Reads in every pending render target while its GL objects still exist.
+void readBackPending(State& s) {
+    const std::set<uint32_t> pending = s.pendingReadBacks;
+    for (uint32_t name : pending) {
+        if (Texture2D* t = Texture2D::findByName(name)) t->fetchPendingPixels();
+    }
+    s.pendingReadBacks.clear();
+}
+
+}  // namespace
+
 void GLES2RenderBackend::dropTextures() {
     State& s = *_state;
+    readBackPending(s);
     for (auto& entry : s.textures) glDeleteTextures(1, &entry.second.id);
     for (auto& entry : s.targetFramebuffers) {
         glDeleteFramebuffers(1, &entry.second.fbo);
@@ -583,11 +666,11 @@ State::Program* compiledProgram(State& s, GLProgram* program) {
     if (compiled.generation == program->getLinkGeneration() && (compiled.program.id || compiled.failed)) {
         return compiled.failed ? nullptr : &compiled.program;
     }
-    if (compiled.program.id) glDeleteProgram(compiled.program.id);
+    releaseLink(s, compiled.program.id);
     compiled = State::CompiledProgram();
     compiled.generation = program->getLinkGeneration();
     std::string error;
-    GLuint id = linkProgram(program->getVertexSource(), program->getFragmentSource(), error);
+    GLuint id = acquireLink(s, program->getVertexSource(), program->getFragmentSource(), error);
     if (!id) {
         compiled.failed = true;
         if (s.warnedPrograms.insert(program).second) {
@@ -731,9 +814,14 @@ std::vector<Vertex>& batchFor(State& s, uint64_t& drawCalls, bool textured, uint
     // Custom programs are drawn one command at a time: their uniforms may change between commands.
     const bool batchable = !programState || !programState->getGLProgram() ||
                            isBuiltinProgram(programState->getGLProgram());
-    const bool same = b.active && b.textured == textured && b.textureName == textureName &&
-                      b.programState == programState && b.blend == blend && batchable &&
-                      b.vertices.size() + adding <= kMaxBatchVertices;
+    // Program states of their own but the same built-in program and no values of their own
+    // (every sprite has one) draw alike, so their quads share the call.
+    const bool sameState =
+        b.programState == programState ||
+        (b.programState && programState && b.programState->getGLProgram() == programState->getGLProgram() &&
+         b.programState->getUniformValues().empty() && programState->getUniformValues().empty());
+    const bool same = b.active && b.textured == textured && b.textureName == textureName && sameState &&
+                      b.blend == blend && batchable && b.vertices.size() + adding <= kMaxBatchVertices;
     if (!same) {
         flushBatch(s, drawCalls);
         b.active = true;
@@ -788,6 +876,9 @@ void GLES2RenderBackend::endFrame() {
     s.inFrame = false;
     _drawCallsLastFrame = _drawCalls;
     _drawCalls = 0;
+    // Off-screen no buffer swap ends the frame, so the driver would keep queuing every frame's
+    // work (and the memory it holds); finishing here bounds it to one frame.
+    if (_offscreen) glFinish();
 }
 
 void GLES2RenderBackend::drawQuads(const QuadCommand& command) {
@@ -1004,6 +1095,31 @@ void GLES2RenderBackend::beginRenderTarget(Texture2D* target, const RenderTarget
     if (mask) glClear(mask);
 }
 
+namespace {
+
+// Reads a render target's pixels back into its texture's memory, then binds the surface in use.
+void readBackTarget(State& s, uint64_t& drawCalls, Texture2D& t) {
+    s.pendingReadBacks.erase(t.getName());
+    auto fb = s.targetFramebuffers.find(t.getName());
+    if (fb == s.targetFramebuffers.end() || !fb->second.complete) return;
+    flushBatch(s, drawCalls);
+    const int w = t.getPixelsWide();
+    const int h = t.getPixelsHigh();
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb->second.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's first row is the picture's top row (the target is drawn upside down).
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    t.setRGBA8888Data(pixels.data(), pixels.size());
+    // The GL texture already holds these pixels.
+    auto it = s.textures.find(t.getName());
+    if (it != s.textures.end() && t.getPixelFormat() == Texture2D::PixelFormat::RGBA8888)
+        it->second.version = t.getContentVersion();
+    bindSurface(s.current());
+}
+
+}  // namespace
+
 void GLES2RenderBackend::endRenderTarget(Texture2D* target) {
     State& s = *_state;
     flushBatch(s, _drawCalls);
@@ -1014,21 +1130,12 @@ void GLES2RenderBackend::endRenderTarget(Texture2D* target) {
     State::Surface surface = s.targets.back();
     s.targets.pop_back();
     if (surface.target != target) log("gl: render targets ended out of order");
-    if (!surface.discard && surface.target) {
-        Texture2D* t = surface.target;
-        const int w = t->getPixelsWide();
-        const int h = t->getPixelsHigh();
-        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        // GL's first row is the picture's top row (the target is drawn upside down).
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        t->setRGBA8888Data(pixels.data(), pixels.size());
-        // The GL texture already holds these pixels.
-        auto it = s.textures.find(t->getName());
-        if (it != s.textures.end() && t->getPixelFormat() == Texture2D::PixelFormat::RGBA8888)
-            it->second.version = t->getContentVersion();
-    }
     bindSurface(s.current());
+    if (!surface.discard && surface.target) {
+        // The pixels stay on the GPU until someone reads them in memory.
+        s.pendingReadBacks.insert(surface.target->getName());
+        surface.target->setPendingPixels([this](Texture2D& t) { readBackTarget(*_state, _drawCalls, t); });
+    }
 }
 
 bool GLES2RenderBackend::compileProgram(GLProgram* program, std::string& error) {
@@ -1038,10 +1145,10 @@ bool GLES2RenderBackend::compileProgram(GLProgram* program, std::string& error) 
     }
     State& s = *_state;
     State::CompiledProgram& compiled = s.programs[program];
-    if (compiled.program.id) glDeleteProgram(compiled.program.id);
+    releaseLink(s, compiled.program.id);
     compiled = State::CompiledProgram();
     s.currentProgram = 0;
-    GLuint id = linkProgram(program->getVertexSource(), program->getFragmentSource(), error);
+    GLuint id = acquireLink(s, program->getVertexSource(), program->getFragmentSource(), error);
     if (!id) {
         s.programs.erase(program);
         return false;
@@ -1060,7 +1167,7 @@ void GLES2RenderBackend::releaseProgram(GLProgram* program) {
     auto it = s.programs.find(program);
     if (it == s.programs.end()) return;
     flushBatch(s, _drawCalls);
-    if (it->second.program.id) glDeleteProgram(it->second.program.id);
+    releaseLink(s, it->second.program.id);
     if (s.currentProgram == it->second.program.id) s.currentProgram = 0;
     s.programs.erase(it);
     s.warnedPrograms.erase(program);
