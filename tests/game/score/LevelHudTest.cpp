@@ -413,6 +413,7 @@ TEST_F(LevelHudTest, PauseAndResumeAndThePauseHoldsOneBlurredPicture) {
         }
     }
     EXPECT_EQ(blurs, 1u);
+    frames.advance(PopupLayer::APPEARING_SECONDS);  // the player sees the pause before tapping
     ASSERT_TRUE(ui.tap(access->pauseLayer()->getResumeButton()));
     EXPECT_FALSE(access->paused());
     EXPECT_FALSE(access->pauseLayer()->isVisible());
@@ -428,6 +429,7 @@ TEST_F(LevelHudTest, GivingUpAnAnsweredChallengeRejectsItAndGoesHome) {
     ASSERT_NE(open("Math", 0, GameModeVersus), nullptr);
     EXPECT_NE(access->pauseLayer()->getChildByName(PauseLayer::kOpponentBadgeName), nullptr);
     scene->didClickPause(nullptr);
+    frames.advance(PopupLayer::APPEARING_SECONDS);
     ASSERT_TRUE(ui.tap(access->pauseLayer()->getLeaveButton()));
     ASSERT_TRUE(pumpUntilRequests(1));
     auto puts = requestsTo("PUT", "/api/users/42/games/123456789012");
