@@ -9,6 +9,8 @@
 #include "Items/Coin.h"
 #include "ScoreTestSupport.h"
 #include "Scenes/GameScene.h"
+#include "IAPEventHandler.h"
+#include "Scenes/Layers/HudLayer.h"
 #include "Scenes/Layers/PauseLayer.h"
 #include "Scenes/Layers/ScoreLayer.h"
 #include "Scenes/Layers/TutorialFinishLayer.h"
@@ -24,6 +26,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "store/StoreInventory.h"
+#include "store/StoreService.h"
 
 /// Reads and sets the level scene's state for these tests (the scene names it its friend).
 class GameSceneTestAccess {
@@ -244,6 +247,29 @@ TEST_F(LevelHudTest, APaidRetryTakesItsChipsFromTheStoreUntilTheyRunShort) {
     EXPECT_EQ(balance("currency_chips"), 20);
     EXPECT_EQ(access->retries(), 2);
     EXPECT_FALSE(access->retryButton()->isEnabled()) << "20 chips do not pay another retry";
+}
+
+// The chips a paid retry spends show on the chip counter of the menus that follow, as the
+// game wires the store's balance changes (through its event bridge).
+TEST_F(LevelHudTest, TheChipCounterAfterAPaidRetryShowsTheNewBalance) {
+    IAPEventHandler bridge;
+    store::StoreService::getInstance()->getEventDispatcher()->addEventHandler(&bridge);
+    signIn();
+    giveChips(120);
+    ApiManager::getInstance()->loadScore();
+    ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
+    access->recordShot(true);
+    frames.step();
+    ASSERT_TRUE(ui.tap(access->retryButton()));
+    ASSERT_EQ(balance("currency_chips"), 70);
+
+    HudLayer* counter = HudLayer::create();
+    ASSERT_NE(counter, nullptr);
+    scene->addChild(counter);
+    frames.step();
+    ASSERT_NE(counter->getChipsLabel(), nullptr);
+    EXPECT_EQ(counter->getChipsLabel()->getString(), "70");
+    store::StoreService::getInstance()->getEventDispatcher()->removeEventHandler(&bridge);
 }
 
 TEST_F(LevelHudTest, ARetryWithoutAShotChargesNothing) {
