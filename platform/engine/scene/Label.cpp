@@ -69,11 +69,29 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
 
 bool isSpace(uint32_t cp) { return cp == ' ' || cp == '\t'; }
 
-float measure(const FontFreeType& font, float size, const std::vector<uint32_t>& cps, size_t begin, size_t end) {
+// The label's font with the default font behind it, chosen glyph by glyph: a character the
+// label's font lacks is measured and drawn from the fallback when the fallback has it.
+struct GlyphFonts {
+    const FontFreeType* primary;
+    const FontFreeType* fallback;
+
+    const FontFreeType& of(uint32_t cp) const {
+        if (!fallback || cp < 0x20 || primary->hasGlyph(cp) || !fallback->hasGlyph(cp)) return *primary;
+        return *fallback;
+    }
+    float advance(uint32_t cp, float size) const { return of(cp).getAdvance(cp, size); }
+    // Kerning only between two glyphs of the same font.
+    float kerning(uint32_t left, uint32_t right, float size) const {
+        const FontFreeType& a = of(left);
+        return &a == &of(right) ? a.getKerning(left, right, size) : 0.f;
+    }
+};
+
+float measure(const GlyphFonts& font, float size, const std::vector<uint32_t>& cps, size_t begin, size_t end) {
     float width = 0.f;
     for (size_t i = begin; i < end; ++i) {
-        if (i > begin) width += font.getKerning(cps[i - 1], cps[i], size);
-        width += font.getAdvance(cps[i], size);
+        if (i > begin) width += font.kerning(cps[i - 1], cps[i], size);
+        width += font.advance(cps[i], size);
     }
     return width;
 }
@@ -155,6 +173,12 @@ bool Label::setTTFConfig(const TTFConfig& config) {
     _config = config;
     _resolvedFontPath = path;
     _font = font;
+    _fallbackFont = nullptr;
+    const std::string defaultFont = FontResolver::getInstance()->getDefaultFontPath();
+    if (!defaultFont.empty()) {
+        const std::string fallbackPath = FontResolver::getInstance()->resolveWithoutDefault(defaultFont);
+        if (!fallbackPath.empty() && fallbackPath != path) _fallbackFont = FontFreeType::get(fallbackPath);
+    }
     relayout();
     return true;
 }
@@ -228,7 +252,7 @@ void Label::relayout() {
         setContentSize(Size(_dimensions.width, _dimensions.height));
         return;
     }
-    const FontFreeType& font = *_font;
+    const GlyphFonts font{_font.get(), _fallbackFont.get()};
     const float size = _config.fontSize;
     const float wrap = _dimensions.width > 0.f ? _dimensions.width : _maxLineWidth;
     const std::vector<uint32_t> all = decodeUtf8(_text);
@@ -297,7 +321,7 @@ void Label::relayout() {
 
     float textWidth = 0.f;
     for (const Line& l : _lines) textWidth = std::max(textWidth, l.width);
-    const float textHeight = _lines.size() * font.getLineHeight(size);
+    const float textHeight = _lines.size() * _font->getLineHeight(size);
     setContentSize(Size(_dimensions.width > 0.f ? _dimensions.width : textWidth,
                         _dimensions.height > 0.f ? _dimensions.height : textHeight));
 }
@@ -310,10 +334,10 @@ bool Label::renderToImage(Image& out, float scale) const {
     if (width <= 0 || height <= 0 || width > Image::MAX_DIMENSION || height > Image::MAX_DIMENSION) return false;
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
 
-    const FontFreeType& font = *_font;
+    const GlyphFonts font{_font.get(), _fallbackFont.get()};
     const float size = _config.fontSize;
-    const float lineHeight = font.getLineHeight(size);
-    const float ascender = font.getAscender(size);
+    const float lineHeight = _font->getLineHeight(size);
+    const float ascender = _font->getAscender(size);
     const float textHeight = _lines.size() * lineHeight;
     float top = 0.f;
     if (_vAlignment == TextVAlignment::CENTER) top = (box.height - textHeight) / 2.f;
@@ -324,7 +348,7 @@ bool Label::renderToImage(Image& out, float scale) const {
         auto it = glyphs.find(cp);
         if (it == glyphs.end()) {
             FontFreeType::GlyphBitmap bitmap;
-            font.renderGlyph(cp, size * scale, bitmap);
+            font.of(cp).renderGlyph(cp, size * scale, bitmap);
             it = glyphs.emplace(cp, std::move(bitmap)).first;
         }
         return it->second;
@@ -340,7 +364,7 @@ bool Label::renderToImage(Image& out, float scale) const {
             float pen = x + dx;
             for (size_t k = 0; k < line.codePoints.size(); ++k) {
                 const uint32_t cp = line.codePoints[k];
-                if (k > 0) pen += font.getKerning(line.codePoints[k - 1], cp, size);
+                if (k > 0) pen += font.kerning(line.codePoints[k - 1], cp, size);
                 const FontFreeType::GlyphBitmap& g = glyphOf(cp);
                 const int originX = static_cast<int>(std::lround(pen * scale)) + g.left;
                 const int originY = static_cast<int>(std::lround(baseline * scale)) - g.top;
@@ -354,7 +378,7 @@ bool Label::renderToImage(Image& out, float scale) const {
                         if (coverage) blendOver(&pixels[(static_cast<size_t>(py) * width + px) * 4], color, coverage);
                     }
                 }
-                pen += font.getAdvance(cp, size);
+                pen += font.advance(cp, size);
             }
         }
     };

@@ -123,6 +123,9 @@ protected:
     TTFConfig _config;
     std::string _resolvedFontPath;
     std::shared_ptr<FontFreeType> _font;
+    /// The default font, for the characters `_font` lacks (null when it is the same file or
+    /// there is none): a password mask or Greek letters in a display font still show.
+    std::shared_ptr<FontFreeType> _fallbackFont;
     std::string _text;
     std::vector<Line> _lines;
     Size _dimensions;
