@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "GameManager.h"
@@ -43,6 +44,33 @@
 using namespace engine;
 
 namespace {
+
+// A name too long for the room left of the row's buttons is cut, character by character,
+// and ends in "…", so no button covers it.
+void fitNameBeforeButtons(TableViewCell* cell, float rowEnd) {
+    auto* name = dynamic_cast<Label*>(cell->getChildByName("nameLbl"));
+    if (!name) return;
+    float end = rowEnd;
+    if (Node* menu = cell->getChildByName("btnMenu")) {
+        for (Node* item : menu->getChildren()) {
+            const float left = menu->getPositionX() + item->getPositionX() -
+                               item->getAnchorPoint().x * item->getContentSize().width * item->getScaleX();
+            end = std::min(end, left);
+        }
+    }
+    const float room = end - name->getPositionX() - 4.f;
+    std::string text = name->getString();
+    if (room <= 0.f || name->getContentSize().width <= room) return;
+    while (!text.empty()) {
+        // Drop one UTF-8 character from the end.
+        size_t cut = text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.erase(cut);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        name->setString(text + "\u2026");
+        if (name->getContentSize().width <= room) return;
+    }
+}
 
 const Color3B kTransitionColor(98, 221, 251);
 const Color3B kBlack(0, 0, 0);
@@ -583,6 +611,7 @@ TableViewCell* StartScene::tableCellAtIndex(CustomTableView* table, long idx) {
     }
     // 7.
     rebuildButtons(cell, idx, game, sides.me, sides.other);
+    fitNameBeforeButtons(cell, 0.95f * visibleSize.width);
     return cell;
 }
 

@@ -143,7 +143,8 @@ const std::vector<ScreenEntry>& screenTable() {
         {"score-solo", {}, nullptr,
          [](ScreenContext& c) {
              if (GameScene* scene = level(c, "Math", 0)) scene->didScore();
-             c.pumpFor(6000ms);
+             // While the points and the bonus rows show (later the overlay leaves for home).
+             c.frames.advance(2.5f);
          }},
         {"score-versus", {}, scriptAccount,
          [](ScreenContext& c) {

@@ -119,6 +119,10 @@ protected:
 
     void relayout();
     void markTextureDirty() { _textureDirty = true; }
+    /// The picture of `renderToImage`; with `withOverhang` it also holds the ink that lies
+    /// beyond the content box (swashes, overhanging italics), whose size in pixels left of
+    /// and above the box comes back in the margins.
+    bool renderPicture(Image& out, float scale, bool withOverhang, int& marginLeft, int& marginTop) const;
 
     TTFConfig _config;
     std::string _resolvedFontPath;

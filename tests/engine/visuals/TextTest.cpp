@@ -230,6 +230,22 @@ TEST_F(TextTest, CharactersTheFontLacksAreDrawnFromTheDefaultFont) {
     EXPECT_EQ(mixed->getLineHeight(), latin->getLineHeight());
 }
 
+// A script font's swash past the last advance (the "d" of the pause's "Paused") is drawn,
+// not cut at the content box: the texture grows by the overhang and the box stays.
+TEST_F(TextTest, InkBeyondTheAdvanceIsDrawnNotCut) {
+    copyFont(std::string(PENNIVO_RESOURCE_DIR) + "/fonts/LeckerliOne-Regular.ttf", "fonts/LeckerliOne-Regular.ttf");
+    Director::getInstance()->setContentScaleFactor(2.f);
+    Label* title = Label::createWithTTF("Paused", "fonts/LeckerliOne-Regular.ttf", 42.f);
+    ASSERT_NE(title, nullptr);
+    Image inBox;
+    ASSERT_TRUE(title->renderToImage(inBox, 2.f));
+    Texture2D* texture = title->getTextTexture();
+    ASSERT_NE(texture, nullptr);
+    const int boxPixels = static_cast<int>(std::ceil(title->getContentSize().width * 2.f));
+    EXPECT_EQ(inBox.getWidth(), boxPixels) << "the box picture keeps the content size";
+    EXPECT_GT(texture->getPixelsWide(), boxPixels) << "the drawn picture holds the overhang";
+}
+
 TEST_F(TextTest, MalformedUtf8IsShownNotFatal) {
     Label* text = label(std::string("ok\xC3(\xFF", 5));
     ASSERT_NE(text, nullptr);

@@ -584,9 +584,10 @@ def ui_pictures():
     p["placeholder_shop.png"] = (72, 72, placeholder_shop)
     p["btn_tab.png"] = (120, 36, tab(False))
     p["btn_tab_pressed.png"] = (120, 36, tab(True))
-    p["btn_small.png"] = (128, 40, pill_button(GREEN))
-    p["btn_small_pressed.png"] = (128, 40, pill_button(GREEN, pressed=True))
-    p["btn_small_disabled.png"] = (128, 40, pill_button(GREEN, pressed=True, disabled=True))
+    # Narrow enough that an invitation row's PLAY and DECLINE leave room for the name.
+    p["btn_small.png"] = (96, 36, pill_button(GREEN))
+    p["btn_small_pressed.png"] = (96, 36, pill_button(GREEN, pressed=True))
+    p["btn_small_disabled.png"] = (96, 36, pill_button(GREEN, pressed=True, disabled=True))
     p["btn_default.png"] = (240, 52, pill_button(ORANGE))
     p["btn_default_pressed.png"] = (240, 52, pill_button(ORANGE, pressed=True))
     p["btn_facebook.png"] = (240, 52, pill_button(FB_BLUE, icon=facebook_f))
