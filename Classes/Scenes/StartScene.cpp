@@ -45,8 +45,8 @@ using namespace engine;
 
 namespace {
 
-// A name too long for the room left of the row's buttons is cut, character by character,
-// and ends in "…", so no button covers it.
+// A name too long for the room left of the row's buttons is cut and ends in "…", so no
+// button covers it.
 void fitNameBeforeButtons(TableViewCell* cell, float rowEnd) {
     auto* name = dynamic_cast<Label*>(cell->getChildByName("nameLbl"));
     if (!name) return;
@@ -58,18 +58,7 @@ void fitNameBeforeButtons(TableViewCell* cell, float rowEnd) {
             end = std::min(end, left);
         }
     }
-    const float room = end - name->getPositionX() - 4.f;
-    std::string text = name->getString();
-    if (room <= 0.f || name->getContentSize().width <= room) return;
-    while (!text.empty()) {
-        // Drop one UTF-8 character from the end.
-        size_t cut = text.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        text.erase(cut);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        name->setString(text + "\u2026");
-        if (name->getContentSize().width <= room) return;
-    }
+    GameUtils::fitLabelToWidth(name, end - name->getPositionX() - 4.f);
 }
 
 const Color3B kTransitionColor(98, 221, 251);

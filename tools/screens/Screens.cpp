@@ -146,6 +146,12 @@ const std::vector<ScreenEntry>& screenTable() {
              // While the points and the bonus rows show (later the overlay leaves for home).
              c.frames.advance(2.5f);
          }},
+        {"score-solo-fading-in", {}, nullptr,
+         [](ScreenContext& c) {
+             // A quarter of a second into the win: the blurred level fades in over the level.
+             if (GameScene* scene = level(c, "Math", 0)) scene->didScore();
+             c.frames.advance(0.25f);
+         }},
         {"score-versus", {}, scriptAccount,
          [](ScreenContext& c) {
              GameManager::getInstance()->setFinalPlayer(false);

@@ -19,6 +19,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
@@ -37,6 +38,7 @@ public:
     bool ready() const { return s->ready && !s->zooming && !s->undoing && !s->rebuildingPhysics; }
     bool undoing() const { return s->undoing; }
     bool paused() const { return s->paused; }
+    const std::vector<Coin*>& coins() const { return s->coins; }
     bool finished() const { return s->finished; }
     bool inputEnabled() const { return s->inputEnabled; }
     int moves() const { return s->moves; }
@@ -270,6 +272,19 @@ TEST_F(LevelHudTest, TheChipCounterAfterAPaidRetryShowsTheNewBalance) {
     ASSERT_NE(counter->getChipsLabel(), nullptr);
     EXPECT_EQ(counter->getChipsLabel()->getString(), "70");
     store::StoreService::getInstance()->getEventDispatcher()->removeEventHandler(&bridge);
+}
+
+// A won level stands still under its blurred picture: a coin still rolling when the button
+// is struck stops where the picture shows it.
+TEST_F(LevelHudTest, AWonLevelStandsStillUnderItsBlurredPicture) {
+    ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
+    Coin* coin = access->coins().at(0);
+    ASSERT_NE(coin->getPhysicsBody(), nullptr);
+    coin->getPhysicsBody()->setVelocity(engine::Vec2(0.f, 300.f));
+    scene->didScore();
+    const engine::Vec2 atWin = coin->getPosition();
+    frames.advance(0.5f);
+    EXPECT_EQ(coin->getPosition(), atWin);
 }
 
 TEST_F(LevelHudTest, ARetryWithoutAShotChargesNothing) {
