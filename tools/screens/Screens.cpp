@@ -14,6 +14,7 @@
 #include "Scenes/StartScene.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
 #include "TestBackend.h"
+#include "engine/base/Value.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
@@ -124,7 +125,7 @@ void typeLogin(ScreenContext& c) {
         password->openKeyboard();
         password->insertText("s3cret-Ωmega");
     }
-    c.frames.advance(0.5f);
+    c.frames.advance(0.2f);  // inside the caret's first half second
 }
 
 }  // namespace
@@ -162,6 +163,19 @@ const std::vector<ScreenEntry>& screenTable() {
                                                         ", \"opponent\": " + player(7, kLongName, 9000, "NZ") + "}"));
              if (GameScene* scene = level(c, "Math", 0, GameModeVersus)) scene->didScore();
              c.pumpFor(8000ms);
+         }},
+        {"score-versus-result", {}, scriptAccount,
+         [](ScreenContext& c) {
+             // The player answered a challenge: both scores, the chips, Rematch and Dashboard.
+             GameManager* game = GameManager::getInstance();
+             game->setFinalPlayer(true);
+             game->setGameId(777);
+             game->setMe({{"id", engine::Value(42)}, {"username", engine::Value("Penny")}, {"score", engine::Value(0)}});
+             game->setOpponent({{"id", engine::Value(7)}, {"username", engine::Value(kLongName)},
+                                {"score", engine::Value(9000)}, {"country", engine::Value("NZ")}});
+             c.backend.on("PUT", "/api/users/42/games/777", ScriptedAnswer::noBody(204));
+             if (GameScene* scene = level(c, "Math", 0, GameModeVersus)) scene->didScore();
+             c.pumpFor(9000ms);
          }},
         {"login", {false, true}, nullptr,
          [](ScreenContext& c) {
