@@ -174,9 +174,15 @@ void GameApp::initStore() {
     engine::ValueMap commonParams;
     commonParams["customSecret"] = engine::Value(config->getStoreSecret());
     service->setCommonParams(commonParams);
-    if (config->getStoreSecret().empty()) engine::log("app: the settings hold no store secret");
-    if (!service->startOnlineService(config->getStoreGameKey(), config->getStoreEnvironmentKey())) {
-        engine::log("app: the store's online service did not start (game or environment key missing)");
+    // An unconfigured store (the shipped settings) is a normal offline start: said once, as
+    // information. Only settings that name keys the service refuses are an error.
+    if (config->getStoreGameKey().empty() && config->getStoreEnvironmentKey().empty()) {
+        engine::log("app: the store runs offline (the settings name no store keys)");
+    } else {
+        if (config->getStoreSecret().empty()) engine::log("app: the settings hold no store secret");
+        if (!service->startOnlineService(config->getStoreGameKey(), config->getStoreEnvironmentKey())) {
+            engine::log("app: the store's online service did not start (game or environment key missing)");
+        }
     }
 
     // 3-6. The catalogue, the event bridge and the chips count.

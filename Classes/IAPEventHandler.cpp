@@ -1,5 +1,7 @@
 #include "IAPEventHandler.h"
 
+#include "ApiManager.h"
+
 #include "engine/base/Integer.h"
 #include "engine/base/RefArray.h"
 #include "engine/base/Value.h"
@@ -19,6 +21,9 @@ const char* const kLogTag = "IAPEventHandler >>>";
 
 void IAPEventHandler::onCurrencyBalanceChanged(store::VirtualCurrency* /*currency*/, int balance, int amountAdded) {
     store::StoreLog::logDebug(kLogTag, "CurrencyBalanceChanged");
+    // The client's chip count follows the store's balance, so a chip counter built later (the
+    // next menu after a paid retry or a power-up) starts from what the player has now.
+    ApiManager::getInstance()->loadScore();
     // The map lives on this stack frame: listeners copy what they need during the dispatch.
     engine::ValueMap change;
     change["balance"] = engine::Value(balance);

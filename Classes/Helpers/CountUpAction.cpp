@@ -59,8 +59,15 @@ void CountUpAction::startWithTarget(engine::Node* target) {
     }
 }
 
+void CountUpAction::step(float dt) {
+    _showStart = _firstTick;
+    ActionInterval::step(dt);
+    _showStart = false;
+}
+
 void CountUpAction::update(float t) {
     if (_targetKind == kTargetNone || !_target) return;
+    if (_showStart && t < 1.f) t = 0.f;
     int value = truncateToInt(_from + (_to - _from) * static_cast<double>(t));
     // The format is the game's own constant with one integer conversion.
 #pragma GCC diagnostic push

@@ -19,6 +19,9 @@ public:
     bool initWithDuration(float duration, double from, double to, const std::string& format);
     /// Starts on a text-showing node; any other target is refused (asserted in debug builds).
     void startWithTarget(engine::Node* target) override;
+    /// The first frame shows the start value (a player sees the count begin where it
+    /// starts); the time still runs from the start, so the last frame stays the end value.
+    void step(float dt) override;
     void update(float t) override;
     CountUpAction* clone() const override;
     /// The same duration and format, from `to` back to `from`; autoreleased.
@@ -38,4 +41,5 @@ protected:
     std::string _format;
     std::vector<char> _buffer;
     int _targetKind = kTargetNone;
+    bool _showStart = false;
 };

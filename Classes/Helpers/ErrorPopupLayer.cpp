@@ -92,6 +92,7 @@ void ErrorPopupLayer::setButton2Callback(const ccMenuCallback& callback) {
 
 void ErrorPopupLayer::show(bool animated) {
     setVisible(true);
+    if (isRunning()) guardTouches();
     const Node* parent = getParent();
     _targetOpacity = (parent && parent->getColor() == Color3B(0, 0, 0)) ? kOpacityOverBlack : kOpacityOverScreen;
     const auto target = static_cast<uint8_t>(_targetOpacity);

@@ -103,6 +103,19 @@ MenuItemSprite* GameUtils::createTabButton(const char* text) {
                           {"images/ui/btn_tab_pressed.png", 0.6f}, 12.f);
 }
 
+void GameUtils::fitLabelToWidth(Label* label, float maxWidth) {
+    if (!label || maxWidth <= 0.f || label->getContentSize().width <= maxWidth) return;
+    std::string text = label->getString();
+    while (!text.empty()) {
+        size_t cut = text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.erase(cut);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        label->setString(text + "\u2026");
+        if (label->getContentSize().width <= maxWidth) return;
+    }
+}
+
 MenuItemSprite* GameUtils::createSmallDefaultButton(const char* text) {
     return labelledButton(text, {"images/ui/btn_small.png", 0.5f}, {"images/ui/btn_small_pressed.png", 0.6f},
                           {"images/ui/btn_small_disabled.png", 0.6f}, 12.f);

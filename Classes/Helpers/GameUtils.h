@@ -5,6 +5,7 @@
 #include "engine/base/Geometry.h"
 
 namespace engine {
+class Label;
 class MenuItemSprite;
 class Sprite;
 namespace ui {
@@ -42,6 +43,10 @@ public:
 
     /// In place, byte by byte: a–z become A–Z; every other byte stays.
     static void stringToUpper(std::string& text);
+    /// Cuts the label's text, character by character, until it is at most `maxWidth` points
+    /// wide, ending it in "…" (a player's name that would run under a button or off the
+    /// screen); a text that fits, or a width ≤ 0, is left alone.
+    static void fitLabelToWidth(engine::Label* label, float maxWidth);
     /// In place, byte by byte: A–Z become a–z; every other byte stays.
     static void stringToLower(std::string& text);
 

@@ -2,6 +2,7 @@
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 
@@ -16,6 +17,7 @@ PopupLayer* PopupLayer::create() {
 }
 
 PopupLayer::~PopupLayer() {
+    stopGuard();
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
 }
 
@@ -32,6 +34,53 @@ bool PopupLayer::init() {
     listener->setSwallowTouches(true);
     if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
+}
+
+void PopupLayer::onEnter() {
+    LayerColor::onEnter();
+    guardTouches();
+}
+
+void PopupLayer::onExit() {
+    stopGuard();
+    LayerColor::onExit();
+}
+
+void PopupLayer::guardTouches() {
+    _guardLeft = APPEARING_SECONDS;
+    if (!_guardListener && _eventDispatcher) {
+        auto* listener = EventListenerTouchOneByOne::create();
+        if (!listener) return;
+        // Ahead of every node's listener: while guarding, a visible popup swallows the touch
+        // before its own menus see it.
+        listener->onTouchBegan = [this](Touch*, Event*) {
+            if (!isGuardingTouches() || !isRunning()) return false;
+            for (const Node* node = this; node; node = node->getParent()) {
+                if (!node->isVisible()) return false;
+            }
+            return true;
+        };
+        listener->setSwallowTouches(true);
+        _eventDispatcher->addEventListenerWithFixedPriority(listener, -1);
+        _guardListener = listener;
+        _guardListener->retain();
+    }
+    schedule(schedule_selector(PopupLayer::tickGuard));
+}
+
+void PopupLayer::tickGuard(float dt) {
+    _guardLeft -= dt;
+    if (_guardLeft <= 1e-6f) stopGuard();
+}
+
+void PopupLayer::stopGuard() {
+    _guardLeft = 0.f;
+    unschedule(schedule_selector(PopupLayer::tickGuard));
+    if (_guardListener) {
+        if (_eventDispatcher) _eventDispatcher->removeEventListener(_guardListener);
+        _guardListener->release();
+        _guardListener = nullptr;
+    }
 }
 
 bool PopupLayer::onTouchBegan(Touch*, Event*) { return isVisible(); }

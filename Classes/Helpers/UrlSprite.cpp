@@ -167,6 +167,11 @@ void UrlSprite::onEnter() {
 
 void UrlSprite::setUrl(const std::string& url) {
     stopImageUpdate();
+    if (!isRunning()) {
+        // `onEnter` loads it; loading here too would download the picture twice.
+        _url = url;
+        return;
+    }
     updateImageWithUrl(url);
 }
 
@@ -248,7 +253,7 @@ void UrlSprite::updateImageWithUrl(const std::string& url) {
         _imageSprite->setOpacity(0);
     }
 
-    startDownload();
+    if (_downloadingUrl != _url) startDownload();
     // A removal with cleanup (a list recycling its cell) drops the schedule but not the flag;
     // without a fresh schedule the picture would never be picked up on the next entry.
     if (!_updateScheduled || !isScheduled(schedule_selector(UrlSprite::imageUpdate))) {
@@ -306,9 +311,14 @@ void UrlSprite::imageUpdate(float /*dt*/) {
             _imageSprite->runAction(engine::FadeTo::create(kFadeSeconds, 255));
             if (_placeholderSprite) _placeholderSprite->runAction(engine::FadeTo::create(kFadeSeconds, 0));
         }
-        if (_callback) _callback(this);
     }
+    // The check ends before the callback: an address the callback sets schedules its own.
     stopImageUpdate();
+    if (_imageSprite && _callback) {
+        retain();
+        _callback(this);
+        release();
+    }
 }
 
 void UrlSprite::startDownload() {
@@ -322,6 +332,7 @@ void UrlSprite::startDownload() {
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
 
     // The sprite lives until the result is handed back; the worker never touches it.
+    _downloadingUrl = _url;
     retain();
     scheduler->retain();
     UrlSprite* self = this;
@@ -338,12 +349,14 @@ void UrlSprite::startDownload() {
         }).detach();
     } catch (const std::system_error&) {
         engine::log("UrlSprite: cannot start a download thread; the placeholder stays");
+        _downloadingUrl.clear();
         scheduler->release();
         release();
     }
 }
 
 void UrlSprite::didDownload(const std::string& url, bool succeeded, std::vector<unsigned char>&& bytes) {
+    if (url == _downloadingUrl) _downloadingUrl.clear();
     if (succeeded && _url == url && _updateScheduled) _imageData = std::move(bytes);
 }
 

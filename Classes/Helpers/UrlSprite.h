@@ -45,7 +45,8 @@ public:
     void onEnter() override;
 
     /// Shows another picture (list cells reused for another player); a download for the old
-    /// URL that finishes later is dropped.
+    /// URL that finishes later is dropped. Out of the scene the address is only kept: the
+    /// picture loads when the sprite enters, so a recycled cell downloads it once.
     void setUrl(const std::string& url);
     const std::string& getUrl() const { return _url; }
     /// The cache file of the current URL ("" before the first load of a non-empty URL).
@@ -76,6 +77,9 @@ protected:
     std::string _url;
     std::string _placeholderPath;
     std::string _savedPath;
+    /// The address whose download runs now ("" when none): entering again or setting the
+    /// same address waits for it instead of fetching the picture a second time.
+    std::string _downloadingUrl;
     engine::ClippingRectangleNode* _clipNode = nullptr;
     engine::Sprite* _imageSprite = nullptr;
     engine::Sprite* _placeholderSprite = nullptr;

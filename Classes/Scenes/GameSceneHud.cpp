@@ -368,6 +368,7 @@ void GameScene::didClickPause(Ref*) {
         }
         // 5.
         pauseLayer->setVisible(true);
+        pauseLayer->guardTouches();  // the taps that paused do not land on Resume or leave
     }
 }
 

@@ -41,6 +41,9 @@ void GameScene::didScore() {
     if (finished) return;
     inputEnabled = false;
     finished = true;
+    // The level stands still from here: coins still rolling and a camera still following them
+    // would show as a second, moving level under the blurred picture while it fades in.
+    paused = true;
 
     // 2., 3. The level freezes under a blurred picture of itself.
     if (Sprite* blur = blurredSnapshot()) {

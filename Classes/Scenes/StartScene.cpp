@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "GameManager.h"
@@ -43,6 +44,22 @@
 using namespace engine;
 
 namespace {
+
+// A name too long for the room left of the row's buttons is cut and ends in "…", so no
+// button covers it.
+void fitNameBeforeButtons(TableViewCell* cell, float rowEnd) {
+    auto* name = dynamic_cast<Label*>(cell->getChildByName("nameLbl"));
+    if (!name) return;
+    float end = rowEnd;
+    if (Node* menu = cell->getChildByName("btnMenu")) {
+        for (Node* item : menu->getChildren()) {
+            const float left = menu->getPositionX() + item->getPositionX() -
+                               item->getAnchorPoint().x * item->getContentSize().width * item->getScaleX();
+            end = std::min(end, left);
+        }
+    }
+    GameUtils::fitLabelToWidth(name, end - name->getPositionX() - 4.f);
+}
 
 const Color3B kTransitionColor(98, 221, 251);
 const Color3B kBlack(0, 0, 0);
@@ -580,6 +597,7 @@ TableViewCell* StartScene::tableCellAtIndex(CustomTableView* table, long idx) {
     }
     // 7.
     rebuildButtons(cell, idx, game, sides.me, sides.other);
+    fitNameBeforeButtons(cell, 0.95f * visibleSize.width);
     return cell;
 }
 

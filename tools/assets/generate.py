@@ -50,8 +50,9 @@ def picture_table(all_levels):
     for world, kinds in WORLD_KINDS.items():
         base = "images/worlds/%s/background/" % world
         t[base + "bg_gradient.png"] = (384, 512, pw.bg_gradient(world), None)
-        t[base + "bg_thumb.png"] = (200, 260, pw.bg_thumb(world), None)
-        t[base + "thumb.png"] = (140, 140, pw.world_thumb(world), None)
+        # The card fits between the selection's title (above) and its "LOCKED" sign (below).
+        t[base + "bg_thumb.png"] = (150, 168, pw.bg_thumb(world), None)
+        t[base + "thumb.png"] = (104, 104, pw.world_thumb(world), None)
         for i in range(1, kinds + 1):
             t[base + "bg_item_%d.png" % i] = (72, 72, pw.world_item(world, i), None)
     for i in range(1, 4):

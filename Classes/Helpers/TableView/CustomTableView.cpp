@@ -53,31 +53,33 @@ bool CustomTableView::onTouchBegan(Touch* touch, engine::Event* event) {
         if (!node->isVisible()) return false;
     }
     bool result = CustomScrollView::onTouchBegan(touch, event);
-    if (_activeTouches.size() == 1) {
+    // Only a touch that the view took as its one touch presses a cell: a finger that lands
+    // while another one drags (and is refused) must not turn that drag's lift into a tap.
+    if (result && _activeTouches.size() == 1 && _activeTouches.front() == touch) {
         long index = _indexFromOffset(_container->convertTouchToNodeSpace(touch));
         _pressedCell = index != -1 ? cellAtIndex(index) : nullptr;
+        _pressingTouch = _pressedCell ? touch : nullptr;
         if (_pressedCell && _tableDelegate) _tableDelegate->tableCellHighlight(this, _pressedCell);
     } else if (_pressedCell) {
-        if (_tableDelegate) _tableDelegate->tableCellUnhighlight(this, _pressedCell);
-        _pressedCell = nullptr;
+        forgetPressedCell();
     }
     return result;
 }
 
 void CustomTableView::onTouchMoved(Touch* touch, engine::Event* event) {
     CustomScrollView::onTouchMoved(touch, event);
-    if (_pressedCell && isTouchMoved()) {
-        if (_tableDelegate) _tableDelegate->tableCellUnhighlight(this, _pressedCell);
-        _pressedCell = nullptr;
-    }
+    if (_pressedCell && isTouchMoved()) forgetPressedCell();
 }
 
 void CustomTableView::onTouchEnded(Touch* touch, engine::Event* event) {
     // The delegate may take the table out of the tree while it is told of the tap.
     retain();
-    if (_pressedCell) {
+    if (_pressedCell && touch != _pressingTouch) {
+        forgetPressedCell();
+    } else if (_pressedCell) {
         TableViewCell* cell = _pressedCell;
         _pressedCell = nullptr;
+        _pressingTouch = nullptr;
         // The highlight ends with the touch wherever it is lifted; only a lift inside the
         // visible table is a tap.
         bool inside = false;
@@ -97,10 +99,14 @@ void CustomTableView::onTouchEnded(Touch* touch, engine::Event* event) {
 
 void CustomTableView::onTouchCancelled(Touch* touch, engine::Event* event) {
     CustomScrollView::onTouchCancelled(touch, event);
-    if (_pressedCell) {
-        if (_tableDelegate) _tableDelegate->tableCellUnhighlight(this, _pressedCell);
-        _pressedCell = nullptr;
-    }
+    if (_pressedCell) forgetPressedCell();
+}
+
+void CustomTableView::forgetPressedCell() {
+    TableViewCell* cell = _pressedCell;
+    _pressedCell = nullptr;
+    _pressingTouch = nullptr;
+    if (cell && _tableDelegate) _tableDelegate->tableCellUnhighlight(this, cell);
 }
 
 // --- filling the view ------------------------------------------------------------------
@@ -155,6 +161,9 @@ void CustomTableView::setVerticalFillOrder(VerticalFillOrder order) {
 // --- content ---------------------------------------------------------------------------
 
 void CustomTableView::reloadData() {
+    // The pressed cell is recycled below and may come back for another row: a lift after
+    // the reload must not report a tap on whatever that cell shows then.
+    if (_pressedCell) forgetPressedCell();
     _laidOutDirection = -1;
     std::vector<TableViewCell*> shown;
     shown.swap(_shownCells);
@@ -333,6 +342,7 @@ void CustomTableView::_addCellIfNecessary(TableViewCell* cell) {
 }
 
 void CustomTableView::_moveCellOutOfSight(TableViewCell* cell) {
+    if (cell == _pressedCell) forgetPressedCell();
     if (_tableDelegate) _tableDelegate->tableCellWillRecycle(this, cell);
     cell->retain();
     _freeCells.push_back(cell);

@@ -90,7 +90,12 @@ protected:
     /// Drops one reference and the entry of `cell` from `_shownCells`.
     void forgetShownCell(engine::TableViewCell* cell);
 
+    /// Ends the press (unhighlight) without a tap: the pressed cell is leaving the view.
+    void forgetPressedCell();
+
     engine::TableViewCell* _pressedCell = nullptr;
+    /// The touch that pressed `_pressedCell`: only its lift can be a tap.
+    engine::Touch* _pressingTouch = nullptr;
     VerticalFillOrder _verticalFillOrder = VerticalFillOrderBottomUp;
     std::set<long> _shownIndices;
     std::vector<float> _cellOffsets;

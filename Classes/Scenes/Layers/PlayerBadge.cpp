@@ -5,8 +5,10 @@
 
 #include "Constants.h"
 #include "Helpers/CountryHelper.h"
+#include "Helpers/GameUtils.h"
 #include "Helpers/UrlSprite.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
@@ -133,6 +135,8 @@ Node* PlayerBadge::createUserNode(const char* name, const char* avatarUrl, const
         label->enableShadow(Color4B(0, 0, 0, 40), Size(0.f, -1.f));
         label->setPosition(Vec2(0.f, -0.68f * stencilSize.height));
         label->setName(kNameLabelName);
+        // Two badges share the screen's width: a long name is cut before it reaches the other.
+        GameUtils::fitLabelToWidth(label, 0.45f * Director::getInstance()->getWinSize().width);
         badge->addChild(label, kZName);
     }
     return badge;

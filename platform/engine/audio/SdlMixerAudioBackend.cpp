@@ -1,5 +1,43 @@
 #include "engine/audio/SdlMixerAudioBackend.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+
+SdlMixerAudioBackend::SoundOutputs SdlMixerAudioBackend::SoundOutputs::fromEnvironment() {
+    SoundOutputs outputs;
+    auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    outputs.runtimeDir = env("XDG_RUNTIME_DIR");
+    outputs.pulseServer = env("PULSE_SERVER");
+    outputs.driverOverride = env("SDL_AUDIODRIVER");
+    return outputs;
+}
+
+bool SdlMixerAudioBackend::hasSoundOutput(const SoundOutputs& outputs) {
+    namespace fs = std::filesystem;
+    if (!outputs.driverOverride.empty() || !outputs.pulseServer.empty()) return true;
+    std::error_code ec;
+    if (!outputs.runtimeDir.empty()) {
+        for (const char* socket : {"pulse/native", "pipewire-0"}) {
+            if (fs::exists(fs::path(outputs.runtimeDir) / socket, ec)) return true;
+        }
+    }
+    if (outputs.alsaDeviceDir.empty() || !fs::is_directory(outputs.alsaDeviceDir, ec)) return false;
+    for (fs::directory_iterator it(outputs.alsaDeviceDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // Playback devices are "pcmC<card>D<device>p".
+        if (name.rfind("pcmC", 0) == 0 && !name.empty() && name.back() == 'p') return true;
+    }
+    return false;
+}
+
+}  // namespace engine
+
 #ifdef PENNIVO_HAVE_SDL_MIXER
 
 #include <SDL.h>
@@ -24,6 +62,10 @@ int toMixVolume(float value) {
 }  // namespace
 
 std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::create() {
+    if (!hasSoundOutput(SoundOutputs::fromEnvironment())) {
+        log("audio: no sound device; the game stays silent");
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: no audio device (%s); the game stays silent", SDL_GetError());
         return nullptr;

@@ -16,8 +16,24 @@ namespace engine {
 class SdlMixerAudioBackend : public AudioBackend {
 public:
     /// A backend on the default audio device (SDL's audio driver, e.g. SDL_AUDIODRIVER=dummy
-    /// for none); null with a log line ("audio:") when the device cannot be opened.
+    /// for none); null with one log line ("audio:") when there is no sound output or the
+    /// device cannot be opened, so the caller keeps the null backend.
     static std::unique_ptr<SdlMixerAudioBackend> create();
+
+    /// Where a machine can play sound from: the ALSA device folder, the user's runtime folder
+    /// (sound-server sockets), $PULSE_SERVER and $SDL_AUDIODRIVER.
+    struct SoundOutputs {
+        std::string alsaDeviceDir = "/dev/snd";
+        std::string runtimeDir;
+        std::string pulseServer;
+        std::string driverOverride;
+        /// The values of this process's environment.
+        static SoundOutputs fromEnvironment();
+    };
+    /// Whether any sound output is there: a named SDL driver, a PulseAudio or PipeWire server,
+    /// or an ALSA playback device. Without one SDL is not asked, because its ALSA probe
+    /// prints a screenful of errors on machines without sound.
+    static bool hasSoundOutput(const SoundOutputs& outputs);
     /// Stops every sound and closes the device.
     ~SdlMixerAudioBackend() override;
     SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;

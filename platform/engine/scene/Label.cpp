@@ -69,11 +69,29 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
 
 bool isSpace(uint32_t cp) { return cp == ' ' || cp == '\t'; }
 
-float measure(const FontFreeType& font, float size, const std::vector<uint32_t>& cps, size_t begin, size_t end) {
+// The label's font with the default font behind it, chosen glyph by glyph: a character the
+// label's font lacks is measured and drawn from the fallback when the fallback has it.
+struct GlyphFonts {
+    const FontFreeType* primary;
+    const FontFreeType* fallback;
+
+    const FontFreeType& of(uint32_t cp) const {
+        if (!fallback || cp < 0x20 || primary->hasGlyph(cp) || !fallback->hasGlyph(cp)) return *primary;
+        return *fallback;
+    }
+    float advance(uint32_t cp, float size) const { return of(cp).getAdvance(cp, size); }
+    // Kerning only between two glyphs of the same font.
+    float kerning(uint32_t left, uint32_t right, float size) const {
+        const FontFreeType& a = of(left);
+        return &a == &of(right) ? a.getKerning(left, right, size) : 0.f;
+    }
+};
+
+float measure(const GlyphFonts& font, float size, const std::vector<uint32_t>& cps, size_t begin, size_t end) {
     float width = 0.f;
     for (size_t i = begin; i < end; ++i) {
-        if (i > begin) width += font.getKerning(cps[i - 1], cps[i], size);
-        width += font.getAdvance(cps[i], size);
+        if (i > begin) width += font.kerning(cps[i - 1], cps[i], size);
+        width += font.advance(cps[i], size);
     }
     return width;
 }
@@ -155,6 +173,12 @@ bool Label::setTTFConfig(const TTFConfig& config) {
     _config = config;
     _resolvedFontPath = path;
     _font = font;
+    _fallbackFont = nullptr;
+    const std::string defaultFont = FontResolver::getInstance()->getDefaultFontPath();
+    if (!defaultFont.empty()) {
+        const std::string fallbackPath = FontResolver::getInstance()->resolveWithoutDefault(defaultFont);
+        if (!fallbackPath.empty() && fallbackPath != path) _fallbackFont = FontFreeType::get(fallbackPath);
+    }
     relayout();
     return true;
 }
@@ -228,7 +252,7 @@ void Label::relayout() {
         setContentSize(Size(_dimensions.width, _dimensions.height));
         return;
     }
-    const FontFreeType& font = *_font;
+    const GlyphFonts font{_font.get(), _fallbackFont.get()};
     const float size = _config.fontSize;
     const float wrap = _dimensions.width > 0.f ? _dimensions.width : _maxLineWidth;
     const std::vector<uint32_t> all = decodeUtf8(_text);
@@ -297,23 +321,28 @@ void Label::relayout() {
 
     float textWidth = 0.f;
     for (const Line& l : _lines) textWidth = std::max(textWidth, l.width);
-    const float textHeight = _lines.size() * font.getLineHeight(size);
+    const float textHeight = _lines.size() * _font->getLineHeight(size);
     setContentSize(Size(_dimensions.width > 0.f ? _dimensions.width : textWidth,
                         _dimensions.height > 0.f ? _dimensions.height : textHeight));
 }
 
 bool Label::renderToImage(Image& out, float scale) const {
+    int left = 0, top = 0;
+    return renderPicture(out, scale, false, left, top);
+}
+
+bool Label::renderPicture(Image& out, float scale, bool withOverhang, int& marginLeft, int& marginTop) const {
+    marginLeft = marginTop = 0;
     const Size& box = getContentSize();
     if (!_font || _lines.empty() || !(scale > 0.f) || box.width <= 0.f || box.height <= 0.f) return false;
-    const int width = static_cast<int>(std::ceil(box.width * scale));
-    const int height = static_cast<int>(std::ceil(box.height * scale));
-    if (width <= 0 || height <= 0 || width > Image::MAX_DIMENSION || height > Image::MAX_DIMENSION) return false;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+    const int boxWidth = static_cast<int>(std::ceil(box.width * scale));
+    const int boxHeight = static_cast<int>(std::ceil(box.height * scale));
+    if (boxWidth <= 0 || boxHeight <= 0) return false;
 
-    const FontFreeType& font = *_font;
+    const GlyphFonts font{_font.get(), _fallbackFont.get()};
     const float size = _config.fontSize;
-    const float lineHeight = font.getLineHeight(size);
-    const float ascender = font.getAscender(size);
+    const float lineHeight = _font->getLineHeight(size);
+    const float ascender = _font->getAscender(size);
     const float textHeight = _lines.size() * lineHeight;
     float top = 0.f;
     if (_vAlignment == TextVAlignment::CENTER) top = (box.height - textHeight) / 2.f;
@@ -324,13 +353,20 @@ bool Label::renderToImage(Image& out, float scale) const {
         auto it = glyphs.find(cp);
         if (it == glyphs.end()) {
             FontFreeType::GlyphBitmap bitmap;
-            font.renderGlyph(cp, size * scale, bitmap);
+            font.of(cp).renderGlyph(cp, size * scale, bitmap);
             it = glyphs.emplace(cp, std::move(bitmap)).first;
         }
         return it->second;
     };
 
-    auto pass = [&](const Color4B& color, float dx, float dyDown) {
+    // Every glyph's place in box pixels (y down), then the ink beyond the box: script fonts
+    // draw swashes past their advance (the "d" of "Paused"), which the picture keeps.
+    struct Placed {
+        const FontFreeType::GlyphBitmap* glyph;
+        int x, y;
+    };
+    auto place = [&](float dx, float dyDown) {
+        std::vector<Placed> placed;
         for (size_t li = 0; li < _lines.size(); ++li) {
             const Line& line = _lines[li];
             float x = 0.f;
@@ -340,26 +376,55 @@ bool Label::renderToImage(Image& out, float scale) const {
             float pen = x + dx;
             for (size_t k = 0; k < line.codePoints.size(); ++k) {
                 const uint32_t cp = line.codePoints[k];
-                if (k > 0) pen += font.getKerning(line.codePoints[k - 1], cp, size);
+                if (k > 0) pen += font.kerning(line.codePoints[k - 1], cp, size);
                 const FontFreeType::GlyphBitmap& g = glyphOf(cp);
-                const int originX = static_cast<int>(std::lround(pen * scale)) + g.left;
-                const int originY = static_cast<int>(std::lround(baseline * scale)) - g.top;
-                for (int gy = 0; gy < g.height; ++gy) {
-                    const int py = originY + gy;
-                    if (py < 0 || py >= height) continue;
-                    for (int gx = 0; gx < g.width; ++gx) {
-                        const int px = originX + gx;
-                        if (px < 0 || px >= width) continue;
-                        const unsigned coverage = g.coverage[static_cast<size_t>(gy) * g.width + gx];
-                        if (coverage) blendOver(&pixels[(static_cast<size_t>(py) * width + px) * 4], color, coverage);
-                    }
+                placed.push_back({&g, static_cast<int>(std::lround(pen * scale)) + g.left,
+                                  static_cast<int>(std::lround(baseline * scale)) - g.top});
+                pen += font.advance(cp, size);
+            }
+        }
+        return placed;
+    };
+    const std::vector<Placed> shadow =
+        _shadowEnabled ? place(_shadowOffset.width, -_shadowOffset.height) : std::vector<Placed>();
+    const std::vector<Placed> text = place(0.f, 0.f);
+
+    int marginRight = 0, marginBottom = 0;
+    if (withOverhang) {
+        for (const std::vector<Placed>* pass : {&shadow, &text}) {
+            for (const Placed& p : *pass) {
+                if (p.glyph->width <= 0 || p.glyph->height <= 0) continue;
+                marginLeft = std::max(marginLeft, -p.x);
+                marginTop = std::max(marginTop, -p.y);
+                marginRight = std::max(marginRight, p.x + p.glyph->width - boxWidth);
+                marginBottom = std::max(marginBottom, p.y + p.glyph->height - boxHeight);
+            }
+        }
+    }
+    const int width = boxWidth + marginLeft + marginRight;
+    const int height = boxHeight + marginTop + marginBottom;
+    if (width > Image::MAX_DIMENSION || height > Image::MAX_DIMENSION) return false;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+
+    auto draw = [&](const std::vector<Placed>& pass, const Color4B& color) {
+        for (const Placed& p : pass) {
+            const FontFreeType::GlyphBitmap& g = *p.glyph;
+            const int originX = p.x + marginLeft;
+            const int originY = p.y + marginTop;
+            for (int gy = 0; gy < g.height; ++gy) {
+                const int py = originY + gy;
+                if (py < 0 || py >= height) continue;
+                for (int gx = 0; gx < g.width; ++gx) {
+                    const int px = originX + gx;
+                    if (px < 0 || px >= width) continue;
+                    const unsigned coverage = g.coverage[static_cast<size_t>(gy) * g.width + gx];
+                    if (coverage) blendOver(&pixels[(static_cast<size_t>(py) * width + px) * 4], color, coverage);
                 }
-                pen += font.getAdvance(cp, size);
             }
         }
     };
-    if (_shadowEnabled) pass(_shadowColor, _shadowOffset.width, -_shadowOffset.height);
-    pass(_textColor, 0.f, 0.f);
+    if (_shadowEnabled) draw(shadow, _shadowColor);
+    draw(text, _textColor);
     return out.initWithRawData(pixels.data(), pixels.size(), width, height);
 }
 
@@ -371,7 +436,8 @@ Texture2D* Label::getTextTexture() {
     _textureScale = scale;
     safeRelease(_texture);
     Image image;
-    if (!renderToImage(image, scale)) {
+    int marginLeft = 0, marginTop = 0;
+    if (!renderPicture(image, scale, true, marginLeft, marginTop)) {
         const Size& box = getContentSize();
         if (box.width * scale > Image::MAX_DIMENSION || box.height * scale > Image::MAX_DIMENSION)
             log("Label: \"%.40s\" is too large to draw (%g x %g points)", _text.c_str(),
@@ -386,12 +452,15 @@ Texture2D* Label::getTextTexture() {
         return nullptr;
     }
     _texture = texture;
-    // The picture's top edge is the box's top edge; its extra fraction of a pixel hangs below.
-    const float boxTop = getContentSize().height;
-    _quad.tl.vertices = Vec2(0.f, boxTop);
-    _quad.tr.vertices = Vec2(points.width, boxTop);
-    _quad.bl.vertices = Vec2(0.f, boxTop - points.height);
-    _quad.br.vertices = Vec2(points.width, boxTop - points.height);
+    // The picture's box part lines up with the content box (its top edge on the box's top
+    // edge); ink beyond the box (margins) hangs outside it, and so does the extra fraction of
+    // a pixel at the bottom.
+    const float left = -marginLeft / scale;
+    const float boxTop = getContentSize().height + marginTop / scale;
+    _quad.tl.vertices = Vec2(left, boxTop);
+    _quad.tr.vertices = Vec2(left + points.width, boxTop);
+    _quad.bl.vertices = Vec2(left, boxTop - points.height);
+    _quad.br.vertices = Vec2(left + points.width, boxTop - points.height);
     _quad.tl.texCoords = {0.f, 0.f};
     _quad.tr.texCoords = {1.f, 0.f};
     _quad.bl.texCoords = {0.f, 1.f};

@@ -119,10 +119,17 @@ protected:
 
     void relayout();
     void markTextureDirty() { _textureDirty = true; }
+    /// The picture of `renderToImage`; with `withOverhang` it also holds the ink that lies
+    /// beyond the content box (swashes, overhanging italics), whose size in pixels left of
+    /// and above the box comes back in the margins.
+    bool renderPicture(Image& out, float scale, bool withOverhang, int& marginLeft, int& marginTop) const;
 
     TTFConfig _config;
     std::string _resolvedFontPath;
     std::shared_ptr<FontFreeType> _font;
+    /// The default font, for the characters `_font` lacks (null when it is the same file or
+    /// there is none): a password mask or Greek letters in a display font still show.
+    std::shared_ptr<FontFreeType> _fallbackFont;
     std::string _text;
     std::vector<Line> _lines;
     Size _dimensions;

@@ -1,7 +1,12 @@
 #include "engine/ui/EditBox.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/scene/ClippingRectangleNode.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/ui/EditBoxDelegate.h"
 #include "engine/ui/Scale9Sprite.h"
 
@@ -11,6 +16,10 @@ namespace ui {
 namespace {
 
 constexpr float kPadding = 5.f;
+constexpr float kCaretWidth = 1.5f;
+constexpr float kCaretGap = 1.f;
+constexpr float kCaretBlinkSeconds = 0.5f;
+constexpr int kCaretBlinkTag = 0xCA7;
 const char* const kPasswordDot = "\xE2\x97\x8F";  // U+25CF BLACK CIRCLE
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -57,6 +66,8 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
         _background->setPosition(Vec2::ZERO);
         addChild(_background, -1);
     }
+    _clip = ClippingRectangleNode::create();
+    if (_clip) addChild(_clip, 1);
     setContentSize(size);
     refreshLabels();
     return true;
@@ -76,21 +87,77 @@ void EditBox::rebuildLabel(Label*& label, const std::string& font, float size) {
     const std::string name = font.empty() ? Label::getDefaultFontPath() : font;
     if (name.empty()) return;
     label = Label::createWithTTF("", name, size > 0.f ? size : 20.f);
-    if (label) addChild(label, 1);
+    if (!label) return;
+    if (_clip) {
+        _clip->addChild(label, 1);
+    } else {
+        addChild(label, 1);
+    }
+    if (label == _textLabel && !_caret) {
+        _caret = LayerColor::create(_fontColor);
+        if (_caret) {
+            _caret->setVisible(false);
+            (_clip ? static_cast<Node*>(_clip) : this)->addChild(_caret, 2);
+        }
+    }
 }
 
-void EditBox::refreshLabels() {
+void EditBox::layoutText() {
     const Size& size = getContentSize();
+    const float inner = std::max(0.f, size.width - 2.f * kPadding);
+    if (_clip) _clip->setClippingRegion(Rect(kPadding, 0.f, inner, size.height));
+    const float caretRoom = _editing ? kCaretGap + kCaretWidth : 0.f;
+    float caretX = _alignment == TextHAlignment::LEFT    ? kPadding
+                   : _alignment == TextHAlignment::RIGHT ? size.width - kPadding - caretRoom
+                                                          : size.width / 2.f;
     for (Label* label : {_textLabel, _placeholderLabel}) {
         if (!label) continue;
+        const float width = label->getContentSize().width;
+        const float room = label == _textLabel ? caretRoom : 0.f;
+        if (width + room > inner) {
+            // Too long for the box: while editing the end (and the caret) shows, else the start.
+            label->setAnchorPoint(Vec2(0.f, 0.5f));
+            const float x = _editing && label == _textLabel ? kPadding + inner - room - width : kPadding;
+            label->setPosition(Vec2(x, size.height / 2.f));
+            if (label == _textLabel && !_text.empty()) caretX = x + width + kCaretGap;
+            continue;
+        }
         label->setAnchorPoint(_alignment == TextHAlignment::LEFT     ? Vec2(0.f, 0.5f)
                               : _alignment == TextHAlignment::RIGHT ? Vec2(1.f, 0.5f)
                                                                      : Vec2(0.5f, 0.5f));
         const float x = _alignment == TextHAlignment::LEFT    ? kPadding
-                        : _alignment == TextHAlignment::RIGHT ? size.width - kPadding
+                        : _alignment == TextHAlignment::RIGHT ? size.width - kPadding - room
                                                                : size.width / 2.f;
         label->setPosition(Vec2(x, size.height / 2.f));
+        if (label == _textLabel && !_text.empty()) {
+            const float left = x - label->getAnchorPoint().x * width;
+            caretX = left + width + kCaretGap;
+        }
     }
+    if (_caret) {
+        const float lineHeight = _textLabel ? _textLabel->getLineHeight() : _fontSize;
+        const float height = std::min(lineHeight, std::max(0.f, size.height - 4.f));
+        _caret->setContentSize(Size(kCaretWidth, height));
+        _caret->setPosition(Vec2(caretX, (size.height - height) / 2.f));
+        _caret->setColor(Color3B(_fontColor.r, _fontColor.g, _fontColor.b));
+        _caret->setOpacity(_fontColor.a);
+    }
+}
+
+void EditBox::restartCaret() {
+    if (!_caret) return;
+    _caret->stopActionByTag(kCaretBlinkTag);
+    _caret->setVisible(_editing);
+    if (!_editing) return;
+    Action* blink = RepeatForever::create(Sequence::create(DelayTime::create(kCaretBlinkSeconds), Hide::create(),
+                                                           DelayTime::create(kCaretBlinkSeconds), Show::create(),
+                                                           nullptr));
+    if (!blink) return;
+    blink->setTag(kCaretBlinkTag);
+    _caret->runAction(blink);
+}
+
+void EditBox::refreshLabels() {
     if (_textLabel) {
         _textLabel->setString(_text.empty() ? "" : getDisplayedText());
         _textLabel->setTextColor(_fontColor);
@@ -101,6 +168,7 @@ void EditBox::refreshLabels() {
         _placeholderLabel->setTextColor(_placeholderColor);
         _placeholderLabel->setVisible(_text.empty());
     }
+    layoutText();
 }
 
 void EditBox::setText(const std::string& text) {
@@ -176,6 +244,8 @@ bool EditBox::openKeyboard() {
     if (!_enabled) return false;
     if (_editing) return true;
     _editing = true;
+    refreshLabels();
+    restartCaret();
     if (_delegate) _delegate->editBoxEditingDidBegin(this);
     return true;
 }
@@ -183,11 +253,14 @@ bool EditBox::openKeyboard() {
 void EditBox::closeKeyboard() {
     if (!_editing) return;
     _editing = false;
+    refreshLabels();
+    restartCaret();
     if (_delegate) _delegate->editBoxEditingDidEnd(this);
 }
 
 void EditBox::notifyChanged() {
     refreshLabels();
+    restartCaret();
     if (_delegate) _delegate->editBoxTextChanged(this, _text);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 
 namespace engine {
+class ClippingRectangleNode;
 namespace ui {
 
 class EditBoxDelegate;
@@ -17,6 +18,9 @@ class Scale9Sprite;
 /// length (in characters); `setText` sets the text as given. With the PASSWORD flag the box
 /// shows one "●" per character. Fonts are looked up by name or file (FontResolver), so
 /// "LondrinaSolid-Regular" finds "fonts/LondrinaSolid-Regular.ttf". Anchor (0.5, 0.5).
+/// The text is clipped to the box less its padding. While editing a blinking caret follows
+/// the text, and text wider than the box scrolls so that its end and the caret stay in view;
+/// otherwise a long text shows its beginning.
 class EditBox : public Node {
 public:
     enum class KeyboardReturnType { DEFAULT, DONE, SEND, SEARCH, GO, NEXT };
@@ -100,6 +104,10 @@ public:
     /// The labels showing the text and the placeholder (null when no font could be found).
     Label* getTextLabel() const { return _textLabel; }
     Label* getPlaceholderLabel() const { return _placeholderLabel; }
+    /// The caret (shown, blinking, only while editing; null when no font could be found).
+    Node* getCaret() const { return _caret; }
+    /// The node that clips the text and the caret to the inside of the box.
+    ClippingRectangleNode* getTextClip() const { return _clip; }
     Scale9Sprite* getBackground() const { return _background; }
 
     void setContentSize(const Size& size) override;
@@ -107,6 +115,10 @@ public:
 protected:
     EditBox() = default;
     void refreshLabels();
+    /// Places the labels and the caret in the clip (scrolled while the text overflows).
+    void layoutText();
+    /// Shows the caret and restarts its blinking (after each change, so typing shows it).
+    void restartCaret();
     void rebuildLabel(Label*& label, const std::string& font, float size);
     void notifyChanged();
 
@@ -129,6 +141,8 @@ protected:
     Scale9Sprite* _background = nullptr;
     Label* _textLabel = nullptr;
     Label* _placeholderLabel = nullptr;
+    ClippingRectangleNode* _clip = nullptr;
+    Node* _caret = nullptr;
 };
 
 }  // namespace ui

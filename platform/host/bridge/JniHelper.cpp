@@ -10,6 +10,13 @@ namespace host {
 namespace {
 
 std::atomic<JavaVM*> s_javaVM{nullptr};
+// Without a Java VM (the desktop host) every call is skipped; that is said once, not per call.
+std::atomic<bool> s_missingVmReported{false};
+
+void reportMissingVm(const std::string& what) {
+    if (s_missingVmReported.exchange(true)) return;
+    engine::log("host: no Java VM; %s (said once; later calls are skipped quietly)", what.c_str());
+}
 
 // Detaches a thread that the bridge attached when that thread ends; a thread that was
 // attached by someone else (the host's own threads) is left alone.
@@ -25,6 +32,7 @@ thread_local ThreadAttachment t_attachment;
 
 void JniHelper::setJavaVM(JavaVM* javaVM) {
     s_javaVM.store(javaVM);
+    s_missingVmReported.store(false);
 }
 
 JavaVM* JniHelper::getJavaVM() {
@@ -34,7 +42,7 @@ JavaVM* JniHelper::getJavaVM() {
 JNIEnv* JniHelper::getEnv() {
     JavaVM* vm = s_javaVM.load();
     if (!vm) {
-        engine::log("host: no Java VM; the call is skipped");
+        reportMissingVm("the call is skipped");
         return nullptr;
     }
     void* env = nullptr;
@@ -61,7 +69,7 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, 
         return false;
     }
     if (!s_javaVM.load()) {
-        engine::log("host: no Java VM; %s.%s%s is not called", className, methodName, signature);
+        reportMissingVm(std::string(className) + "." + methodName + signature + " is not called");
         return false;
     }
     JNIEnv* env = getEnv();

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -103,6 +107,45 @@ TEST_F(SdlMixerAudioBackendTest, AudioEnginePlaysResourceNamesThroughIt) {
     ASSERT_NE(mixer, nullptr);
     EXPECT_TRUE(mixer->isMusicPlaying());
     engine::AudioEngine::destroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// Without any sound output SDL is never asked (its ALSA probe would print errors): the
+// caller keeps the null backend after one line.
+TEST(SoundOutputProbe, FindsServersDevicesOrANamedDriverAndNothingElse) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("pennivo-sound-" + std::to_string(::getpid()));
+    fs::create_directories(root / "snd");
+    fs::create_directories(root / "run");
+    SdlMixerAudioBackend::SoundOutputs none;
+    none.alsaDeviceDir = (root / "snd").string();
+    none.runtimeDir = (root / "run").string();
+    EXPECT_FALSE(SdlMixerAudioBackend::hasSoundOutput(none));
+    std::ofstream(root / "snd" / "controlC0");
+    std::ofstream(root / "snd" / "pcmC0D0c");  // a capture device plays nothing
+    EXPECT_FALSE(SdlMixerAudioBackend::hasSoundOutput(none));
+
+    SdlMixerAudioBackend::SoundOutputs alsa = none;
+    std::ofstream(root / "snd" / "pcmC0D0p");
+    EXPECT_TRUE(SdlMixerAudioBackend::hasSoundOutput(alsa));
+    fs::remove(root / "snd" / "pcmC0D0p");
+
+    SdlMixerAudioBackend::SoundOutputs server = none;
+    fs::create_directories(root / "run" / "pulse");
+    std::ofstream(root / "run" / "pulse" / "native");
+    EXPECT_TRUE(SdlMixerAudioBackend::hasSoundOutput(server));
+    fs::remove_all(root / "run" / "pulse");
+
+    SdlMixerAudioBackend::SoundOutputs named = none;
+    named.driverOverride = "dummy";
+    EXPECT_TRUE(SdlMixerAudioBackend::hasSoundOutput(named));
+    SdlMixerAudioBackend::SoundOutputs missingFolders;
+    missingFolders.alsaDeviceDir = (root / "absent").string();
+    EXPECT_FALSE(SdlMixerAudioBackend::hasSoundOutput(missingFolders));
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -206,6 +206,46 @@ TEST_F(TextTest, FontNamesResolveToTheirFiles) {
     EXPECT_GT(title->getContentSize().width, label("Title")->getContentSize().width);  // bold is wider
 }
 
+// Characters the label's font lacks come from the default font, glyph by glyph: the game's
+// display font has neither the password mask nor Greek letters.
+TEST_F(TextTest, CharactersTheFontLacksAreDrawnFromTheDefaultFont) {
+    copyFont(std::string(PENNIVO_RESOURCE_DIR) + "/fonts/LondrinaSolid-Regular.ttf", "fonts/LondrinaSolid-Regular.ttf");
+    for (const char* text : {"\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"}) {
+        SCOPED_TRACE(text);
+        Label* shown = Label::createWithTTF(text, "fonts/LondrinaSolid-Regular.ttf", kSize);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->getResolvedFontPath(), dir / "fonts/LondrinaSolid-Regular.ttf");
+        EXPECT_GT(shown->getContentSize().width, kSize);
+        Image image;
+        ASSERT_TRUE(shown->renderToImage(image, 2.f));
+        const auto ink = inkColumns(image);
+        ASSERT_GE(ink.first, 0) << "nothing drawn";
+        EXPECT_GT(ink.second - ink.first, image.getWidth() / 2);
+    }
+    // Text the font has keeps its own glyphs and size.
+    Label* latin = Label::createWithTTF("Score", "fonts/LondrinaSolid-Regular.ttf", kSize);
+    Label* mixed = Label::createWithTTF("Score\xCE\xA9", "fonts/LondrinaSolid-Regular.ttf", kSize);
+    ASSERT_TRUE(latin && mixed);
+    EXPECT_GT(mixed->getContentSize().width, latin->getContentSize().width);
+    EXPECT_EQ(mixed->getLineHeight(), latin->getLineHeight());
+}
+
+// A script font's swash past the last advance (the "d" of the pause's "Paused") is drawn,
+// not cut at the content box: the texture grows by the overhang and the box stays.
+TEST_F(TextTest, InkBeyondTheAdvanceIsDrawnNotCut) {
+    copyFont(std::string(PENNIVO_RESOURCE_DIR) + "/fonts/LeckerliOne-Regular.ttf", "fonts/LeckerliOne-Regular.ttf");
+    Director::getInstance()->setContentScaleFactor(2.f);
+    Label* title = Label::createWithTTF("Paused", "fonts/LeckerliOne-Regular.ttf", 42.f);
+    ASSERT_NE(title, nullptr);
+    Image inBox;
+    ASSERT_TRUE(title->renderToImage(inBox, 2.f));
+    Texture2D* texture = title->getTextTexture();
+    ASSERT_NE(texture, nullptr);
+    const int boxPixels = static_cast<int>(std::ceil(title->getContentSize().width * 2.f));
+    EXPECT_EQ(inBox.getWidth(), boxPixels) << "the box picture keeps the content size";
+    EXPECT_GT(texture->getPixelsWide(), boxPixels) << "the drawn picture holds the overhang";
+}
+
 TEST_F(TextTest, MalformedUtf8IsShownNotFatal) {
     Label* text = label(std::string("ok\xC3(\xFF", 5));
     ASSERT_NE(text, nullptr);

@@ -373,7 +373,10 @@ TEST_F(GameAppTest, MissingStoreKeysLeaveTheOnlineServiceOffAndTheGameRunning) {
     GameApp* app = start();
     EXPECT_FALSE(store::StoreService::getInstance()->isOnlineServiceStarted());
     EXPECT_TRUE(app->isStoreReady());
-    EXPECT_TRUE(log.contains("app: the store's online service did not start"));
+    // Said once, as information: the shipped settings are an ordinary offline start.
+    EXPECT_TRUE(log.contains("app: the store runs offline"));
+    EXPECT_FALSE(log.contains("ERROR"));
+    EXPECT_FALSE(log.contains("online service did not start"));
     EXPECT_EQ(store::StoreInventory::getInstance()->getItemBalance("coin_pence"), 1);
 }
 

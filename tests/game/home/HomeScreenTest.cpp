@@ -344,3 +344,30 @@ TEST_F(HomeTest, StartNewGameOpensTheNewGameScreenThroughTheMenuColour) {
 
 }  // namespace
 }  // namespace hometest
+
+namespace hometest {
+namespace {
+
+// Six quick taps where "Start new game" is: each screen that opens puts a button under the
+// same finger (the random game, the world card, the level card), but a popup's buttons take
+// no tap until the popup has been shown, so no level starts.
+TEST_F(HomeTest, RapidTapsOnStartNewGameDoNotFallThroughIntoAGame) {
+    writeUserPlist();
+    answerGames(gamesPage({}));
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    engine::MenuItem* start = engine::UiHarness::findMenuItem(home, "startNewGameButton");
+    ASSERT_NE(start, nullptr);
+    const engine::Rect box = start->getNodeToWorldTransform().apply(
+        engine::Rect(0.f, 0.f, start->getContentSize().width, start->getContentSize().height));
+    const engine::Vec2 at = engine::InputInjector::framePixelFor(engine::Vec2(box.getMidX(), box.getMidY()));
+    for (int i = 0; i < 6; ++i) {
+        input.tap(at, 1);
+        frames.step(8);
+    }
+    frames.advance(2.f);
+    EXPECT_EQ(dynamic_cast<GameScene*>(runningRoot()), nullptr);
+}
+
+}  // namespace
+}  // namespace hometest

@@ -9,6 +9,8 @@
 #include "Items/Coin.h"
 #include "ScoreTestSupport.h"
 #include "Scenes/GameScene.h"
+#include "IAPEventHandler.h"
+#include "Scenes/Layers/HudLayer.h"
 #include "Scenes/Layers/PauseLayer.h"
 #include "Scenes/Layers/ScoreLayer.h"
 #include "Scenes/Layers/TutorialFinishLayer.h"
@@ -17,6 +19,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
@@ -24,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "store/StoreInventory.h"
+#include "store/StoreService.h"
 
 /// Reads and sets the level scene's state for these tests (the scene names it its friend).
 class GameSceneTestAccess {
@@ -34,6 +38,7 @@ public:
     bool ready() const { return s->ready && !s->zooming && !s->undoing && !s->rebuildingPhysics; }
     bool undoing() const { return s->undoing; }
     bool paused() const { return s->paused; }
+    const std::vector<Coin*>& coins() const { return s->coins; }
     bool finished() const { return s->finished; }
     bool inputEnabled() const { return s->inputEnabled; }
     int moves() const { return s->moves; }
@@ -248,6 +253,42 @@ TEST_F(LevelHudTest, APaidRetryTakesItsChipsFromTheStoreUntilTheyRunShort) {
     EXPECT_FALSE(access->retryButton()->isEnabled()) << "20 chips do not pay another retry";
 }
 
+// The chips a paid retry spends show on the chip counter of the menus that follow, as the
+// game wires the store's balance changes (through its event bridge).
+TEST_F(LevelHudTest, TheChipCounterAfterAPaidRetryShowsTheNewBalance) {
+    IAPEventHandler bridge;
+    store::StoreService::getInstance()->getEventDispatcher()->addEventHandler(&bridge);
+    signIn();
+    giveChips(120);
+    ApiManager::getInstance()->loadScore();
+    ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
+    access->recordShot(true);
+    frames.step();
+    ASSERT_TRUE(ui.tap(access->retryButton()));
+    ASSERT_EQ(balance("currency_chips"), 70);
+
+    HudLayer* counter = HudLayer::create();
+    ASSERT_NE(counter, nullptr);
+    scene->addChild(counter);
+    frames.step();
+    ASSERT_NE(counter->getChipsLabel(), nullptr);
+    EXPECT_EQ(counter->getChipsLabel()->getString(), "70");
+    store::StoreService::getInstance()->getEventDispatcher()->removeEventHandler(&bridge);
+}
+
+// A won level stands still under its blurred picture: a coin still rolling when the button
+// is struck stops where the picture shows it.
+TEST_F(LevelHudTest, AWonLevelStandsStillUnderItsBlurredPicture) {
+    ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
+    Coin* coin = access->coins().at(0);
+    ASSERT_NE(coin->getPhysicsBody(), nullptr);
+    coin->getPhysicsBody()->setVelocity(engine::Vec2(0.f, 300.f));
+    scene->didScore();
+    const engine::Vec2 atWin = coin->getPosition();
+    frames.advance(0.5f);
+    EXPECT_EQ(coin->getPosition(), atWin);
+}
+
 TEST_F(LevelHudTest, ARetryWithoutAShotChargesNothing) {
     signIn();
     giveChips(120);
@@ -415,6 +456,7 @@ TEST_F(LevelHudTest, PauseAndResumeAndThePauseHoldsOneBlurredPicture) {
         }
     }
     EXPECT_EQ(blurs, 1u);
+    frames.advance(PopupLayer::APPEARING_SECONDS);  // the player sees the pause before tapping
     ASSERT_TRUE(ui.tap(access->pauseLayer()->getResumeButton()));
     EXPECT_FALSE(access->paused());
     EXPECT_FALSE(access->pauseLayer()->isVisible());
@@ -430,6 +472,7 @@ TEST_F(LevelHudTest, GivingUpAnAnsweredChallengeRejectsItAndGoesHome) {
     ASSERT_NE(open("Math", 0, GameModeVersus), nullptr);
     EXPECT_NE(access->pauseLayer()->getChildByName(PauseLayer::kOpponentBadgeName), nullptr);
     scene->didClickPause(nullptr);
+    frames.advance(PopupLayer::APPEARING_SECONDS);
     ASSERT_TRUE(ui.tap(access->pauseLayer()->getLeaveButton()));
     ASSERT_TRUE(pumpUntilRequests(1));
     auto puts = requestsTo("PUT", "/api/users/42/games/123456789012");

@@ -89,6 +89,7 @@ TEST_P(PauseLeaveTest, TheLeaveButtonNamesAndTakesTheWayOut) {
     EXPECT_EQ(buttonTitle(pause->getLeaveButton()), c.title);
     EXPECT_NE(engine::UiHarness::findLabelWithText(pause, "Paused"), nullptr);
     runInScene(pause);
+    frames.advance(PopupLayer::APPEARING_SECONDS);  // the player sees it before tapping
 
     ASSERT_TRUE(ui.tap(pause->getLeaveButton()));
     if (c.expectRejected) {
@@ -131,6 +132,7 @@ TEST_F(PauseTest, ResumeCallsTheCallbackWithTheButton) {
         ++calls;
     });
     runInScene(pause);
+    frames.advance(PopupLayer::APPEARING_SECONDS);
     ASSERT_TRUE(ui.tap(pause->getResumeButton()));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(sender, pause->getResumeButton());

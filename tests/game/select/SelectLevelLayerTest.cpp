@@ -41,6 +41,7 @@ protected:
         levels->addChild(blur, -1);
         screen->addChild(levels, 200);
         frames.step();
+        frames.advance(PopupLayer::APPEARING_SECONDS);  // the player sees it before tapping
         return levels;
     }
     static Label* title(Node* root) {
@@ -164,6 +165,7 @@ TEST_F(SelectLevelTest, BackOpensANewWorldSelectionInItsPlace) {
         EXPECT_FALSE(logs.contains("clicked 6 key"));
 
         // Choosing the world again starts from its first level.
+        frames.advance(PopupLayer::APPEARING_SECONDS);
         ASSERT_TRUE(ui.tap(item(worlds, SelectWorldLayer::kPlayButtonName)));
         frames.step();
         auto* again = childOfScreen<SelectLevelLayer>();

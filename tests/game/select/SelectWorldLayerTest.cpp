@@ -38,6 +38,7 @@ protected:
         worlds->addChild(blur, -1);
         screen->addChild(worlds, 200);
         frames.step();
+        frames.advance(PopupLayer::APPEARING_SECONDS);  // the player sees it before tapping
         return worlds;
     }
     static Label* label(Node* root, const char* name) {

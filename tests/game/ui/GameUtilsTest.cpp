@@ -372,3 +372,34 @@ TEST_F(GameUtilsWidgetTest, InputFieldsSitOverTheirBackgroundPicture) {
 
     EXPECT_EQ(GameUtils::createInputField("images/ui/no_such_picture.png"), nullptr);
 }
+
+namespace {
+
+// A player's name that would run under a button or off the screen is cut and ends in "…";
+// a name that fits stays whole.
+TEST_F(GameUtilsWidgetTest, LongNamesAreCutToTheirRoomWithAnEllipsis) {
+    struct Case {
+        const char* name;
+        float room;
+        bool cut;
+    };
+    for (const Case& c : {Case{"Zoë", 100.f, false}, Case{"Maximilian Alexander Featherstonehaugh", 100.f, true},
+                          Case{"Ωμέγα Ωμέγα Ωμέγα Ωμέγα", 60.f, true}, Case{"Penny", 0.f, false}}) {
+        SCOPED_TRACE(c.name);
+        engine::Label* label = engine::Label::createWithTTF(c.name, "fonts/LondrinaSolid-Regular.ttf", 18.f);
+        ASSERT_NE(label, nullptr);
+        GameUtils::fitLabelToWidth(label, c.room);
+        if (!c.cut) {
+            EXPECT_EQ(label->getString(), c.name);
+            continue;
+        }
+        const std::string shown = label->getString();
+        EXPECT_LE(label->getContentSize().width, c.room);
+        ASSERT_GT(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+        EXPECT_EQ(std::string(c.name).compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
+            << "the beginning of the name is kept";
+    }
+}
+
+}  // namespace

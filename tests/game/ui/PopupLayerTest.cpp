@@ -132,6 +132,34 @@ TEST_F(PopupLayerTest, AShownPopupBlocksTheScreenButKeepsItsOwnButtons) {
     }
 }
 
+// Taps that come while the popup appears were meant for the screen that opened it: its
+// buttons take them only once it has been shown for its fade-in.
+TEST_F(PopupLayerTest, APopupsButtonsTakeNoTapWhileItAppears) {
+    ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
+    ASSERT_NE(popup, nullptr);
+    int taps = 0;
+    popup->setButton1Callback([&taps](Ref*) { ++taps; });
+    addPopup(popup);
+    runScene(scene);
+    popup->show(true);
+    input.tapNode(popup->getButton1());
+    frames.step(6);
+    input.tapNode(popup->getButton1());
+    tapScreenButton();
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(screenTaps, 0);
+
+    frames.advance(PopupLayer::APPEARING_SECONDS);
+    input.tapNode(popup->getButton1());
+    EXPECT_EQ(taps, 1);
+
+    // Shown again later, it guards again.
+    popup->hide(false);
+    popup->show(false);
+    input.tapNode(popup->getButton1());
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(PopupLayerTest, TheMessageAndTheButtonRowAreLaidOutUnderEachOther) {
     ErrorPopupLayer* single = ErrorPopupLayer::create("Short", "OK", nullptr);
     ErrorPopupLayer* pair = ErrorPopupLayer::create("Short", "YES", "NO");

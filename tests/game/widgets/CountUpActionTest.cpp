@@ -50,11 +50,21 @@ TEST_F(CountUpActionTest, CountsUpThroughWholeNumbersAndEndsExactlyOnTheTarget) 
     EXPECT_NEAR(values[29], 125, 1);  // half way
 }
 
-TEST_F(CountUpActionTest, StartsAtTheStartValue) {
-    auto* action = CountUpAction::create(1.f, 0, 250, "%d");
-    label->runAction(action);
-    action->update(0.f);
-    EXPECT_EQ(label->getString(), "0");
+// Through the action manager on real frames: the first drawn frame shows the start value,
+// the last one the end value, and the count takes no extra frame for it.
+TEST_F(CountUpActionTest, FirstFrameShowsTheStartValue) {
+    struct Case {
+        float duration;
+        double from, to;
+        size_t frames;
+        const char* first;
+    };
+    for (const Case& c : {Case{1.f, 0, 250, 60u, "0"}, Case{0.5f, 120, 70, 30u, "120"}, Case{0.f, 5, 9, 1u, "9"}}) {
+        std::vector<std::string> seen = texts(CountUpAction::create(c.duration, c.from, c.to, "%d"));
+        ASSERT_EQ(seen.size(), c.frames) << c.duration;
+        EXPECT_EQ(seen.front(), c.first) << c.duration;
+        EXPECT_EQ(seen.back(), std::to_string(static_cast<int>(c.to))) << c.duration;
+    }
 }
 
 TEST_F(CountUpActionTest, CountsDownAndTruncatesTowardZero) {

@@ -197,6 +197,42 @@ TEST_F(CustomTableViewTest, SecondFingerOrCancelUnhighlightsWithoutATap) {
     EXPECT_EQ(screen.touchCalls(), (std::vector<std::string>{"highlight:4", "unhighlight:4"}));
 }
 
+// A reload while a finger rests on a row recycles the pressed cell, which comes back for
+// another row; the lift must not report a tap on that cell.
+TEST_F(CustomTableViewTest, ReloadUnderARestingFingerForgetsThePressedCell) {
+    ListScreen screen(10, 60.f);
+    CustomTableView* table = makeTable(screen, 300.f);
+    input.touchBegin(0, px(rowCentre(2, 60.f)));
+    frames.step(2);
+    table->reloadData();
+    frames.step(2);
+    input.touchEnd(0);
+    EXPECT_EQ(screen.touchCalls(), (std::vector<std::string>{"highlight:2", "unhighlight:2"}));
+
+    // The next tap is an ordinary tap again.
+    screen.calls.clear();
+    input.tap(px(rowCentre(1, 60.f)));
+    EXPECT_EQ(screen.touchCalls(), (std::vector<std::string>{"highlight:1", "unhighlight:1", "touched:1"}));
+}
+
+// A second finger that lands on a row while the first one drags is refused by the view; it
+// must not press that row, so neither finger's lift is a tap.
+TEST_F(CustomTableViewTest, SecondFingerDuringADragPressesNoRow) {
+    ListScreen screen(10, 60.f);
+    makeTable(screen, 300.f);
+    Vec2 at = px(rowCentre(1, 60.f));
+    input.touchBegin(0, at);
+    for (int i = 0; i < 3; ++i) {
+        at.y += 12.f;
+        input.touchMove(0, at);
+    }
+    input.touchBegin(1, px(rowCentre(3, 60.f)));
+    frames.step(2);
+    input.touchEnd(0);
+    input.touchEnd(1);
+    EXPECT_EQ(screen.touchCalls(), (std::vector<std::string>{"highlight:1", "unhighlight:1"}));
+}
+
 TEST_F(CustomTableViewTest, LiftOutsideTheTableUnhighlightsButReportsNoTap) {
     ListScreen screen(10, 60.f);
     makeTable(screen, 300.f);

@@ -278,6 +278,50 @@ TEST_F(UrlSpriteTest, SpriteOfARecycledCellShowsItsPictureWhenTheCellComesBack) 
     cell->release();
 }
 
+TEST_F(UrlSpriteTest, RecycledCellGivenANewAddressBeforeItComesBackDownloadsItOnce) {
+    backend.on("GET", "/old\\.png", pictureAnswer(makePng(20, 20, kRed)));
+    backend.on("GET", "/new\\.png", pictureAnswer(makePng(20, 20, kBlue)).always());
+    engine::Node* cell = engine::Node::create();
+    cell->retain();
+    UrlSprite* sprite = UrlSprite::create(url("/old.png"), Size(50.f, 50.f), placeholderPath);
+    ASSERT_NE(sprite, nullptr);
+    sprite->retain();
+    held.push_back(sprite);
+    sprite->setCallback([this](engine::Ref*) { ++callbacks; });
+    cell->addChild(sprite);
+    scene->addChild(cell);
+    ASSERT_TRUE(waitFor([&] { return callbacks == 1; }));
+
+    // The list takes the cell out, the data source gives it the next player, then it shows.
+    cell->removeFromParentAndCleanup(true);
+    sprite->setUrl(url("/new.png"));
+    scene->addChild(cell);
+    ASSERT_TRUE(waitFor([&] { return callbacks == 2; }));
+    ASSERT_TRUE(waitForHandBack(sprite));
+    size_t newRequests = 0;
+    for (const auto& request : backend.requests()) newRequests += request.path == "/new.png";
+    EXPECT_EQ(newRequests, 1u);
+    EXPECT_GT(picture(sprite)->getTexture()->getPixel(0, 0).b, 200);
+    cell->removeFromParent();
+    cell->release();
+}
+
+TEST_F(UrlSpriteTest, AddressSetFromTheSpritesOwnCallbackIsShown) {
+    backend.on("GET", "/first\\.png", pictureAnswer(makePng(20, 20, kRed)));
+    backend.on("GET", "/second\\.png", pictureAnswer(makePng(20, 20, kBlue)));
+    UrlSprite* sprite = show(url("/first.png"));
+    const std::string second = url("/second.png");
+    sprite->setCallback([this, second](engine::Ref* ref) {
+        ++callbacks;
+        if (callbacks == 1) static_cast<UrlSprite*>(ref)->setUrl(second);
+    });
+    ASSERT_TRUE(waitFor([&] { return callbacks == 2; }));
+    ASSERT_TRUE(waitForHandBack(sprite));
+    EXPECT_EQ(sprite->getUrl(), second);
+    EXPECT_GT(picture(sprite)->getTexture()->getPixel(0, 0).b, 200);
+    EXPECT_EQ(backend.requestCount(), 2u);
+}
+
 TEST_F(UrlSpriteTest, PicturesFillTheBoxAndAreCroppedOnTheLongerSide) {
     std::string portraitUrl = url("/portrait.png");
     std::string landscapeUrl = url("/landscape.png");

@@ -226,11 +226,12 @@ TEST_F(JavaBridgeTest, StringsAndByteArraysConvertBothWays) {
     JniHelper::deleteLocalRefs(env, {javaText, loneText, nulText, array, empty, nullptr});
 }
 
-TEST(JavaBridgeWithoutVM, EveryCallLogsOneLineAndDoesNothing) {
+TEST(JavaBridgeWithoutVM, TheFirstCallSaysSoOnceAndEveryCallDoesNothing) {
     JniHelper::setJavaVM(nullptr);
     {
         engine::LogCapture log;
         trackPageView("Home");
+        trackPageView("Shop");
         ASSERT_EQ(log.lines().size(), 1u) << log.text();
         EXPECT_NE(log.lines()[0].find("no Java VM"), std::string::npos);
         EXPECT_NE(log.lines()[0].find("TrackPageView"), std::string::npos);
@@ -240,7 +241,9 @@ TEST(JavaBridgeWithoutVM, EveryCallLogsOneLineAndDoesNothing) {
     EXPECT_EQ(JniHelper::newString(nullptr, "text"), nullptr);
     EXPECT_EQ(JniHelper::jstring2string(nullptr, nullptr), "");
     EXPECT_TRUE(JniHelper::jbyteArray2bytes(nullptr, nullptr).empty());
-    EXPECT_EQ(log.lines().size(), 4u) << log.text();
+    // The missing VM was said already; conversions without an env still say what they skip.
+    EXPECT_FALSE(log.contains("no Java VM")) << log.text();
+    EXPECT_EQ(log.lines().size(), 3u) << log.text();
 }
 
 }  // namespace

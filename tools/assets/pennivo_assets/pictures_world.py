@@ -10,10 +10,12 @@ from .common import (ellipse, fill, fill_preserve, game_poly_path, hex_rgb, poly
 
 STYLES = {
     # field, grid lines, wall, wall detail, backdrop top, backdrop bottom
-    "tutorial": ("#FBFCFF", "#BFD7F2", "#4A90D9", "#FFFFFF", "#7FD3FF", "#C9F0FF"),
-    "math": ("#FBFCFF", "#BFD7F2", "#4A90D9", "#FFFFFF", "#7FD3FF", "#C9F0FF"),
-    "science": ("#F2FBF7", "#BFE3D3", "#7F8C99", "#DDE3E8", "#6EE7C8", "#D3FFF1"),
-    "art": ("#FFF8EC", "#F1DDBF", "#C68642", "#E7B27A", "#FFB4A2", "#FFE5D9"),
+    # The fields are dark (a slate, a lab bench, a wooden desk): the level's HUD and the
+    # tutorial's texts are white and must read over whatever part of the field is under them.
+    "tutorial": ("#2C3E57", "#4A6283", "#4A90D9", "#FFFFFF", "#7FD3FF", "#C9F0FF"),
+    "math": ("#2C3E57", "#4A6283", "#4A90D9", "#FFFFFF", "#7FD3FF", "#C9F0FF"),
+    "science": ("#244C45", "#3C6B62", "#7F8C99", "#DDE3E8", "#6EE7C8", "#D3FFF1"),
+    "art": ("#5C3B24", "#7A5234", "#C68642", "#E7B27A", "#FFB4A2", "#FFE5D9"),
 }
 
 
@@ -85,7 +87,7 @@ def _doodles(ctx, world, w, h):
             ctx.save()
             ctx.translate(x, h - y)
             ctx.rotate(rnd.uniform(-0.25, 0.25))
-            text(ctx, rnd.choice(words), 0, 0, rnd.uniform(13, 18), hex_rgb("#6B7A90", 0.22),
+            text(ctx, rnd.choice(words), 0, 0, rnd.uniform(13, 18), hex_rgb("#FFFFFF", 0.16),
                  family="DejaVu Sans", bold=False, italic=True)
             ctx.restore()
         y += rnd.uniform(90, 140)
@@ -227,8 +229,8 @@ def track_picture(track):
 
 
 def track_thumb(track):
-    """The track drawn small, centred in a 120 x 170 point box."""
-    tw, th = 120.0, 170.0
+    """The track drawn small, centred in a 96 x 136 point box (inside the level card)."""
+    tw, th = 96.0, 136.0
     draw_track = track_picture(track)
 
     def draw(ctx, w, h):
