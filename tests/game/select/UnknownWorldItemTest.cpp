@@ -2,6 +2,7 @@
 // its zero balance decides, wherever the world comes to stand.
 
 #include "ChipsCatalogue.h"
+#include "Helpers/PopupLayer.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
 #include "SelectTestSupport.h"
 #include "engine/scene/Label.h"
@@ -30,6 +31,7 @@ TEST_F(UnknownWorldItemTest, AWorldWithAnItemTheStoreDoesNotKnowIsLockedAfterEve
     ASSERT_NE(worlds, nullptr);
     screen->addChild(worlds, 200);
     frames.step();
+    frames.advance(PopupLayer::APPEARING_SECONDS);  // the player sees it before tapping
     engine::MenuItem* buy = engine::UiHarness::findMenuItem(worlds, SelectWorldLayer::kBuyButtonName);
     engine::MenuItem* play = engine::UiHarness::findMenuItem(worlds, SelectWorldLayer::kPlayButtonName);
     // Math needs no item.

@@ -9,6 +9,7 @@
 #include "Helpers/LoadingPopupLayer.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/Layers/SelectLevelLayer.h"
+#include "Helpers/PopupLayer.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
 #include "Scenes/Layers/ShopDetailLayer.h"
 #include "Scenes/NewGameScene.h"
@@ -356,6 +357,7 @@ TEST_F(ShopSceneTest, ALockedWorldBoughtThroughBuyIsUnlockedAndItsFirstLevelOpen
                 return dynamic_cast<SelectWorldLayer*>(node) != nullptr;
             }).front());
         if (!worlds) return nullptr;
+        frames.advance(PopupLayer::APPEARING_SECONDS);  // the player sees it before tapping
         // Science, right of Math.
         ui.tapItemNamed(worlds, SelectWorldLayer::kRightArrowName);
         frames.advance(0.6f);
