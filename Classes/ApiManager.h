@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,8 +214,9 @@ private:
         uint64_t instance = 0;
         int page = 0;
         int run = 0;
-        /// The request of the answer, retained; only the main thread uses it.
-        engine::network::HttpRequest* request = nullptr;
+        /// The request of the answer, held until the last copy of the ticket goes (also when the
+        /// answer never reaches the main thread); only the main thread uses it.
+        std::shared_ptr<engine::network::HttpRequest> request;
     };
 
     ApiManager();

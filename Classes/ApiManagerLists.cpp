@@ -194,8 +194,9 @@ void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpRespons
     ticket.instance = _instanceSerial;
     ticket.page = userDataValue(request, kPageKey).asInt();
     ticket.run = run;
-    ticket.request = request;
     request->retain();
+    ticket.request = std::shared_ptr<engine::network::HttpRequest>(
+        request, [](engine::network::HttpRequest* held) { held->release(); });
     engine::Scheduler* scheduler = http->getScheduler();
     scheduler->retain();
 
@@ -213,7 +214,6 @@ void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpRespons
         engine::log("api: no worker for %s: %s", spec.tag, error.what());
         workerEnded();
         scheduler->release();
-        request->release();
     }
 }
 
@@ -280,7 +280,7 @@ void ApiManager::finishListAnswer(ListKind kind, const ListTicket& ticket, ListP
             // A newer run started (or the session ended) while this page was parsed.
             engine::log("api: a page of an earlier %s run is dropped", spec.tag);
         } else if (page.invalidGrant) {
-            api->queueForRefresh(ticket.request);
+            api->queueForRefresh(ticket.request.get());
         } else if (page.hasData) {
             switch (kind) {
                 case ListKind::Purchases: api->parsePurchasesList(page.entries, page.isLast, ticket.page); break;
@@ -290,7 +290,6 @@ void ApiManager::finishListAnswer(ListKind kind, const ListTicket& ticket, ListP
             }
         }
     }
-    if (ticket.request) ticket.request->release();
 }
 
 namespace {
