@@ -39,7 +39,7 @@ using levelplay::kShotBound;
 /// lie that gives one (on a level of three stars, one that collects them all).
 constexpr int kWideBand = 3;
 /// Coins closer than this after two shots are counted as the same lie (points).
-constexpr float kSameLie = 6.f;
+constexpr float kSameLie = 25.f;
 
 /// One level scene played inside a worker process.
 class Stage {
@@ -114,6 +114,27 @@ public:
     /// Runs `frames` frames.
     void step(int frames) { _frames.step(frames); }
 
+    /// Plays `move` like `play`, handing the positions of the coins (game layer) to `seen` on
+    /// every frame until the verdict; true when the shot was decided.
+    bool playWatched(const Move& move, const std::function<void(const std::vector<Vec2>&)>& seen) {
+        if (!_player->shoot(move.shot())) return false;
+        const bool decided = _frames.runUntil(
+            [&] {
+                seen(_player->coinPositions());
+                return !_access->shotCoin() || _access->finished();
+            },
+            kShotBound);
+        return decided && (_access->finished() || _player->playUntilReady(kReadyBound));
+    }
+
+    bool won() const { return _access && _access->finished(); }
+    int stars() const { return _access ? _access->starsCollected() : 0; }
+
+    /// The goal button's centre in the game layer.
+    Vec2 buttonPosition() const {
+        return _access && _access->hole() ? _access->hole()->getParent()->getPosition() : Vec2::ZERO;
+    }
+
     /// Why the last `open` failed.
     const std::string& failure() const { return _failure; }
 
@@ -166,6 +187,10 @@ void runTask(const LevelRef& level, const Options& options, const Task& task, FI
             if (options.trace) fprintf(stderr, "  cannot play: %s\n", stage.failure().c_str());
             continue;
         }
+        if (!open) {
+            const Vec2 button = stage.buttonPosition();
+            fprintf(out, "button %.3f %.3f\n", button.x, button.y);
+        }
         open = true;
         const Result r = stage.play(options.grid.move(index));
         fprintf(out, "%d %d %d", index, static_cast<int>(r.outcome), r.stars);
@@ -185,7 +210,8 @@ void runTask(const LevelRef& level, const Options& options, const Task& task, FI
 /// then by grid index.
 std::vector<std::map<int, Result>> runTasks(const LevelRef& level, const Options& options,
                                             const std::vector<Task>& tasks,
-                                            const std::function<void(int done, int total)>& onProgress) {
+                                            const std::function<void(int done, int total)>& onProgress,
+                                            Vec2* button) {
     std::vector<std::map<int, Result>> results(tasks.size());
     const std::string dir = levelplay::makeTempDir();
     std::map<pid_t, size_t> running;
@@ -230,6 +256,11 @@ std::vector<std::map<int, Result>> runTasks(const LevelRef& level, const Options
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
+            if (line.rfind("button ", 0) == 0) {
+                std::string word;
+                fields >> word >> button->x >> button->y;
+                continue;
+            }
             int index = 0, outcome = 0;
             Result r;
             fields >> index >> outcome >> r.stars;
@@ -281,6 +312,39 @@ struct Lie {
     int stars = 0;
     float score = 0.f;  ///< smaller is more promising
 };
+
+bool segmentsCross(const Vec2& p1, const Vec2& p2, const Vec2& q1, const Vec2& q2) {
+    auto orient = [](const Vec2& a, const Vec2& b, const Vec2& c) {
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    };
+    return orient(q1, q2, p1) * orient(q1, q2, p2) < 0.f && orient(p1, p2, q1) * orient(p1, p2, q2) < 0.f;
+}
+
+float distanceToSegment(const Vec2& p, const Vec2& a, const Vec2& b) {
+    const Vec2 ab = b - a;
+    const float l = ab.x * ab.x + ab.y * ab.y;
+    const float t = l > 0.f ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / l, 0.f, 1.f) : 0.f;
+    return p.distance(a + ab * t);
+}
+
+/// How promising a lie looks for the next shot (smaller is better): best when some coin has a
+/// straight way to the button that crosses between the other two without touching them, and
+/// the shorter that way the better; otherwise by how near the nearest coin lies.
+float openWayScore(const std::vector<float>& coins, const Vec2& button) {
+    constexpr float kCoinClearance = 40.f;
+    float best = 1e9f, nearest = 1e9f;
+    for (int x = 0; x < 3; ++x) {
+        const Vec2 shooter(coins[2 * x], coins[2 * x + 1]);
+        const Vec2 y(coins[2 * ((x + 1) % 3)], coins[2 * ((x + 1) % 3) + 1]);
+        const Vec2 z(coins[2 * ((x + 2) % 3)], coins[2 * ((x + 2) % 3) + 1]);
+        const float way = shooter.distance(button);
+        nearest = std::min(nearest, way);
+        if (segmentsCross(shooter, button, y, z) && distanceToSegment(y, shooter, button) > kCoinClearance &&
+            distanceToSegment(z, shooter, button) > kCoinClearance)
+            best = std::min(best, way);
+    }
+    return best < 1e9f ? best - 10000.f : nearest;
+}
 
 bool sameLie(const Lie& a, const Lie& b) {
     if (a.coins.size() != b.coins.size()) return false;
@@ -355,6 +419,7 @@ Solution solve(const LevelRef& level, const Options& options,
     Solution solution;
     const Grid& grid = options.grid;
     std::vector<Lie> lies{Lie{}};
+    Vec2 button = Vec2::ZERO;
     // This process never starts the engine: every level scene runs in a worker process.
     for (int depth = 1; depth <= options.maxShots; ++depth) {
         // The lies one after the other: once a lie gives a robust win, the lies after it are not
@@ -368,7 +433,7 @@ Solution solve(const LevelRef& level, const Options& options,
                     progress("shot " + std::to_string(depth) + ", lie " + std::to_string(l + 1) + "/" +
                              std::to_string(lies.size()) + ": " + std::to_string(done) + "/" +
                              std::to_string(total) + " tried");
-            });
+            }, &button);
             for (const auto& taskResults : results) {
                 solution.shotsPlayed += static_cast<int>(taskResults.size());
                 for (const auto& [index, r] : taskResults) byLie[l][index] = r;
@@ -415,8 +480,8 @@ Solution solve(const LevelRef& level, const Options& options,
                 lie.prefix.push_back(grid.move(index));
                 lie.coins = r.coins;
                 lie.stars = r.stars;
-                const float top = std::max({r.coins[1], r.coins[3], r.coins[5]});
-                lie.score = -top - 40.f * static_cast<float>(standing) - 60.f * static_cast<float>(r.stars);
+                lie.score = openWayScore(r.coins, button) - 40.f * static_cast<float>(standing) -
+                            60.f * static_cast<float>(r.stars);
                 next.push_back(lie);
             }
         }
@@ -453,6 +518,26 @@ bool render(const LevelRef& level, const Options& options, int width, int height
     stage.close();
     display.reset();
     return written;
+}
+
+bool tracePaths(const LevelRef& level, const Options& options, const std::vector<Move>& moves, FILE* out) {
+    Stage stage(level, options.resourceDir);
+    if (!stage.open({})) return false;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        int frame = 0;
+        std::vector<Vec2> last;
+        const bool decided = stage.playWatched(moves[i], [&](const std::vector<Vec2>& coins) {
+            if (frame++ % 3 == 0 && coins != last) {
+                fprintf(out, "shot %zu frame %3d:", i + 1, frame - 1);
+                for (const Vec2& p : coins) fprintf(out, "  (%6.1f, %6.1f)", p.x, p.y);
+                fprintf(out, "\n");
+                last = coins;
+            }
+        });
+        if (!decided) return false;
+    }
+    fprintf(out, "won: %s, stars collected: %d\n", stage.won() ? "yes" : "no", stage.stars());
+    return true;
 }
 
 int replay(const LevelRef& level, const Options& options, const std::vector<Move>& moves, int* stars) {

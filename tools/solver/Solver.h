@@ -90,6 +90,10 @@ Solution solve(const LevelRef& level, const Options& options,
 bool render(const LevelRef& level, const Options& options, int width, int height, bool overview,
             const std::string& path, std::string* error);
 
+/// Plays `moves` from the start of `level` and writes the coins' positions (game-layer points)
+/// every third frame of each shot to `out`; false when a shot was not decided.
+bool tracePaths(const LevelRef& level, const Options& options, const std::vector<Move>& moves, FILE* out);
+
 /// Plays `moves` from the start of `level`: the number of shots after which it was won, or -1
 /// when a shot did not stand or the level was not won by the last one; `stars` gets the stars.
 int replay(const LevelRef& level, const Options& options, const std::vector<Move>& moves, int* stars);

@@ -45,6 +45,8 @@ const char* kUsage =
     "                    off-screen to FILE (PNG) and stop; with --frame WxH (default 720x960);\n"
     "                    --overview renders the whole level as it first shows, before the intro\n"
     "                    zooms in on the coins\n"
+    "  --paths FILE      play the shots stored in FILE for the named levels and print where the\n"
+    "                    coins go (game-layer points, every third frame), then stop\n"
     "  --quiet           no progress line\n"
     "  --trace           every shot's outcome (0 win, 1 stands, 2 undone, 3 no verdict, 4 not\n"
     "                    taken) on the error stream\n"
@@ -165,6 +167,7 @@ int main(int argc, char** argv) {
     options.resourceDir = PENNIVO_RESOURCE_DIR;
     std::string writePath;
     std::string renderPath;
+    std::string pathsFrom;
     int frameWidth = 720, frameHeight = 960;
     bool overview = false;
     std::vector<std::string> wanted;
@@ -207,6 +210,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "pennivo_solver: --frame needs WxH, 64 to 4096 pixels each\n");
                 return 2;
             }
+        } else if (arg == "--paths") {
+            pathsFrom = value("--paths");
         } else if (arg == "--overview") {
             overview = true;
         } else if (arg == "--trace") {
@@ -253,6 +258,19 @@ int main(int argc, char** argv) {
         }
         std::printf("%s written\n", renderPath.c_str());
         return 0;
+    }
+
+    if (!pathsFrom.empty()) {
+        // The coins' ways along the stored shots of the named levels.
+        int failures = 0;
+        for (const auto& [level, s] : keptSolutions(pathsFrom, levels, {})) {
+            std::printf("%s %d \"%s\"\n", level.world.c_str(), level.level, level.name.c_str());
+            if (!solver::tracePaths(level, options, s.moves, stdout)) {
+                std::printf("  a stored shot was not decided\n");
+                ++failures;
+            }
+        }
+        return failures ? 1 : 0;
     }
 
     const bool tty = isatty(fileno(stderr));

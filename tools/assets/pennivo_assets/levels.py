@@ -100,6 +100,8 @@ def gate_level(world, name, par, side, button_y, extras=(), button_x=300):
         if item[0] == "route":
             y = item[1]
             items.append(star(192 + (button_x - 192) * (y - 200) / float(button_y - 200), y))
+        elif item[0] == "under":
+            items.append(star(button_x + item[1], button_y - 52))
         else:
             items.append(item)
     items = [(n, _mirrored_magnet(k) if n == "magnet" and side > 0 else k, x_of(x), y)
@@ -113,14 +115,52 @@ def _mirrored_magnet(number):
     return {1: 3, 3: 1, 4: 5, 5: 4}.get(number, number)
 
 
+# The fewest shots the level solver found for each gate level (its table, in the order of the
+# level file); a level's par is that count.
+SOLVED = {
+    ("Math", "Straight Line"): 2,
+    ("Math", "Right Angle"): 2,
+    ("Math", "Sticky Sums"): 2,
+    ("Math", "Tape Measure"): 2,
+    ("Math", "Magnet Maths"): 3,
+    ("Math", "Prime Time"): 2,
+    ("Math", "Fractions"): 3,
+    ("Math", "Long Division"): 2,
+    ("Math", "Infinity"): 2,
+    ("Science", "Test Tubes"): 2,
+    ("Science", "Puddles"): 2,
+    ("Science", "Magnetic Field"): 2,
+    ("Science", "Petri Dish"): 2,
+    ("Science", "Chain Reaction"): 3,
+    ("Science", "Lab Safety"): 3,
+    ("Science", "Centrifuge"): 2,
+    ("Science", "Catalyst"): 3,
+    ("Science", "Big Bang"): 3,
+    ("Art", "Splatter"): 2,
+    ("Art", "Clay Models"): 2,
+    ("Art", "Sticky Fingers"): 2,
+    ("Art", "Colour Wheel"): 2,
+    ("Art", "Masterpiece"): 2,
+    ("Art", "Gallery"): 2,
+    ("Art", "Still Life"): 3,
+    ("Art", "Mosaic"): 2,
+    ("Art", "Mural"): 2,
+}
+
+
 def world_levels(world, names, items):
     """Nine gate levels of a world: the shooter's side alternates, the button moves away, and
     each level takes the extras of its row."""
     out = []
     for i, (name, extras) in enumerate(zip(names, items)):
         side = -1 if i % 2 == 0 else 1
-        out.append(gate_level(world, name, 2, side, 680 + 8 * i, extras))
+        out.append(gate_level(world, name, SOLVED.get((world, name), 2), side, 680 + 8 * i, extras))
     return out
+
+
+def stars_under_button():
+    """Two stars side by side right under the button, where a winning strike passes."""
+    return [("under", -22), ("under", 22)]
 
 
 def three_stars():
@@ -138,11 +178,11 @@ WORLDS = [
         "Prime Time", "Fractions", "Long Division", "Infinity"], [
         [("route", 500)],
         [("gum", 1, 320, 370), ("route", 460)],
-        three_stars(),
+        [star(195, 300), ("route", 420), ("route", 600)],
         [("tape", 2, 100, 520), ("eraser", 2, 300, 400), star(320, 300)],
         [("magnet", 3, 318, 540), star(60, 400)],
         [("gum", 2, 300, 360), ("eraser", 1, 90, 620), ("magnet", 2, 100, 520), ("route", 640)],
-        [("magnet", 3, 318, 540), ("tape", 1, 96, 480)] + three_stars(),
+        [("magnet", 3, 318, 540), ("tape", 1, 96, 480), star(205, 390), star(175, 562), ("route", 420)],
         [("eraser", 3, 90, 380), ("gum", 1, 320, 390), ("magnet", 5, 318, 600), ("route", 520)],
         [("magnet", 3, 318, 560), ("tape", 2, 120, 600), ("eraser", 2, 316, 380), ("can", 2, 80, 380),
          star(60, 700)],
@@ -153,15 +193,15 @@ WORLDS = [
         "Test Tubes", "Puddles", "Magnetic Field", "Petri Dish", "Chain Reaction", "Lab Safety",
         "Centrifuge", "Catalyst", "Big Bang"], [
         [("route", 500)],
-        [("water", 1, 250, 480), ("route", 620)],
-        [("magnet", 3, 318, 540)] + three_stars(),
+        [("water", 1, 96, 640), ("route", 460)],
+        [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button(),
         [("petridish", 1, 316, 380), ("route", 480)],
-        [("water", 1, 250, 480), ("petridish", 1, 90, 560), star(60, 380)],
+        [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)],
         [("magnet", 3, 318, 540), ("clay", 1, 316, 380), ("route", 640)],
         [("water", 2, 90, 600), ("magnet", 5, 318, 520), ("petridish", 1, 316, 370)] + three_stars(),
-        [("magnet", 3, 318, 560), ("water", 1, 250, 470), ("clay", 2, 96, 520), ("route", 420)],
+        [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)],
         [("petridish", 2, 300, 360), ("magnet", 3, 318, 580), ("testtube", 2, 70, 560),
-         ("water", 1, 80, 340), star(60, 720)],
+         star(60, 720)],
     ])),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
@@ -170,14 +210,13 @@ WORLDS = [
         "Still Life", "Mosaic", "Mural"], [
         [("route", 500)],
         [("clay", 1, 316, 380), ("route", 460)],
-        [("paint", 1, 252, 480)] + three_stars(),
+        [("tape", 1, 316, 380), ("route", 420)] + stars_under_button(),
         [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)],
-        [("magnet", 3, 318, 540), ("paint", 3, 90, 440)],
-        [("paint", 2, 250, 480), ("clay", 2, 316, 370), star(60, 600)],
-        [("magnet", 3, 318, 540), ("gum", 1, 320, 370)] + three_stars(),
-        [("paint", 1, 252, 470), ("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)],
-        [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("paint", 3, 90, 480), ("eraser", 3, 86, 660),
-         star(300, 480)],
+        [("magnet", 3, 318, 540)],
+        [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)],
+        [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
+        [("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)],
+        [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
     ])),
 ]
 
