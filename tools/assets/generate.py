@@ -7,7 +7,9 @@
 Pictures are drawn from code at both resolution sets; the shape file is
 written from the same geometry that draws tracks and items; the level file
 is written from tools/assets/pennivo_assets/levels.py after every level's
-planned shot has been checked. Re-running rewrites only files that change.
+layout (and the teaching levels' planned shot) has been checked; the level
+solver (tools/solver) then proves the pars and writes the stored solutions.
+Re-running rewrites only files that change.
 """
 import argparse
 import json

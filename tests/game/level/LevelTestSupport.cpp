@@ -31,70 +31,11 @@ using namespace engine;
 
 namespace leveltest {
 
-namespace {
-
-constexpr const char* kResourceSet = "resources-iphonehd";
-constexpr float kContentScale = 1.875f;
-/// Room kept between a finger and the screen's edge (points).
-constexpr float kEdgeMargin = 8.f;
-constexpr int kPullMoves = 6;
-
-std::string makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pennivo-level-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) + "/" : std::string();
-}
-
-void resetCaches() {
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
-    TextureCache::getInstance()->removeAllTextures();
-    FontResolver::getInstance()->reset();
-}
-
-Vec2 unit(const Vec2& v) {
-    const float length = v.length();
-    return length > 0.f ? v * (1.f / length) : Vec2::ZERO;
-}
-
-/// How far `point` must move to lie on the screen with the margin (zero when it does).
-Vec2 shiftOntoScreen(const Vec2& point, const Size& screen) {
-    Vec2 shift = Vec2::ZERO;
-    if (point.x < kEdgeMargin) shift.x = kEdgeMargin - point.x;
-    if (point.x > screen.width - kEdgeMargin) shift.x = screen.width - kEdgeMargin - point.x;
-    if (point.y < kEdgeMargin) shift.y = kEdgeMargin - point.y;
-    if (point.y > screen.height - kEdgeMargin) shift.y = screen.height - kEdgeMargin - point.y;
-    return shift;
-}
-
-bool onScreen(const Vec2& point, const Size& screen) {
-    return point.x >= kEdgeMargin && point.y >= kEdgeMargin && point.x <= screen.width - kEdgeMargin &&
-           point.y <= screen.height - kEdgeMargin;
-}
-
-}  // namespace
-
 void LevelTest::SetUp() {
     engine = std::make_unique<TestEngine>();
-    _dir = makeTempDir();
+    _dir = levelplay::makeTempDir();
     ASSERT_FALSE(_dir.empty());
-    FileUtils* files = FileUtils::getInstance();
-    files->setDefaultResourceRootPath(PENNIVO_RESOURCE_DIR);
-    files->setSearchPaths({"PVResources"});
-    files->setSearchResolutionsOrder({kResourceSet});
-    files->setWritablePath(_dir);
-    Director::getInstance()->setContentScaleFactor(kContentScale);
-    resetCaches();
-    UserDefault::resetForTests();
-    UserDefault::getInstance()->setStringForKey(kUDResourcePath, kResourceSet);
-    // A frozen clock that only the frames move: the contact rate limits see frame time.
-    Clock::setManual(0, 1700000000);
-    auto recorder = std::make_unique<NullAudioBackend>();
-    audio = recorder.get();
-    AudioEngine::getInstance()->setBackend(std::move(recorder));
-    GameManager::getInstance()->reset();
-    clearShownMessageBoxes();
+    audio = levelplay::setUpEngine(PENNIVO_RESOURCE_DIR, _dir);
 }
 
 void LevelTest::TearDown() {
@@ -103,15 +44,8 @@ void LevelTest::TearDown() {
     Director::getInstance()->resetForTests();
     if (scene) scene->release();
     scene = nullptr;
-    for (int i = 0; i < 8 && AutoreleasePool::getInstance()->size() > 0; ++i)
-        AutoreleasePool::getInstance()->clear();
-    resetCaches();
-    AudioEngine::getInstance()->setBackend(std::make_unique<NullAudioBackend>());
+    levelplay::tearDownEngine();
     audio = nullptr;
-    GameManager::getInstance()->reset();
-    UserDefault::resetForTests();
-    Clock::setAutomatic();
-    clearShownMessageBoxes();
     if (!_dir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(_dir, ignored);
@@ -153,78 +87,23 @@ GameScene* LevelTest::openReady(const char* world, int level, GameMode mode) {
     return playUntilReady() ? scene : nullptr;
 }
 
-bool LevelTest::playUntilReady(int maxFrames) {
-    return frames.runUntil(
-        [this] {
-            return access->ready() && !access->zooming() && !access->undoing() && access->inputEnabled() &&
-                   !access->shotCoin() && !access->rebuildingPhysics();
-        },
-        maxFrames);
-}
+bool LevelTest::playUntilReady(int maxFrames) { return player().playUntilReady(maxFrames); }
 
-bool LevelTest::playUntilDecided(int maxFrames) {
-    return frames.runUntil([this] { return !access->shotCoin() || access->finished(); }, maxFrames);
-}
+bool LevelTest::playUntilDecided(int maxFrames) { return player().playUntilDecided(maxFrames); }
 
 void LevelTest::shoot(const Shot& shot) {
-    ASSERT_LT(static_cast<size_t>(shot.coin), access->coins().size());
-    Coin* coin = access->coins()[static_cast<size_t>(shot.coin)];
-    const float maxPull = coin->getContentSize().height * 0.4f + 150.f;
-    // A full pull goes a little past the longest pull, which counts as the longest.
-    const float distance = shot.pull >= 1.f ? maxPull + 4.f : shot.pull * maxPull;
-    const Vec2 direction = unit(shot.direction);
-    const Size screen = Director::getInstance()->getVisibleSize();
-
-    const Vec2 end = screenCentre(coin) - direction * distance;
-    Vec2 shift = shiftOntoScreen(end, screen);
-    const Vec2 coinShift = shiftOntoScreen(screenCentre(coin) + shift, screen);
-    shift = shift + coinShift;
-    if (shift.length() > 0.f) pan(shift);
-    pullAndRelease(shot.coin, direction * -1.f, distance);
+    ASSERT_TRUE(player().shoot(shot)) << "coin " << shot.coin << " cannot be shot from here";
 }
 
 void LevelTest::pullAndRelease(int index, const Vec2& pullDirection, float distance) {
-    Coin* coin = access->coins()[static_cast<size_t>(index)];
-    const Vec2 start = screenCentre(coin);
-    const Vec2 end = start + unit(pullDirection) * distance;
-    input.touchBegin(1, InputInjector::framePixelFor(start));
-    frames.step(1);
-    for (int i = 1; i <= kPullMoves; ++i) {
-        input.touchMove(
-            1, InputInjector::framePixelFor(start + (end - start) * (static_cast<float>(i) / kPullMoves)));
-        frames.step(1);
-    }
-    input.touchEnd(1, InputInjector::framePixelFor(end));
+    player().pullAndRelease(index, pullDirection, distance);
 }
 
 void LevelTest::pan(const Vec2& delta) {
-    const Size screen = Director::getInstance()->getVisibleSize();
-    // A starting point off every coin from which the drag stays on the screen.
-    Vec2 from(-1.f, -1.f);
-    for (float y = kEdgeMargin; y <= screen.height - kEdgeMargin && from.x < 0.f; y += 8.f) {
-        for (float x = kEdgeMargin; x <= screen.width - kEdgeMargin; x += 8.f) {
-            const Vec2 candidate(x, y);
-            if (!onScreen(candidate + delta, screen)) continue;
-            bool offCoins = true;
-            for (Coin* coin : access->coins()) {
-                if (candidate.distance(screenCentre(coin)) < coin->getContentSize().width) offCoins = false;
-            }
-            if (offCoins) {
-                from = candidate;
-                break;
-            }
-        }
-    }
-    ASSERT_GE(from.x, 0.f) << "no room to pan by (" << delta.x << ", " << delta.y << ")";
-    input.touchBegin(2, InputInjector::framePixelFor(from));
-    frames.step(1);
-    for (int i = 1; i <= kPullMoves; ++i) {
-        input.touchMove(2, InputInjector::framePixelFor(from + delta * (static_cast<float>(i) / kPullMoves)));
-        frames.step(1);
-    }
-    input.touchEnd(2, InputInjector::framePixelFor(from + delta));
-    frames.step(2);
+    ASSERT_TRUE(player().pan(delta)) << "no room to pan by (" << delta.x << ", " << delta.y << ")";
 }
+
+levelplay::Player LevelTest::player() { return levelplay::Player(access, &frames, &input); }
 
 Shot LevelTest::plannedShot() const {
     Shot shot;
@@ -236,18 +115,15 @@ Shot LevelTest::plannedShot() const {
 
 Vec2 LevelTest::directionToButton(int coin) const {
     if (!access->hole()) return Vec2::ZERO;
-    return unit(screenCentre(access->hole()) - screenCentre(access->coins()[static_cast<size_t>(coin)]));
+    const Vec2 way = screenCentre(access->hole()) - screenCentre(access->coins()[static_cast<size_t>(coin)]);
+    const float length = way.length();
+    return length > 0.f ? way * (1.f / length) : Vec2::ZERO;
 }
 
-Vec2 LevelTest::screenCentre(const Node* node) {
-    const Size& size = node->getContentSize();
-    return node->convertToWorldSpace(Vec2(size.width * 0.5f, size.height * 0.5f));
-}
+Vec2 LevelTest::screenCentre(const Node* node) { return levelplay::screenCentre(node); }
 
 std::vector<Vec2> LevelTest::coinPositions() const {
-    std::vector<Vec2> positions;
-    for (Coin* coin : access->coins()) positions.push_back(coin->getPosition());
-    return positions;
+    return levelplay::Player(access, nullptr, nullptr).coinPositions();
 }
 
 int LevelTest::plays(const std::string& name) const {

@@ -13,79 +13,17 @@
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/InputInjector.h"
 #include "engine/testing/TestEngine.h"
-
-namespace engine {
-class Label;
-class NullAudioBackend;
-class Node;
-}  // namespace engine
-
-class Coin;
-class Hole;
-class PhysicsBodySprite;
-class Track;
-
-/// Reads and sets the level scene's state for the tests (the scene names it its friend).
-class GameSceneTestAccess {
-public:
-    explicit GameSceneTestAccess(GameScene* scene) : s(scene) {}
-
-    const std::vector<Coin*>& coins() const { return s->coins; }
-    const std::vector<PhysicsBodySprite*>& items() const { return s->items; }
-    Track* track() const { return s->track; }
-    Hole* hole() const { return s->hole; }
-    engine::Layer* gameLayer() const { return s->gameLayer; }
-    engine::Node* cameraNode() const { return s->cameraNode; }
-    Coin* shotCoin() const { return s->shotCoin; }
-    const std::vector<CoinsPosition>& coinsHistory() const { return s->coinsHistory; }
-    const std::vector<GamePosition>& gameHistory() const { return s->gameHistory; }
-    int moves() const { return s->moves; }
-    int par() const { return s->par; }
-    int levelCount() const { return s->levelCount; }
-    int starsCollected() const { return s->starsCollected; }
-    int touchCount() const { return s->touchCount; }
-    float physicsScale() const { return s->physicsScale; }
-    bool finished() const { return s->finished; }
-    bool passed() const { return s->passed; }
-    bool ready() const { return s->ready; }
-    bool zooming() const { return s->zooming; }
-    bool undoing() const { return s->undoing; }
-    bool paused() const { return s->paused; }
-    bool inputEnabled() const { return s->inputEnabled; }
-    bool buttonHitPending() const { return s->buttonHitPending; }
-    bool fellOff() const { return s->fellOff; }
-    bool coinsTouched() const { return s->coinsTouched; }
-    bool pinching() const { return s->pinching; }
-    bool rebuildingPhysics() const { return s->rebuildingPhysics; }
-    PauseLayer* pauseLayer() const { return s->pauseLayer; }
-    engine::Label* tutorialLabel() const { return s->tutorialLabel; }
-
-    void setAntiSticky(bool on) { s->antiSticky = on; }
-    void setAntiSlip(bool on) { s->antiSlip = on; }
-    void setMagnetShield(bool on) { s->magnetShield = on; }
-    void setPassed(bool on) { s->passed = on; }
-    void setInputEnabled(bool on) { s->inputEnabled = on; }
-
-private:
-    GameScene* s;
-};
+#include "LevelPlay.h"
 
 namespace leveltest {
 
-/// A frame of play.
-constexpr float kFrame = 1.f / 60.f;
+using levelplay::kFrame;
+using levelplay::Shot;
 /// Frames a shot may take from release to its verdict (coins stop well within 6 s).
 constexpr int kShotFrames = 600;
 /// Tolerance for positions that went through node transforms (points).
 constexpr float kPointTolerance = 0.05f;
 
-/// One planned shot: which coin, which way (unit vector on the screen) and how far it is
-/// pulled, as a share of the longest pull.
-struct Shot {
-    int coin = 0;
-    engine::Vec2 direction;
-    float pull = 1.f;
-};
 
 /// The engine as the game sets it up for a level, with the shipped resources (the
 /// "resources-iphonehd" set at content scale 1.875, "PVResources" first), a fresh writable
@@ -147,6 +85,9 @@ protected:
     engine::NullAudioBackend* audio = nullptr;
 
 private:
+    /// The shared player of the scene under test.
+    levelplay::Player player();
+
     std::string _dir;
     std::unique_ptr<GameSceneTestAccess> _access;
 };

@@ -93,19 +93,18 @@ TEST_F(LoadTest, TheLevelIsPlacedByTheFileAndZoomedIn) {
     EXPECT_NEAR(button.x, level["hole"]["positionX"].GetDouble() * track.width, 1e-3);
     EXPECT_NEAR(button.y, level["hole"]["positionY"].GetDouble() * track.height, 1e-3);
     EXPECT_EQ(access->par(), level["par"].GetInt());
-    EXPECT_EQ(access->levelCount(), 7);
+    EXPECT_EQ(access->levelCount(), 10);
     EXPECT_EQ(GameManager::getInstance()->getWorld(), "Math");
     EXPECT_EQ(GameManager::getInstance()->getLevel(), 2);
 
-    // The items in the file's order of kinds: bouncy, sticky, static (named), collect.
-    ASSERT_EQ(access->items().size(), 4u);
-    EXPECT_EQ(access->items()[0]->getType(), PhysicsBodySprite::kTypeBounce);
-    EXPECT_EQ(access->items()[1]->getType(), PhysicsBodySprite::kTypeSticky);
-    EXPECT_EQ(access->items()[2]->getType(), PhysicsBodySprite::kTypeStatic);
-    EXPECT_EQ(access->items()[2]->getName(), "can");
-    EXPECT_EQ(access->items()[3]->getType(), PhysicsBodySprite::kTypeCollect);
+    // The items in the file's order of kinds: sticky, static (named), collect.
+    ASSERT_EQ(access->items().size(), 3u);
+    EXPECT_EQ(access->items()[0]->getType(), PhysicsBodySprite::kTypeSticky);
+    EXPECT_EQ(access->items()[1]->getType(), PhysicsBodySprite::kTypeStatic);
+    EXPECT_EQ(access->items()[1]->getName(), "can");
+    EXPECT_EQ(access->items()[2]->getType(), PhysicsBodySprite::kTypeCollect);
     // Depth: flat items lie at 100, the others and the coins by their height on the track.
-    EXPECT_EQ(access->items()[1]->getLocalZOrder(), 100);
+    EXPECT_EQ(access->items()[0]->getLocalZOrder(), 100);
     for (Coin* coin : access->coins()) {
         // The height is taken in whole points.
         const float r =
@@ -144,7 +143,7 @@ TEST_F(LoadTest, ALevelThatIsNotFoundIsNotPlayed) {
         const char* world;
         int level;
     };
-    for (const Case& c : {Case{"Nowhere", 0}, Case{"math", 0}, Case{"Math", 7}, Case{"Math", -1}}) {
+    for (const Case& c : {Case{"Nowhere", 0}, Case{"math", 0}, Case{"Math", 10}, Case{"Math", -1}}) {
         SCOPED_TRACE(std::string(c.world) + " " + std::to_string(c.level));
         restart();
         ASSERT_NE(open(c.world, c.level), nullptr);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
-#include <cmath>
+#include <fstream>
 #include <sstream>
 
-#include "Items/Coin.h"
 #include "LevelTestSupport.h"
 #include "engine/base/Log.h"
 
@@ -12,88 +14,110 @@ using namespace leveltest;
 
 namespace {
 
-/// Shots a level may take before the search gives up: every shipped level leaves one to two
-/// shots of slack over its par, so this bound is generous.
-constexpr int kMoveBound = 10;
-/// Turns (degrees) tried around each aim, nearest first.
-constexpr float kTurns[] = {0.f, 1.5f, -1.5f, 3.f, -3.f, 5.f, -5.f, 8.f, -8.f};
-constexpr float kPulls[] = {1.f, 0.85f};
-
-Vec2 turned(const Vec2& v, float degrees) {
-    const float r = degrees * 3.14159265f / 180.f;
-    return Vec2(v.x * std::cos(r) - v.y * std::sin(r), v.x * std::sin(r) + v.y * std::cos(r));
-}
-
-class ShippedLevelsTest : public LevelTest, public ::testing::WithParamInterface<ShippedLevel> {
-protected:
-    /// The unit vector from coin `coin` to the middle of the other two.
-    Vec2 directionToGate(int coin) const {
-        Vec2 middle = Vec2::ZERO;
-        for (int other = 0; other < 3; ++other) {
-            if (other != coin)
-                middle = middle + screenCentre(access->coins()[static_cast<size_t>(other)]) * 0.5f;
-        }
-        const Vec2 way = middle - screenCentre(access->coins()[static_cast<size_t>(coin)]);
-        return way * (1.f / way.length());
-    }
-
-    /// The shots to try from the present lie, best first: each shooter in turn, aimed at the
-    /// goal button and then through the middle of the other two, straight and then turned a
-    /// little, at a full pull and then a softer one.
-    std::vector<Shot> candidates() const {
-        std::vector<Shot> shots;
-        for (int coin = 0; coin < 3; ++coin) {
-            for (int aim = 0; aim < 2; ++aim) {
-                const Vec2 base = aim == 0 ? directionToButton(coin) : directionToGate(coin);
-                for (float pull : kPulls) {
-                    for (float turn : kTurns) shots.push_back(Shot{coin, turned(base, turn), pull});
-                }
-            }
-        }
-        return shots;
-    }
-
-    /// Plays candidate shots until the level is won or the bound is reached; a shot that stands
-    /// (it passed but did not win) starts the list again from the new lie. The moves it took,
-    /// or -1.
-    int searchForWin() {
-        while (access->moves() < kMoveBound) {
-            bool lieChanged = false;
-            for (const Shot& shot : candidates()) {
-                if (access->moves() >= kMoveBound) return -1;
-                const std::vector<Vec2> before = coinPositions();
-                shoot(shot);
-                if (!playUntilDecided()) return -1;
-                if (access->finished()) return access->moves();
-                if (!playUntilReady(600)) return -1;
-                if (coinPositions() != before) {
-                    lieChanged = true;
-                    break;
-                }
-            }
-            if (!lieChanged) return -1;
-        }
-        return -1;
-    }
+/// The winning shots the level solver stored for one level.
+struct StoredSolution {
+    std::string world;
+    int level = 0;
+    std::string name;
+    int stars = 0;
+    std::vector<Shot> shots;
 };
 
-TEST_P(ShippedLevelsTest, IsWonWithinTheBound) {
-    // The coins' spin frames log a line per change; a long search keeps the log quiet.
-    const LogSink previous = setLogSink([](const std::string&) {});
-    const ShippedLevel& level = GetParam();
-    GameScene* game = openReady(level.world.c_str(), level.level);
-    ASSERT_NE(game, nullptr);
-    ASSERT_EQ(access->coins().size(), 3u);
-    const int moves = searchForWin();
-    setLogSink(previous);
-    EXPECT_GT(moves, 0) << level.world << " level " << level.level << " was not won in " << kMoveBound
-                        << " moves";
-    if (moves > 0) {
-        EXPECT_LE(moves, access->par() + 2) << level.world << " level " << level.level;
-        EXPECT_EQ(overlayScore() - 500 * access->starsCollected(),
-                  std::max(10000 + 1000 * (access->par() - moves), 1000));
+const char* kSolutionsFile = "LevelsSolutions.json";
+const char* kRegenerate = "regenerate them with: build/tools/solver/pennivo_solver --write Resources/LevelsSolutions.json";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<StoredSolution> storedSolutions() {
+    rapidjson::Document doc;
+    doc.Parse(readText(std::string(PENNIVO_RESOURCE_DIR) + "/" + kSolutionsFile).c_str());
+    std::vector<StoredSolution> all;
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("levels") || !doc["levels"].IsArray()) return all;
+    for (const auto& entry : doc["levels"].GetArray()) {
+        StoredSolution s;
+        s.world = entry["world"].GetString();
+        s.level = entry["level"].GetInt();
+        s.name = entry["name"].GetString();
+        s.stars = entry["stars"].GetInt();
+        for (const auto& shot : entry["shots"].GetArray())
+            s.shots.push_back(levelplay::shotAt(shot["coin"].GetInt(), shot["angle"].GetFloat(), shot["pull"].GetFloat()));
+        all.push_back(s);
     }
-    RecordProperty("moves", moves);
+    return all;
+}
+
+/// The names of the shipped levels by world and index.
+std::string shippedName(const std::string& world, int level) {
+    rapidjson::Document doc;
+    doc.Parse(readText(std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json").c_str());
+    for (const auto& w : doc["worlds"].GetArray()) {
+        if (w["name"].GetString() == world && level < static_cast<int>(w["levels"].Size()))
+            return w["levels"][static_cast<rapidjson::SizeType>(level)]["name"].GetString();
+    }
+    return std::string();
+}
+
+class ShippedLevelsTest : public LevelTest {
+protected:
+    /// Plays `solution` from the level's start through the fingers: every shot but the last must
+    /// stand (the coins stay where they stopped) and must not win, the last must win. Empty on
+    /// success, else what went wrong.
+    std::string replay(const StoredSolution& solution) {
+        if (!openReady(solution.world.c_str(), solution.level)) return "the level does not open";
+        for (size_t i = 0; i < solution.shots.size(); ++i) {
+            const std::string shot = "shot " + std::to_string(i + 1);
+            if (!playUntilReady(levelplay::kReadyBound)) return "the level never got ready for " + shot;
+            const std::vector<Vec2> before = coinPositions();
+            shoot(solution.shots[i]);
+            if (!playUntilDecided(levelplay::kShotBound)) return shot + " never came to a verdict";
+            const bool last = i + 1 == solution.shots.size();
+            if (access->finished()) return last ? std::string() : "the level was won early, by " + shot;
+            if (last) return "the last shot did not win";
+            if (!playUntilReady(levelplay::kReadyBound)) return "the level never got ready after " + shot;
+            if (coinPositions() == before) return shot + " was undone";
+        }
+        return "no shots stored";
+    }
+
+    void SetUp() override {
+        LevelTest::SetUp();
+        // The coins' spin frames log a line per change; the replays keep the log quiet.
+        previousSink = setLogSink([](const std::string&) {});
+    }
+    void TearDown() override {
+        setLogSink(previousSink);
+        LevelTest::TearDown();
+    }
+
+    LogSink previousSink;
+};
+
+class StoredSolutionTest : public ShippedLevelsTest, public ::testing::WithParamInterface<ShippedLevel> {};
+
+TEST_P(StoredSolutionTest, WinsInExactlyItsShotsWithinPar) {
+    const ShippedLevel& level = GetParam();
+    const std::vector<StoredSolution> all = storedSolutions();
+    const StoredSolution* solution = nullptr;
+    for (const StoredSolution& s : all) {
+        if (s.world == level.world && s.level == level.level) solution = &s;
+    }
+    ASSERT_NE(solution, nullptr) << "no stored solution for " << level.world << " " << level.level << "; "
+                                 << kRegenerate;
+    ASSERT_EQ(solution->name, shippedName(level.world, level.level))
+        << "the stored solution is for another level; " << kRegenerate;
+
+    const std::string failure = replay(*solution);
+    ASSERT_EQ(failure, "") << level.world << " " << level.level << ": " << kRegenerate;
+    const int moves = access->moves();
+    EXPECT_EQ(moves, static_cast<int>(solution->shots.size()));
+    EXPECT_LE(moves, access->par());
+    EXPECT_EQ(access->starsCollected(), solution->stars);
+    EXPECT_EQ(overlayScore() - 500 * access->starsCollected(), std::max(10000 + 1000 * (access->par() - moves), 1000));
 }
 
 std::string levelName(const ::testing::TestParamInfo<ShippedLevel>& info) {
@@ -102,6 +126,36 @@ std::string levelName(const ::testing::TestParamInfo<ShippedLevel>& info) {
     return name.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLevelsTest, ::testing::ValuesIn(shippedLevels()), levelName);
+INSTANTIATE_TEST_SUITE_P(EveryLevel, StoredSolutionTest, ::testing::ValuesIn(shippedLevels()), levelName);
+
+TEST_F(ShippedLevelsTest, EveryStoredSolutionBelongsToAShippedLevel) {
+    const std::vector<ShippedLevel> shipped = shippedLevels();
+    for (const StoredSolution& s : storedSolutions()) {
+        bool found = false;
+        for (const ShippedLevel& level : shipped) found = found || (level.world == s.world && level.level == s.level);
+        EXPECT_TRUE(found) << s.world << " " << s.level << " is not shipped";
+    }
+}
+
+// A level file whose button moved no longer lets the stored shots win: the replay catches it.
+TEST_F(ShippedLevelsTest, AMovedButtonBreaksTheStoredSolution) {
+    const std::vector<StoredSolution> all = storedSolutions();
+    ASSERT_FALSE(all.empty());
+    const StoredSolution& solution = all.back();
+    rapidjson::Document doc;
+    doc.Parse(readText(std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json").c_str());
+    for (auto& w : doc["worlds"].GetArray()) {
+        if (w["name"].GetString() != solution.world) continue;
+        auto& hole = w["levels"][static_cast<rapidjson::SizeType>(solution.level)]["hole"];
+        // Across the track from where it was.
+        hole["positionX"].SetDouble(1.0 - hole["positionX"].GetDouble());
+        hole["positionY"].SetDouble(0.5);
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    doc.Accept(writer);
+    useLevelFile(buffer.GetString());
+    EXPECT_NE(replay(solution), "");
+}
 
 }  // namespace

@@ -79,9 +79,9 @@ TEST_F(UndoTest, AMissedShotIsUndoneToThePositionsAndTheViewBeforeIt) {
 // stops, and 1.3 s later the shot is undone, the coin alive again where it lay. One undo only,
 // although the shot also ends as a miss.
 TEST_F(UndoTest, ACoinThatFallsOffIsUndoneAfterOnePointThreeSeconds) {
-    ASSERT_NE(openReady("Math", 3), nullptr);
+    ASSERT_NE(openReady("Math", 0), nullptr);
     const std::vector<Vec2> before = coinPositions();
-    const Vec2 pit = access->gameLayer()->convertToWorldSpace(Vec2(84.f, 250.f));
+    const Vec2 pit = access->gameLayer()->convertToWorldSpace(Vec2(70.f, 160.f));
     const Vec2 towardsPit = pit - screenCentre(access->coins()[0]);
     LogCapture log;
     shoot(Shot{0, towardsPit, 0.5f});

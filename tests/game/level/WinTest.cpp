@@ -74,8 +74,8 @@ TEST_P(FirstShotWinTest, ThePlannedShotWinsAndScoresOneMove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TutorialAndEachWorld, FirstShotWinTest,
-                         ::testing::Values(WinCase{"tutorial", 0}, WinCase{"Math", 0}, WinCase{"Math", 6},
-                                           WinCase{"Science", 3}, WinCase{"Art", 1}));
+                         ::testing::Values(WinCase{"tutorial", 0}, WinCase{"Math", 0}, WinCase{"Science", 0},
+                                           WinCase{"Art", 0}));
 
 class WinTest : public LevelTest {};
 

@@ -83,7 +83,7 @@ protected:
 TEST_F(SelectLevelTest, ListsTheLevelsOfTheNamedWorldTitledWithTheirNames) {
     SelectLevelLayer* levels = open("Math");
     ASSERT_NE(levels, nullptr);
-    ASSERT_EQ(levels->getLevels().size(), 7u);
+    ASSERT_EQ(levels->getLevels().size(), 10u);
     EXPECT_EQ(levels->getLevels()[0].name, "One Two Three");
     EXPECT_EQ(levels->getLevels()[0].path, "track_01");
     EXPECT_EQ(title(levels)->getString(), "One Two Three");
@@ -123,7 +123,7 @@ TEST_F(SelectLevelTest, PlayAfterTurnsStartsTheLevelAtTheCentredIndex) {
     };
     const std::vector<Case> cases = {
         {"two forward turns", {true, true}, 2},
-        {"one backward turn", {false}, 6},
+        {"one backward turn", {false}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,12 +1,17 @@
-"""Worlds, levels and tracks, and the checks that keep every level winnable.
+"""Worlds, levels and tracks, and the checks of their layout.
 
 Levels are written in track points (x across 0..384, y up from the bottom
-edge) and turned into the fractions the level file stores. Every level has
-a planned straight shot: the shooter, the middle of the gate formed by the
-other two coins and the goal button on one line. `check_level` proves that
-this line is clear of every solid body, fall-off zone, sticky item and
-magnet field, that it passes the gate with room to spare, and that a full
-pull still strikes the button hard enough to press it.
+edge) and turned into the fractions the level file stores. The tutorial and
+the first level of each world teach with a planned straight shot: the
+shooter, the middle of the gate formed by the other two coins and the goal
+button on one line; `check_level` proves that this line is clear of every
+solid body, fall-off zone, sticky item and magnet field, that it passes the
+gate with room to spare, and that a full pull still strikes the button hard
+enough to press it. Every other level places its coins itself and takes
+more than one shot; `check_level` only checks that its pieces lie on the
+field apart from each other, and the level solver (tools/solver) plays it:
+it proves that no single shot wins and finds the fewest shots that do,
+which are stored beside the level file and replayed by the tests.
 """
 import math
 from collections import OrderedDict
@@ -25,8 +30,9 @@ CLEARANCE = 4.0               # room between the coin's path and anything it mus
 
 class Level:
     def __init__(self, name, par, height, shooter, button, gate_at=0.33, gate_half=60.0,
-                 items=(), gaps=(), blocks=(), pits=()):
+                 items=(), gaps=(), blocks=(), pits=(), coins=None):
         self.name = name
+        self.fixed_coins = coins      # explicit coins; None: the planned straight shot's gate
         self.par = par
         self.height = float(height)
         self.shooter = shooter
@@ -44,6 +50,8 @@ class Level:
         return (bx - sx) / d, (by - sy) / d
 
     def coins(self):
+        if self.fixed_coins:
+            return list(self.fixed_coins)
         (sx, sy), (bx, by) = self.shooter, self.button
         ux, uy = self.direction()
         gx, gy = sx + (bx - sx) * self.gate_at, sy + (by - sy) * self.gate_at
@@ -61,87 +69,155 @@ def star(x, y):
     return ("star", 0, x, y)
 
 
-# Track height, items and shapes per level. Field: x 32..352.
+# The first level of every world teaches with one straight shot. Every later level is laid out
+# around a gate that points at the button: the two gate coins stand one above the other, the
+# shooter beside them, and a static item right above the gate. No single shot can pass between
+# two coins and still reach the button: the shooter must first cross the gate sideways, and
+# that new gate lets the bottom coin through on a slanted way up past the static item. Each
+# level adds its world's items on or beside those ways; the solver (tools/solver) proves that
+# no single shot of its grid wins, finds the fewest shots that do, and the pars are its counts
+# (or one more).
+
+def teach(name, par, items, pits=()):
+    return _m(name, par, 704, (192, 120), (192, 520), items=items, pits=pits)
+
+
+STATIC_OF = {"Math": ("can", 1), "Science": ("testtube", 1), "Art": ("paint_tube", 1)}
+
+
+def gate_level(world, name, par, side, button_y, extras=(), button_x=300):
+    """The gate level drawn for a shooter on the left (`side` -1) and mirrored for the right
+    (+1). `extras` are items in the left-handed drawing; "route" stars sit on the bottom
+    coin's way to the button at the given height."""
+    def x_of(x):
+        return x if side < 0 else 384 - x
+
+    height = button_y + 104
+    a, b, c = (92, 265), (192, 200), (167, 330)
+    static_name, static_number = STATIC_OF[world]
+    items = [(static_name, static_number, 167, 440)]
+    for item in extras:
+        if item[0] == "route":
+            y = item[1]
+            items.append(star(192 + (button_x - 192) * (y - 200) / float(button_y - 200), y))
+        elif item[0] == "under":
+            items.append(star(button_x + item[1], button_y - 52))
+        else:
+            items.append(item)
+    items = [(n, _mirrored_magnet(k) if n == "magnet" and side > 0 else k, x_of(x), y)
+             for n, k, x, y in items]
+    coins = [(x_of(x), y) for x, y in (a, b, c)]
+    return _m(name, par, height, coins[0], (x_of(button_x), button_y), items=items, coins=coins)
+
+
+def _mirrored_magnet(number):
+    """The magnet whose field lies on the other side: right and left, slanted right and left."""
+    return {1: 3, 3: 1, 4: 5, 5: 4}.get(number, number)
+
+
+# The fewest shots the level solver found for each gate level (its table, in the order of the
+# level file); a level's par is that count.
+SOLVED = {
+    ("Math", "Straight Line"): 2,
+    ("Math", "Right Angle"): 2,
+    ("Math", "Sticky Sums"): 2,
+    ("Math", "Tape Measure"): 2,
+    ("Math", "Magnet Maths"): 3,
+    ("Math", "Prime Time"): 2,
+    ("Math", "Fractions"): 3,
+    ("Math", "Long Division"): 2,
+    ("Math", "Infinity"): 2,
+    ("Science", "Test Tubes"): 2,
+    ("Science", "Puddles"): 2,
+    ("Science", "Magnetic Field"): 2,
+    ("Science", "Petri Dish"): 2,
+    ("Science", "Chain Reaction"): 3,
+    ("Science", "Lab Safety"): 3,
+    ("Science", "Centrifuge"): 2,
+    ("Science", "Catalyst"): 3,
+    ("Science", "Big Bang"): 3,
+    ("Art", "Splatter"): 2,
+    ("Art", "Clay Models"): 2,
+    ("Art", "Sticky Fingers"): 2,
+    ("Art", "Colour Wheel"): 2,
+    ("Art", "Masterpiece"): 2,
+    ("Art", "Gallery"): 2,
+    ("Art", "Still Life"): 3,
+    ("Art", "Mosaic"): 2,
+    ("Art", "Mural"): 2,
+}
+
+
+def world_levels(world, names, items):
+    """Nine gate levels of a world: the shooter's side alternates, the button moves away, and
+    each level takes the extras of its row."""
+    out = []
+    for i, (name, extras) in enumerate(zip(names, items)):
+        side = -1 if i % 2 == 0 else 1
+        out.append(gate_level(world, name, SOLVED.get((world, name), 2), side, 680 + 8 * i, extras))
+    return out
+
+
+def stars_under_button():
+    """Two stars side by side right under the button, where a winning strike passes."""
+    return [("under", -22), ("under", 22)]
+
+
+def three_stars():
+    return [star(250, 262), ("route", 420), ("route", 600)]
+
+
 WORLDS = [
     ("tutorial", "Learn to flick", None, [
         _m("Tutorial", 3, 640, (192, 120), (192, 500), gate_at=0.4),
     ]),
     ("Math", "Numbers, lines and angles", None, [
-        _m("One Two Three", 2, 704, (192, 120), (192, 520),
-           items=[star(192, 410), ("eraser", 1, 96, 600)]),
-        _m("Straight Line", 2, 768, (192, 110), (192, 560),
-           items=[("eraser", 2, 84, 430), ("eraser", 2, 300, 430), star(192, 440)],
-           gaps=[("left", 300, 380)]),
-        _m("Right Angle", 3, 768, (120, 120), (262, 570),
-           items=[("eraser", 3, 300, 250), ("gum", 1, 80, 430), ("can", 1, 296, 420),
-                  star(205, 390)]),
-        _m("Sticky Sums", 3, 768, (192, 110), (192, 600),
-           items=[("gum", 1, 100, 420), ("gum", 2, 286, 370), ("tape", 1, 292, 560),
-                  star(192, 480)],
-           pits=[(84, 250, 30, 24)]),
-        _m("Tape Measure", 3, 832, (192, 130), (192, 600),
-           items=[("tape", 2, 100, 450), ("can", 2, 292, 460), ("water", 1, 192, 400),
-                  ("eraser", 1, 288, 720), star(192, 520)],
-           gaps=[("right", 540, 640)]),
-        _m("Magnet Maths", 3, 832, (192, 120), (192, 620),
-           items=[("magnet", 1, 64, 470), ("magnet", 2, 300, 740), ("eraser", 1, 292, 380),
-                  star(192, 460)]),
-        _m("Prime Time", 4, 896, (272, 130), (136, 660),
-           items=[("eraser", 3, 96, 300), ("gum", 2, 300, 560), ("can", 1, 290, 760),
-                  ("water", 1, 205, 420), star(176, 500), star(100, 790)],
-           pits=[(300, 420, 32, 26)], gaps=[("top", 200, 300)]),
-    ]),
+        teach("One Two Three", 2, [star(192, 410), ("eraser", 1, 96, 600)], pits=[(70, 160, 30, 24)]),
+    ] + world_levels("Math", [
+        "Straight Line", "Right Angle", "Sticky Sums", "Tape Measure", "Magnet Maths",
+        "Prime Time", "Fractions", "Long Division", "Infinity"], [
+        [("route", 500)],
+        [("gum", 1, 320, 370), ("route", 460)],
+        [star(195, 300), ("route", 420), ("route", 600)],
+        [("tape", 2, 100, 520), ("eraser", 2, 300, 400), star(320, 300)],
+        [("magnet", 3, 318, 540), star(60, 400)],
+        [("gum", 2, 300, 360), ("eraser", 1, 90, 620), ("magnet", 2, 100, 520), ("route", 640)],
+        [("magnet", 3, 318, 540), ("tape", 1, 96, 480), star(205, 390), star(175, 562), ("route", 420)],
+        [("eraser", 3, 90, 380), ("gum", 1, 320, 390), ("magnet", 5, 318, 600), ("route", 520)],
+        [("magnet", 3, 318, 560), ("tape", 2, 120, 600), ("eraser", 2, 316, 380), ("can", 2, 80, 380),
+         star(60, 700)],
+    ])),
     ("Science", "Experiments and magnets", "class_science", [
-        _m("First Experiment", 2, 704, (192, 120), (192, 520),
-           items=[("petridish", 1, 90, 420), star(192, 390)]),
-        _m("Test Tubes", 2, 768, (192, 110), (192, 560),
-           items=[("testtube", 2, 96, 390), ("testtube", 2, 288, 390), ("testtube", 1, 192, 690),
-                  star(192, 450)]),
-        _m("Puddles", 3, 768, (192, 110), (192, 600),
-           items=[("water", 1, 192, 420), ("water", 2, 110, 640), ("petridish", 1, 300, 250),
-                  star(192, 500)],
-           gaps=[("left", 420, 500)]),
-        _m("Magnetic Field", 3, 832, (192, 120), (192, 640),
-           items=[("magnet", 3, 320, 450), ("magnet", 4, 70, 610), ("clay", 1, 296, 190),
-                  star(192, 540)]),
-        _m("Petri Dish", 3, 832, (110, 120), (258, 620),
-           items=[("petridish", 2, 290, 320), ("petridish", 1, 80, 470), ("testtube", 1, 110, 700),
-                  star(200, 430)]),
-        _m("Chain Reaction", 3, 896, (192, 130), (192, 660),
-           items=[("magnet", 5, 320, 650), ("clay", 1, 96, 480), ("water", 2, 192, 380),
-                  ("eraser", 2, 300, 420), star(192, 560)],
-           pits=[(76, 200, 30, 24)]),
-        _m("Lab Safety", 4, 960, (192, 140), (192, 690),
-           items=[("magnet", 1, 66, 560), ("magnet", 3, 318, 780), ("testtube", 2, 300, 500),
-                  ("petridish", 2, 300, 200), ("water", 1, 192, 450), star(192, 600),
-                  star(300, 870)],
-           gaps=[("right", 600, 680)], pits=[(84, 380, 30, 24)]),
-    ]),
+        teach("First Experiment", 2, [("petridish", 1, 90, 420), star(192, 390)]),
+    ] + world_levels("Science", [
+        "Test Tubes", "Puddles", "Magnetic Field", "Petri Dish", "Chain Reaction", "Lab Safety",
+        "Centrifuge", "Catalyst", "Big Bang"], [
+        [("route", 500)],
+        [("water", 1, 96, 640), ("route", 460)],
+        [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button(),
+        [("petridish", 1, 316, 380), ("route", 480)],
+        [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)],
+        [("magnet", 3, 318, 540), ("clay", 1, 316, 380), ("route", 640)],
+        [("water", 2, 90, 600), ("magnet", 5, 318, 520), ("petridish", 1, 316, 370)] + three_stars(),
+        [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)],
+        [("petridish", 2, 300, 360), ("magnet", 3, 318, 580), ("testtube", 2, 70, 560),
+         star(60, 720)],
+    ])),
     ("Art", "Paint, clay and colour", "class_art", [
-        _m("First Stroke", 2, 704, (192, 120), (192, 520),
-           items=[("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
-        _m("Splatter", 2, 768, (192, 110), (192, 560),
-           items=[("paint", 2, 90, 450), ("paint", 3, 296, 600), ("eraser", 2, 300, 330),
-                  star(192, 470)]),
-        _m("Clay Models", 3, 768, (192, 110), (192, 600),
-           items=[("clay", 1, 92, 380), ("clay", 2, 292, 470), ("paint_tube", 1, 100, 680),
-                  star(192, 500)],
-           gaps=[("left", 480, 560)]),
-        _m("Sticky Fingers", 3, 832, (264, 120), (128, 610),
-           items=[("tape", 1, 300, 460), ("gum", 2, 76, 320), ("clay", 2, 290, 680),
-                  ("paint", 3, 200, 380), star(160, 500)]),
-        _m("Colour Wheel", 3, 832, (192, 120), (192, 640),
-           items=[("magnet", 1, 66, 480), ("magnet", 3, 318, 380), ("paint", 1, 192, 300),
-                  ("paint_tube", 1, 290, 720), star(192, 540)]),
-        _m("Masterpiece", 4, 960, (192, 140), (192, 700),
-           items=[("eraser", 1, 100, 560), ("eraser", 3, 300, 300), ("paint", 2, 192, 480),
-                  ("tape", 2, 290, 640), star(192, 400), star(90, 820)],
-           pits=[(300, 480, 30, 26)], gaps=[("top", 240, 330)]),
-        _m("Gallery", 4, 960, (120, 140), (250, 700),
-           items=[("magnet", 5, 320, 460), ("magnet", 4, 66, 640), ("paint", 1, 190, 450),
-                  ("clay", 1, 300, 220), ("can", 2, 80, 800), ("testtube", 1, 290, 840),
-                  ("water", 1, 286, 600), star(210, 560)]),
-    ]),
+        teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
+    ] + world_levels("Art", [
+        "Splatter", "Clay Models", "Sticky Fingers", "Colour Wheel", "Masterpiece", "Gallery",
+        "Still Life", "Mosaic", "Mural"], [
+        [("route", 500)],
+        [("clay", 1, 316, 380), ("route", 460)],
+        [("tape", 1, 316, 380), ("route", 420)] + stars_under_button(),
+        [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)],
+        [("magnet", 3, 318, 540)],
+        [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)],
+        [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
+        [("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)],
+        [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
+    ])),
 ]
 
 
@@ -257,6 +333,8 @@ def check_level(world, lv):
     """Raises AssertionError naming the level when its planned shot cannot win."""
     tag = "%s/%s (%s)" % (world, lv.path, lv.name)
     track = lv.track
+    if lv.fixed_coins:
+        return check_layout(tag, lv)
     r = g.COIN_RADIUS
     (sx, sy), (bx, by) = lv.shooter, lv.button
     ux, uy = lv.direction()
@@ -317,6 +395,18 @@ def check_level(world, lv):
     vy = v * abs(uy)
     assert vy > PRESS_SPEED * PRESS_MARGIN, tag + ": the button is out of reach (vy %.0f)" % vy
 
+    check_layout(tag, lv)
+    return {"travel": travel, "vy": vy}
+
+
+def check_layout(tag, lv):
+    """Raises AssertionError naming the level when something lies off the field or on another."""
+    track = lv.track
+    r = g.COIN_RADIUS
+    coins = lv.coins()
+    bw, bh = g.BUTTON_SIZE
+    bx, by = lv.button
+    button_poly = g.translate(g.button_polygon(), bx - bw / 2, by - bh / 2)
     # Every coin, item and the button inside the field, clear of the walls and pits.
     fx0, fy0, fx1, fy1 = track.field_rect()
     things = [("coin", (x, y), r) for x, y in coins] + [("button", lv.button, bw / 2)]
@@ -348,7 +438,7 @@ def check_level(world, lv):
             (na, pa), (nb, pb) = shapes[i], shapes[j]
             gap = min(_poly_poly_dist(a, b) for a in pa for b in pb)
             assert gap >= 2.0, tag + ": %s and %s overlap (%.1f)" % (na, nb, gap)
-    return {"travel": travel, "vy": vy}
+    return {}
 
 
 def _poly_poly_dist(a, b):

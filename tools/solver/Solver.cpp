@@ -1,0 +1,572 @@
+#include "Solver.h"
+
+#include <fcntl.h>
+#include <rapidjson/document.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "GameMode.h"
+#include "OffscreenDisplay.h"
+#include "GameManager.h"
+#include "Items/Coin.h"
+#include "Items/Hole.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace solver {
+
+namespace {
+
+using levelplay::kReadyBound;
+using levelplay::kShotBound;
+/// Winning neighbours (of 8) from which a win counts as robust: the search stops at the first
+/// lie that gives one (on a level of three stars, one that collects them all).
+constexpr int kWideBand = 3;
+/// Coins closer than this after two shots are counted as the same lie (points).
+constexpr float kSameLie = 25.f;
+
+/// One level scene played inside a worker process.
+class Stage {
+public:
+    Stage(const LevelRef& level, const std::string& resourceDir, const Size& frame = Size(720.f, 960.f))
+        : _level(level), _resourceDir(resourceDir), _frame(frame) {}
+    ~Stage() { close(); }
+
+    /// Opens the level and plays `prefix`; false when the level cannot be opened or a shot of
+    /// the prefix did not stand.
+    bool open(const std::vector<Move>& prefix, int introFrames = 0) {
+        close();
+        _engine = std::make_unique<TestEngine>(_frame);
+        _dir = levelplay::makeTempDir();
+        // The game takes the large pictures from 1536 pixels wide.
+        levelplay::setUpEngine(_resourceDir, _dir, _frame.width >= 1536.f);
+        if (_prepare) _prepare();
+        GameManager::getInstance()->setGameMode(GameModeSingle);
+        Scene* physicsScene = GameScene::createScene(_level.world.c_str(), _level.level);
+        if (!physicsScene) return fail("the level scene was not made");
+        for (Node* child : physicsScene->getChildren()) {
+            if (auto* layer = dynamic_cast<GameScene*>(child)) _scene = layer;
+        }
+        if (!_scene) return false;
+        _scene->retain();
+        _access = std::make_unique<GameSceneTestAccess>(_scene);
+        _player = std::make_unique<levelplay::Player>(_access.get(), &_frames, &_input);
+        Director::getInstance()->runWithScene(physicsScene);
+        if (introFrames > 0) {
+            _frames.step(introFrames);
+            return true;
+        }
+        if (!_player->playUntilReady()) return fail("the level never got ready");
+        if (_access->coins().size() != 3) return fail("the level has " + std::to_string(_access->coins().size()) + " coins");
+        for (const Move& move : prefix) {
+            if (play(move).outcome != Outcome::Stand) return fail("a shot of the way there did not stand");
+        }
+        return true;
+    }
+
+    /// Takes `move` from the present lie and plays it to its verdict and the next ready lie.
+    /// After anything but a wrong shot the stage must be opened again.
+    Result play(const Move& move) {
+        Result result;
+        const std::vector<Vec2> before = _player->coinPositions();
+        if (!_player->shoot(move.shot())) return result;
+        if (!_player->playUntilDecided(kShotBound)) {
+            result.outcome = Outcome::Unsettled;
+            return result;
+        }
+        if (_access->finished()) {
+            result.outcome = Outcome::Win;
+            result.stars = _access->starsCollected();
+            return result;
+        }
+        if (!_player->playUntilReady(kReadyBound)) {
+            result.outcome = Outcome::Unsettled;
+            return result;
+        }
+        const std::vector<Vec2> after = _player->coinPositions();
+        result.outcome = after == before ? Outcome::Wrong : Outcome::Stand;
+        for (const Vec2& p : after) {
+            result.coins.push_back(p.x);
+            result.coins.push_back(p.y);
+        }
+        result.stars = _access->starsCollected();
+        return result;
+    }
+
+    /// Runs after the engine is set up, before the level opens (the renderer goes in here).
+    void setPrepare(std::function<void()> prepare) { _prepare = std::move(prepare); }
+    /// Runs `frames` frames.
+    void step(int frames) { _frames.step(frames); }
+
+    /// Plays `move` like `play`, handing the positions of the coins (game layer) to `seen` on
+    /// every frame until the verdict; true when the shot was decided.
+    bool playWatched(const Move& move, const std::function<void(const std::vector<Vec2>&)>& seen) {
+        if (!_player->shoot(move.shot())) return false;
+        const bool decided = _frames.runUntil(
+            [&] {
+                seen(_player->coinPositions());
+                return !_access->shotCoin() || _access->finished();
+            },
+            kShotBound);
+        return decided && (_access->finished() || _player->playUntilReady(kReadyBound));
+    }
+
+    bool won() const { return _access && _access->finished(); }
+    int stars() const { return _access ? _access->starsCollected() : 0; }
+
+    /// The goal button's centre in the game layer.
+    Vec2 buttonPosition() const {
+        return _access && _access->hole() ? _access->hole()->getParent()->getPosition() : Vec2::ZERO;
+    }
+
+    /// Why the last `open` failed.
+    const std::string& failure() const { return _failure; }
+
+    void close() {
+        if (!_engine) return;
+        _player.reset();
+        _access.reset();
+        Director::getInstance()->resetForTests();
+        if (_scene) _scene->release();
+        _scene = nullptr;
+        levelplay::tearDownEngine();
+        std::error_code ignored;
+        if (!_dir.empty()) std::filesystem::remove_all(_dir, ignored);
+        _engine.reset();
+    }
+
+private:
+    bool fail(const std::string& why) {
+        _failure = why;
+        return false;
+    }
+
+    std::string _failure;
+    LevelRef _level;
+    std::string _resourceDir;
+    Size _frame;
+    std::function<void()> _prepare;
+    std::string _dir;
+    std::unique_ptr<TestEngine> _engine;
+    FrameDriver _frames{levelplay::kFrame};
+    InputInjector _input{&_frames};
+    GameScene* _scene = nullptr;
+    std::unique_ptr<GameSceneTestAccess> _access;
+    std::unique_ptr<levelplay::Player> _player;
+};
+
+/// One piece of work for a worker: shots `indices` of the grid from the lie after `prefix`.
+struct Task {
+    std::vector<Move> prefix;
+    std::vector<int> indices;
+};
+
+/// Runs in a worker process: plays the task and writes one line per shot to `out`.
+void runTask(const LevelRef& level, const Options& options, const Task& task, FILE* out) {
+    Stage stage(level, options.resourceDir);
+    bool open = false;
+    for (int index : task.indices) {
+        if (!open && !stage.open(task.prefix)) {
+            fprintf(out, "%d %d 0\n", index, static_cast<int>(Outcome::NoShot));
+            if (options.trace) fprintf(stderr, "  cannot play: %s\n", stage.failure().c_str());
+            continue;
+        }
+        if (!open) {
+            const Vec2 button = stage.buttonPosition();
+            fprintf(out, "button %.3f %.3f\n", button.x, button.y);
+        }
+        open = true;
+        const Result r = stage.play(options.grid.move(index));
+        fprintf(out, "%d %d %d", index, static_cast<int>(r.outcome), r.stars);
+        for (float v : r.coins) fprintf(out, " %.3f", v);
+        fprintf(out, "\n");
+        if (options.trace) {
+            const Move m = options.grid.move(index);
+            fprintf(stderr, "  after %zu: coin %d %.1f deg pull %.2f -> %d (stars %d)\n", task.prefix.size(), m.coin,
+                    m.angle, m.pull, static_cast<int>(r.outcome), r.stars);
+        }
+        if (r.outcome != Outcome::Wrong) open = false;
+    }
+    fflush(out);
+}
+
+/// Plays every task in worker processes, at most `options.jobs` at a time; results by task,
+/// then by grid index.
+std::vector<std::map<int, Result>> runTasks(const LevelRef& level, const Options& options,
+                                            const std::vector<Task>& tasks,
+                                            const std::function<void(int done, int total)>& onProgress,
+                                            Vec2* button) {
+    std::vector<std::map<int, Result>> results(tasks.size());
+    const std::string dir = levelplay::makeTempDir();
+    std::map<pid_t, size_t> running;
+    size_t next = 0, done = 0;
+    int shotsDone = 0, shotsTotal = 0;
+    for (const Task& t : tasks) shotsTotal += static_cast<int>(t.indices.size());
+    auto fileOf = [&dir](size_t i) { return dir + "task" + std::to_string(i) + ".txt"; };
+    while (done < tasks.size()) {
+        while (next < tasks.size() && static_cast<int>(running.size()) < std::max(1, options.jobs)) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                // A worker ends with the solver, however the solver ends.
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (getppid() == 1) _exit(1);
+                // The physics library warns on the error stream about hard contacts; the search
+                // shows them only when it traces.
+                if (!options.trace && !freopen("/dev/null", "w", stderr)) _exit(1);
+                FILE* out = fopen(fileOf(next).c_str(), "w");
+                if (out) {
+                    runTask(level, options, tasks[next], out);
+                    fclose(out);
+                }
+                _exit(0);
+            }
+            if (pid < 0) {
+                perror("fork");
+                break;
+            }
+            running[pid] = next++;
+        }
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) break;
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        const size_t i = it->second;
+        running.erase(it);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            fprintf(stderr, "\npennivo_solver: a worker process failed (status %d)\n", status);
+        ++done;
+        std::ifstream in(fileOf(i));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            if (line.rfind("button ", 0) == 0) {
+                std::string word;
+                fields >> word >> button->x >> button->y;
+                continue;
+            }
+            int index = 0, outcome = 0;
+            Result r;
+            fields >> index >> outcome >> r.stars;
+            r.outcome = static_cast<Outcome>(outcome);
+            float v = 0.f;
+            while (fields >> v) r.coins.push_back(v);
+            results[i][index] = r;
+        }
+        shotsDone += static_cast<int>(tasks[i].indices.size());
+        if (onProgress) onProgress(shotsDone, shotsTotal);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return results;
+}
+
+/// Splits the whole grid from each lie into tasks of a few dozen shots.
+std::vector<Task> gridTasks(const std::vector<std::vector<Move>>& lies, const Grid& grid) {
+    constexpr int kChunk = 48;
+    std::vector<Task> tasks;
+    for (const auto& prefix : lies) {
+        for (int start = 0; start < grid.size(); start += kChunk) {
+            Task task;
+            task.prefix = prefix;
+            for (int i = start; i < std::min(grid.size(), start + kChunk); ++i) task.indices.push_back(i);
+            tasks.push_back(task);
+        }
+    }
+    return tasks;
+}
+
+int neighbourWins(const std::map<int, Result>& results, const Grid& grid, int index) {
+    int wins = 0;
+    for (int dp = -1; dp <= 1; ++dp) {
+        for (int dd = -1; dd <= 1; ++dd) {
+            if (dp == 0 && dd == 0) continue;
+            const int n = grid.neighbour(index, dd, dp);
+            auto it = results.find(n);
+            if (n >= 0 && it != results.end() && it->second.outcome == Outcome::Win) ++wins;
+        }
+    }
+    return wins;
+}
+
+/// A lie reached by standing shots, for the next round of the search.
+struct Lie {
+    std::vector<Move> prefix;
+    std::vector<float> coins;
+    int stars = 0;
+    float score = 0.f;  ///< smaller is more promising
+};
+
+bool segmentsCross(const Vec2& p1, const Vec2& p2, const Vec2& q1, const Vec2& q2) {
+    auto orient = [](const Vec2& a, const Vec2& b, const Vec2& c) {
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    };
+    return orient(q1, q2, p1) * orient(q1, q2, p2) < 0.f && orient(p1, p2, q1) * orient(p1, p2, q2) < 0.f;
+}
+
+float distanceToSegment(const Vec2& p, const Vec2& a, const Vec2& b) {
+    const Vec2 ab = b - a;
+    const float l = ab.x * ab.x + ab.y * ab.y;
+    const float t = l > 0.f ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / l, 0.f, 1.f) : 0.f;
+    return p.distance(a + ab * t);
+}
+
+/// How promising a lie looks for the next shot (smaller is better): best when some coin has a
+/// straight way to the button that crosses between the other two without touching them, and
+/// the shorter that way the better; otherwise by how near the nearest coin lies.
+float openWayScore(const std::vector<float>& coins, const Vec2& button) {
+    constexpr float kCoinClearance = 40.f;
+    float best = 1e9f, nearest = 1e9f;
+    for (int x = 0; x < 3; ++x) {
+        const Vec2 shooter(coins[2 * x], coins[2 * x + 1]);
+        const Vec2 y(coins[2 * ((x + 1) % 3)], coins[2 * ((x + 1) % 3) + 1]);
+        const Vec2 z(coins[2 * ((x + 2) % 3)], coins[2 * ((x + 2) % 3) + 1]);
+        const float way = shooter.distance(button);
+        nearest = std::min(nearest, way);
+        if (segmentsCross(shooter, button, y, z) && distanceToSegment(y, shooter, button) > kCoinClearance &&
+            distanceToSegment(z, shooter, button) > kCoinClearance)
+            best = std::min(best, way);
+    }
+    return best < 1e9f ? best - 10000.f : nearest;
+}
+
+bool sameLie(const Lie& a, const Lie& b) {
+    if (a.coins.size() != b.coins.size()) return false;
+    for (size_t i = 0; i + 1 < a.coins.size(); i += 2) {
+        if (std::hypot(a.coins[i] - b.coins[i], a.coins[i + 1] - b.coins[i + 1]) > kSameLie) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Move Grid::move(int index) const {
+    const int perCoin = directions() * static_cast<int>(pulls.size());
+    Move m;
+    m.coin = index / perCoin;
+    const int rest = index % perCoin;
+    m.angle = static_cast<float>(rest / static_cast<int>(pulls.size())) * stepDegrees;
+    m.pull = pulls[static_cast<size_t>(rest % static_cast<int>(pulls.size()))];
+    return m;
+}
+
+int Grid::neighbour(int index, int dirSteps, int pullSteps) const {
+    const int np = static_cast<int>(pulls.size());
+    const int perCoin = directions() * np;
+    const int coin = index / perCoin;
+    const int rest = index % perCoin;
+    const int dir = ((rest / np + dirSteps) % directions() + directions()) % directions();
+    const int pull = rest % np + pullSteps;
+    if (pull < 0 || pull >= np) return -1;
+    return coin * perCoin + dir * np + pull;
+}
+
+std::vector<LevelRef> readLevels(const std::string& resourceDir, std::string* error) {
+    std::vector<LevelRef> levels;
+    std::ifstream in(resourceDir + "/LevelsConfig.json", std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read " + resourceDir + "/LevelsConfig.json";
+        return levels;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("worlds") || !doc["worlds"].IsArray()) {
+        if (error) *error = "the level file holds no worlds";
+        return levels;
+    }
+    for (const auto& world : doc["worlds"].GetArray()) {
+        if (!world.IsObject() || !world.HasMember("name") || !world["name"].IsString() ||
+            !world.HasMember("levels") || !world["levels"].IsArray())
+            continue;
+        int index = 0;
+        for (const auto& level : world["levels"].GetArray()) {
+            LevelRef ref;
+            ref.world = world["name"].GetString();
+            ref.level = index++;
+            if (level.IsObject()) {
+                if (level.HasMember("name") && level["name"].IsString()) ref.name = level["name"].GetString();
+                if (level.HasMember("par") && level["par"].IsInt()) ref.par = level["par"].GetInt();
+                if (level.HasMember("items") && level["items"].IsObject() && level["items"].HasMember("collect") &&
+                    level["items"]["collect"].IsArray())
+                    ref.stars = static_cast<int>(level["items"]["collect"].Size());
+            }
+            levels.push_back(ref);
+        }
+    }
+    return levels;
+}
+
+Solution solve(const LevelRef& level, const Options& options,
+               const std::function<void(const std::string&)>& progress) {
+    Solution solution;
+    const Grid& grid = options.grid;
+    std::vector<Lie> lies{Lie{}};
+    Vec2 button = Vec2::ZERO;
+    // This process never starts the engine: every level scene runs in a worker process.
+    for (int depth = 1; depth <= options.maxShots; ++depth) {
+        // The lies one after the other: once a lie gives a robust win, the lies after it are not
+        // tried.
+        std::vector<std::map<int, Result>> byLie(lies.size());
+        int bestLie = -1, bestIndex = -1, bestStars = -1, bestBand = -1, wins = 0;
+        for (size_t l = 0; l < lies.size(); ++l) {
+            const std::vector<Task> tasks = gridTasks({lies[l].prefix}, grid);
+            const auto results = runTasks(level, options, tasks, [&](int done, int total) {
+                if (progress)
+                    progress("shot " + std::to_string(depth) + ", lie " + std::to_string(l + 1) + "/" +
+                             std::to_string(lies.size()) + ": " + std::to_string(done) + "/" +
+                             std::to_string(total) + " tried");
+            }, &button);
+            for (const auto& taskResults : results) {
+                solution.shotsPlayed += static_cast<int>(taskResults.size());
+                for (const auto& [index, r] : taskResults) byLie[l][index] = r;
+            }
+            // Wins: the most stars, then the widest band of winning neighbours.
+            for (const auto& [index, r] : byLie[l]) {
+                if (r.outcome != Outcome::Win) continue;
+                ++wins;
+                const int band = neighbourWins(byLie[l], grid, index);
+                if (r.stars > bestStars || (r.stars == bestStars && band > bestBand)) {
+                    bestLie = static_cast<int>(l);
+                    bestIndex = index;
+                    bestStars = r.stars;
+                    bestBand = band;
+                }
+            }
+            if (bestLie >= 0 && bestBand >= kWideBand && (bestStars >= level.stars || level.stars < 3)) break;
+        }
+        if (depth == 1) {
+            solution.singleShotWin = wins > 0;
+            solution.singleShotWins = wins;
+        }
+        if (bestLie >= 0) {
+            solution.moves = lies[static_cast<size_t>(bestLie)].prefix;
+            solution.moves.push_back(grid.move(bestIndex));
+            solution.stars = bestStars;
+            solution.neighbourWins = bestBand;
+            return solution;
+        }
+        if (options.singleOnly || depth == options.maxShots) break;
+        // The next lies: standing shots whose neighbours stand too (a lie a person can reach),
+        // ranked by how far up the track the furthest coin got, then by stars.
+        std::vector<Lie> next;
+        for (size_t l = 0; l < lies.size(); ++l) {
+            for (const auto& [index, r] : byLie[l]) {
+                if (r.outcome != Outcome::Stand || r.coins.size() != 6) continue;
+                int standing = 0;
+                for (int dd : {-1, 1}) {
+                    auto it = byLie[l].find(grid.neighbour(index, dd, 0));
+                    if (it != byLie[l].end() && it->second.outcome == Outcome::Stand) ++standing;
+                }
+                Lie lie;
+                lie.prefix = lies[l].prefix;
+                lie.prefix.push_back(grid.move(index));
+                lie.coins = r.coins;
+                lie.stars = r.stars;
+                lie.score = openWayScore(r.coins, button) - 40.f * static_cast<float>(standing) -
+                            60.f * static_cast<float>(r.stars);
+                next.push_back(lie);
+            }
+        }
+        std::sort(next.begin(), next.end(), [](const Lie& a, const Lie& b) { return a.score < b.score; });
+        lies.clear();
+        for (const Lie& lie : next) {
+            if (static_cast<int>(lies.size()) >= options.beam) break;
+            if (std::none_of(lies.begin(), lies.end(), [&](const Lie& kept) { return sameLie(kept, lie); }))
+                lies.push_back(lie);
+        }
+        if (lies.empty()) break;
+    }
+    return solution;
+}
+
+bool render(const LevelRef& level, const Options& options, int width, int height, bool overview,
+            const std::string& path, std::string* error) {
+    Stage stage(level, options.resourceDir, Size(static_cast<float>(width), static_cast<float>(height)));
+    std::unique_ptr<host::OffscreenDisplay> display;
+    stage.setPrepare([&] { display = host::OffscreenDisplay::create(width, height); });
+    // The overview: the whole level faded in, just before the intro zooms in on the coins.
+    constexpr int kOverviewFrames = 28;
+    if (!stage.open({}, overview ? kOverviewFrames : 0)) {
+        if (error) *error = stage.failure();
+        return false;
+    }
+    if (!display) {
+        if (error) *error = "no off-screen GL context (EGL with Mesa's surfaceless platform)";
+        return false;
+    }
+    stage.step(1);
+    const bool written = display->writeScreenshot(path);
+    if (!written && error) *error = "the picture could not be written";
+    stage.close();
+    display.reset();
+    return written;
+}
+
+bool tracePaths(const LevelRef& level, const Options& options, const std::vector<Move>& moves, FILE* out) {
+    Stage stage(level, options.resourceDir);
+    if (!stage.open({})) return false;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        int frame = 0;
+        std::vector<Vec2> last;
+        const bool decided = stage.playWatched(moves[i], [&](const std::vector<Vec2>& coins) {
+            if (frame++ % 3 == 0 && coins != last) {
+                fprintf(out, "shot %zu frame %3d:", i + 1, frame - 1);
+                for (const Vec2& p : coins) fprintf(out, "  (%6.1f, %6.1f)", p.x, p.y);
+                fprintf(out, "\n");
+                last = coins;
+            }
+        });
+        if (!decided) return false;
+    }
+    fprintf(out, "won: %s, stars collected: %d\n", stage.won() ? "yes" : "no", stage.stars());
+    return true;
+}
+
+int replay(const LevelRef& level, const Options& options, const std::vector<Move>& moves, int* stars) {
+    int answer = -1;
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Stage stage(level, options.resourceDir);
+        std::vector<Move> prefix(moves.begin(), moves.end() - (moves.empty() ? 0 : 1));
+        int result[2] = {-1, 0};
+        if (!moves.empty() && stage.open(prefix)) {
+            const Result r = stage.play(moves.back());
+            if (r.outcome == Outcome::Win) {
+                result[0] = static_cast<int>(moves.size());
+                result[1] = r.stars;
+            }
+        }
+        if (write(fds[1], result, sizeof result) != sizeof result) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    int result[2] = {-1, 0};
+    if (pid > 0 && read(fds[0], result, sizeof result) == sizeof result) answer = result[0];
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    if (stars) *stars = result[1];
+    return answer;
+}
+
+}  // namespace solver
