@@ -15,8 +15,8 @@ namespace {
 /// Frames of the longest a shot may run (20 s) and a little over.
 constexpr int kBoundFrames = 20 * 60 + 30;
 
-/// A world of one level laid out as "Colour Wheel": two magnets either side of the track, a
-/// paint patch, a paint tube and a star.
+/// A world of one level with two magnets either side of the track, a paint patch, a paint tube
+/// and a star.
 const char* const kMagnetLevel =
     R"({"worlds": [{"name": "Art", "description": "test", "levels": [{"name": "Colour Wheel",
     "path": "track_05", "par": 3, "hole": {"positionX": 0.5, "positionY": 0.7692},
@@ -37,22 +37,35 @@ protected:
     }
 };
 
-// Coin 0 shot up and to the right (60°, a pull of 91 points) leaves two coins pressed against
-// the right-hand magnet: their positions stay while the pull keeps their measured speed above
-// the rest limit. The shot is still decided once they have kept still, and play goes on.
-TEST_F(SettleTest, CoinsHeldByAMagnetStillEndTheShot) {
+// A coin pressed by a magnet against an obstacle keeps a measured speed above the rest limit
+// (about 6.3 points a second) while it stays where it is, so the speed rule alone never decides
+// the shot. Here coin 2 is held so, frame after frame, while a real shot of coin 0 runs: the shot
+// is still decided once the coins have kept still for the window, and play goes on.
+TEST_F(SettleTest, CoinsHeldInPlaceWithASpeedStillEndTheShot) {
     useLevelFile(kMagnetLevel);
     ASSERT_NE(openReady("Art", 0), nullptr);
-    const float angle = 60.f * 3.14159265f / 180.f;
-    pullAndRelease(0, Vec2(-std::cos(angle), -std::sin(angle)), 91.f);
+    Coin* held = access->coins()[2];
+    ASSERT_NE(held->getPhysicsBody(), nullptr);
+    const Vec2 where = held->getPosition();
+    pullAndRelease(0, Vec2(0.f, -1.f), 40.f);
     ASSERT_NE(access->shotCoin(), nullptr);
     const int released = frames.getFramesRun();
 
-    ASSERT_TRUE(playUntilDecided(kBoundFrames)) << "the shot was never decided";
-    EXPECT_TRUE(anyCoinMoving()) << "the held coins still have their speed at the verdict";
+    bool movingAtVerdict = false;
+    ASSERT_TRUE(frames.runUntil(
+        [&] {
+            held->setPosition(where);
+            held->getPhysicsBody()->setVelocity(Vec2(6.3f, 0.f));
+            if (!access->shotCoin()) return true;
+            movingAtVerdict = anyCoinMoving();
+            return false;
+        },
+        kBoundFrames))
+        << "the shot was never decided";
+    EXPECT_TRUE(movingAtVerdict) << "the held coin still had its speed up to the verdict";
     EXPECT_LT(frames.getFramesRun() - released, 8 * 60) << "decided soon after the coins kept still";
 
-    // Input comes back (after the undo of a miss) and the next shot is taken.
+    // Input comes back and the next shot is taken.
     ASSERT_TRUE(playUntilReady(kBoundFrames)) << "input never came back";
     const int moves = access->moves();
     shoot(Shot{1, Vec2(0.f, 1.f), 0.5f});
