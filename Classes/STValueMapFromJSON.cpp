@@ -1,7 +1,6 @@
 #include "STValueMapFromJSON.h"
 
 #include <climits>
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -19,8 +18,10 @@ const size_t kParseStackCapacity = 1024;
 
 // A text up to its first NUL, as the DOM conversion reads it.
 std::string textUpToNul(const char* text, rapidjson::SizeType length) {
-    const void* nul = std::memchr(text, 0, length);
-    return std::string(text, nul ? static_cast<const char*>(nul) - text : length);
+    // Most texts are a few bytes: a plain loop beats a library call here.
+    rapidjson::SizeType size = 0;
+    while (size < length && text[size] != '\0') ++size;
+    return std::string(text, size);
 }
 
 // Builds values from the reader's events by the same rules as `convert`. As in rapidjson's own
