@@ -3,17 +3,18 @@
 // answer handed to the parsing worker, the games filed into created / invited / past, the
 // cache write handed to its worker, the delegates told). Only the main thread's frames are
 // timed; the wait for the workers between frames is not. The page is served by the tests'
-// loopback back end through the real client and libcurl.
+// loopback back end through the real client and libcurl; half its created games invite the
+// signed-in user.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "../BenchStats.h"
+#include "GamesPage.h"
 #include "ApiManager.h"
 #include "GameConfig.h"
 #include "TestBackend.h"
@@ -26,25 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string gamesPageBody(int rows, long long now) {
-    std::string json = R"({"data": [)";
-    char row[640];
-    for (int i = 0; i < rows; ++i) {
-        // Created games against user 5 (invited), against others (created) and past ones.
-        const char* status = i % 3 == 0 ? "created" : (i % 3 == 1 ? "completed" : "rejected");
-        std::snprintf(row, sizeof row,
-                      R"(%s{"id": %d, "status": "%s", "creation_date_unix": %lld, "bet": %d, "world": "Art", )"
-                      R"("level": %d, "challenger": {"id": %d, "username": "player_%d", "avatar": )"
-                      R"("https://example.org/avatars/%d.png", "country": "ES"}, "opponent": {"id": %d, )"
-                      R"("username": "rival_%d", "avatar": null, "country": "FR"}, "challenger_score": %d, )"
-                      R"("opponent_score": %.2f, "accepted": %s})",
-                      i ? ", " : "", 1000 + i, status, now - i, 10 * (i % 7), i % 12, 50 + i, i, i,
-                      i % 2 ? 5 : 70 + i, i, i % 5, 1.5 * i, i % 2 ? "true" : "false");
-        json += row;
-    }
-    return json + R"(], "_links": {}})";
-}
 
 class GamesHeard : public ApiManagerDelegate {
 public:
@@ -65,7 +47,7 @@ void BM_GamesPageArrivalOnMainThread(benchmark::State& state) {
     }
     const long long now = static_cast<long long>(std::time(nullptr));
     backend.on("GET", "/api/users/5/games\\?p=1",
-               testbackend::ScriptedAnswer::json(200, gamesPageBody(static_cast<int>(state.range(0)), now)).always());
+               testbackend::ScriptedAnswer::json(200, benchlists::gamesPage(static_cast<int>(state.range(0)), now, 5, false)).always());
     GameConfig::getInstance()->loadFromString("{\"apiBaseUrl\": \"" + backend.baseUrl() + "/api\"}", "bench");
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     settings->setStringForKey("PennivoUDApiAccessToken", "bench-access");
