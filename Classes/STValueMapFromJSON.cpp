@@ -1,15 +1,115 @@
 #include "STValueMapFromJSON.h"
 
 #include <climits>
+#include <iterator>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "rapidjson/error/en.h"
+#include "rapidjson/encodedstream.h"
+#include "rapidjson/memorystream.h"
+#include "rapidjson/reader.h"
 
 namespace {
 
 // The parser's own stack starts at this many bytes (it grows as needed).
 const size_t kParseStackCapacity = 1024;
+
+// A text up to its first NUL, as the DOM conversion reads it.
+std::string textUpToNul(const char* text, rapidjson::SizeType length) {
+    // Most texts are a few bytes: a plain loop beats a library call here.
+    rapidjson::SizeType size = 0;
+    while (size < length && text[size] != '\0') ++size;
+    return std::string(text, size);
+}
+
+// Builds values from the reader's events by the same rules as `convert`. As in rapidjson's own
+// document, the members of the open containers wait on one stack and move into their container
+// when it closes, so each map and vector is made once at its final size. Containers nested
+// `kMaxDepth` deep or more become the empty value and their contents are skipped.
+struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuilder> {
+    struct Frame {
+        size_t firstValue;
+        size_t firstKey;
+        bool isMap;
+    };
+
+    engine::Value root;
+    std::vector<engine::Value> values;  // members of the open containers, innermost last
+    std::vector<std::string> keys;      // the names of the open objects' members
+    std::vector<Frame> frames;
+    int skipped = 0;  // open containers inside a dropped one
+
+    void place(engine::Value&& value) {
+        if (frames.empty()) {
+            root = std::move(value);
+        } else {
+            values.push_back(std::move(value));
+        }
+    }
+    bool add(engine::Value&& value) {
+        if (skipped == 0) place(std::move(value));
+        return true;
+    }
+    bool open(bool isMap) {
+        if (skipped > 0 || static_cast<int>(frames.size()) >= STValueMapFromJSON::kMaxDepth) {
+            if (skipped++ == 0) {
+                engine::log("json: nesting deeper than %i levels is dropped", STValueMapFromJSON::kMaxDepth);
+                place(engine::Value());
+            }
+            return true;
+        }
+        frames.push_back(Frame{values.size(), keys.size(), isMap});
+        return true;
+    }
+    bool close() {
+        if (skipped > 0) {
+            --skipped;
+            return true;
+        }
+        const Frame frame = frames.back();
+        frames.pop_back();
+        const size_t count = values.size() - frame.firstValue;
+        auto first = values.begin() + static_cast<std::ptrdiff_t>(frame.firstValue);
+        engine::Value container;
+        if (frame.isMap) {
+            container = engine::Value(engine::ValueMap());
+            engine::ValueMap& map = container.asValueMap();
+            map.reserve(count);
+            for (size_t i = 0; i < count; ++i) {
+                // A repeated name keeps its last value.
+                map.insert_or_assign(std::move(keys[frame.firstKey + i]), std::move(first[static_cast<std::ptrdiff_t>(i)]));
+            }
+            keys.resize(frame.firstKey);
+        } else {
+            container = engine::Value(engine::ValueVector(std::make_move_iterator(first), std::make_move_iterator(values.end())));
+        }
+        values.erase(first, values.end());
+        place(std::move(container));
+        return true;
+    }
+
+    bool Null() { return add(engine::Value()); }
+    bool Bool(bool b) { return add(engine::Value(b)); }
+    bool Int(int i) { return add(engine::Value(i)); }
+    bool Uint(unsigned u) {
+        if (u <= static_cast<unsigned int>(INT_MAX)) return add(engine::Value(static_cast<int>(u)));
+        return add(engine::Value(static_cast<double>(u)));
+    }
+    bool Int64(int64_t i) { return add(engine::Value(static_cast<double>(i))); }
+    bool Uint64(uint64_t u) { return add(engine::Value(static_cast<double>(u))); }
+    bool Double(double d) { return add(engine::Value(d)); }
+    bool String(const char* text, rapidjson::SizeType length, bool) { return add(engine::Value(textUpToNul(text, length))); }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (skipped == 0) keys.push_back(textUpToNul(text, length));
+        return true;
+    }
+    bool StartObject() { return open(true); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(false); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+};
 
 }  // namespace
 
@@ -18,18 +118,20 @@ const int STValueMapFromJSON::kMaxDepth = 512;
 engine::Value STValueMapFromJSON::parseValueFromJsonValue(const rapidjson::Value& value) { return convert(value, 0); }
 
 engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string& json) {
-    rapidjson::Document document(nullptr, kParseStackCapacity);
-    // Iterative parsing gives the same document as the recursive parser without using the
-    // call stack for nesting.
-    document.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
-    if (document.HasParseError()) {
-        engine::log("GetParseError: %s\n", rapidjson::GetParseError_En(document.GetParseError()));
+    // The reader's events build the values directly: no document is built only to be walked
+    // and thrown away. Iterative parsing keeps nesting off the call stack.
+    ValueBuilder builder;
+    rapidjson::Reader reader(nullptr, kParseStackCapacity);
+    // The same input stream as the DOM parser's (a leading byte order mark is skipped).
+    rapidjson::MemoryStream memory(json.data(), json.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> bytes(memory);
+    rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag>(bytes, builder);
+    if (result.IsError()) {
+        engine::log("GetParseError: %s\n", rapidjson::GetParseError_En(result.Code()));
         return engine::ValueMap();
     }
-    if (!document.IsObject()) return engine::ValueMap();
-    // Moved out of the converted value, not copied: a copy would build the whole tree twice.
-    engine::Value root = convert(document, 0);
-    return std::move(root.asValueMap());
+    if (builder.root.getType() != engine::Value::Type::MAP) return engine::ValueMap();
+    return std::move(builder.root.asValueMap());
 }
 
 engine::ValueMap STValueMapFromJSON::getValueMapFromJsonFile(const std::string& path) {

@@ -3,34 +3,17 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "../BenchStats.h"
+#include "GamesPage.h"
 #include "STValueMapFromJSON.h"
 #include "engine/io/FileUtils.h"
 
 namespace {
 
-std::string gamesPage(int rows) {
-    std::string json = R"({"data": [)";
-    char row[640];
-    for (int i = 0; i < rows; ++i) {
-        std::snprintf(row, sizeof row,
-                      R"(%s{"id": %d, "status": "%s", "creation_date_unix": %d, "bet": %d, "world": "Art", )"
-                      R"("level": %d, "challenger": {"id": %d, "username": "player_%d", "avatar": )"
-                      R"("https://example.org/avatars/%d.png", "country": "ES"}, "opponent": {"id": %d, )"
-                      R"("username": "rival_%d", "avatar": null, "country": "FR"}, "challenger_score": %d, )"
-                      R"("opponent_score": %.2f, "accepted": %s})",
-                      i ? ", " : "", 1000 + i, i % 3 == 0 ? "created" : (i % 3 == 1 ? "completed" : "rejected"),
-                      1700000000 + i * 60, 10 * (i % 7), i % 12, 50 + i, i, i, 70 + i, i, i % 5, 1.5 * i,
-                      i % 2 ? "true" : "false");
-        json += row;
-    }
-    json += R"(], "_links": {"self": {"href": "/api/users/5/games?p=1"}, "next": {"href": "/api/users/5/games?p=2"}}})";
-    return json;
-}
+std::string gamesPage(int rows) { return benchlists::gamesPage(rows, 1700000000LL + 60LL * rows, 5, true); }
 
 void BM_RawDomParse(benchmark::State& state) {
     const std::string json = gamesPage(static_cast<int>(state.range(0)));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <sstream>
 
 namespace engine {
@@ -84,16 +85,22 @@ Value::Value(long long v) {
 Value::Value(float v) : _type(Type::FLOAT) { _field.floatVal = v; }
 Value::Value(double v) : _type(Type::DOUBLE) { _field.doubleVal = v; }
 Value::Value(bool v) : _type(Type::BOOLEAN) { _field.boolVal = v; }
-Value::Value(const char* v) : _type(Type::STRING), _string(v ? v : "") {}
-Value::Value(const std::string& v) : _type(Type::STRING), _string(v) {}
-Value::Value(std::string&& v) : _type(Type::STRING), _string(std::move(v)) {}
-Value::Value(const ValueVector& v) : _type(Type::VECTOR), _vector(new ValueVector(v)) {}
-Value::Value(ValueVector&& v) : _type(Type::VECTOR), _vector(new ValueVector(std::move(v))) {}
-Value::Value(const ValueMap& v) : _type(Type::MAP), _map(new ValueMap(v)) {}
-Value::Value(ValueMap&& v) : _type(Type::MAP), _map(new ValueMap(std::move(v))) {}
+Value::Value(const char* v) : Value(std::string(v ? v : "")) {}
+Value::Value(const std::string& v) {
+    new (&_field.text) std::string(v);
+    _type = Type::STRING;
+}
+Value::Value(std::string&& v) {
+    new (&_field.text) std::string(std::move(v));
+    _type = Type::STRING;
+}
+Value::Value(const ValueVector& v) : _type(Type::VECTOR) { _field.vector = new ValueVector(v); }
+Value::Value(ValueVector&& v) : _type(Type::VECTOR) { _field.vector = new ValueVector(std::move(v)); }
+Value::Value(const ValueMap& v) : _type(Type::MAP) { _field.map = new ValueMap(v); }
+Value::Value(ValueMap&& v) : _type(Type::MAP) { _field.map = new ValueMap(std::move(v)); }
 Value::Value(const Value& other) { copyFrom(other); }
 Value::Value(Value&& other) noexcept { moveFrom(std::move(other)); }
-Value::~Value() = default;
+Value::~Value() { reset(); }
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
@@ -115,28 +122,41 @@ Value& Value::operator=(Value&& other) noexcept {
 }
 
 void Value::reset() {
+    switch (_type) {
+        case Type::STRING: _field.text.~basic_string(); break;
+        case Type::VECTOR: delete _field.vector; break;
+        case Type::MAP: delete _field.map; break;
+        default: break;
+    }
     _type = Type::NONE;
     _field.doubleVal = 0;
-    _string.clear();
-    _vector.reset();
-    _map.reset();
 }
 
+// Both take an empty value (type NONE, nothing held); the type is set once the content is in
+// place, so a copy that throws leaves an empty value behind.
 void Value::copyFrom(const Value& other) {
+    switch (other._type) {
+        case Type::STRING: new (&_field.text) std::string(other._field.text); break;
+        case Type::VECTOR: _field.vector = new ValueVector(*other._field.vector); break;
+        case Type::MAP: _field.map = new ValueMap(*other._field.map); break;
+        default: _field.doubleVal = other._field.doubleVal; break;  // the widest scalar
+    }
     _type = other._type;
-    _field = other._field;
-    _string = other._string;
-    if (other._vector) _vector.reset(new ValueVector(*other._vector));
-    if (other._map) _map.reset(new ValueMap(*other._map));
 }
 
 void Value::moveFrom(Value&& other) {
+    switch (other._type) {
+        case Type::STRING:
+            new (&_field.text) std::string(std::move(other._field.text));
+            other._field.text.~basic_string();
+            break;
+        case Type::VECTOR: _field.vector = other._field.vector; break;
+        case Type::MAP: _field.map = other._field.map; break;
+        default: _field.doubleVal = other._field.doubleVal; break;
+    }
     _type = other._type;
-    _field = other._field;
-    _string = std::move(other._string);
-    _vector = std::move(other._vector);
-    _map = std::move(other._map);
     other._type = Type::NONE;
+    other._field.doubleVal = 0;
 }
 
 bool Value::operator==(const Value& other) const {
@@ -147,9 +167,9 @@ bool Value::operator==(const Value& other) const {
         case Type::FLOAT: return _field.floatVal == other._field.floatVal;
         case Type::DOUBLE: return _field.doubleVal == other._field.doubleVal;
         case Type::BOOLEAN: return _field.boolVal == other._field.boolVal;
-        case Type::STRING: return _string == other._string;
-        case Type::VECTOR: return *_vector == *other._vector;
-        case Type::MAP: return *_map == *other._map;
+        case Type::STRING: return _field.text == other._field.text;
+        case Type::VECTOR: return *_field.vector == *other._field.vector;
+        case Type::MAP: return *_field.map == *other._field.map;
     }
     return false;
 }
@@ -160,7 +180,7 @@ int Value::asInt() const {
         case Type::FLOAT: return truncateToInt(_field.floatVal);
         case Type::DOUBLE: return truncateToInt(_field.doubleVal);
         case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-        case Type::STRING: return truncateToInt(parseReal(_string));
+        case Type::STRING: return truncateToInt(parseReal(_field.text));
         default: return 0;
     }
 }
@@ -173,7 +193,7 @@ double Value::asDouble() const {
         case Type::FLOAT: return _field.floatVal;
         case Type::DOUBLE: return _field.doubleVal;
         case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
-        case Type::STRING: return parseReal(_string);
+        case Type::STRING: return parseReal(_field.text);
         default: return 0.0;
     }
 }
@@ -184,7 +204,7 @@ bool Value::asBool() const {
         case Type::FLOAT: return _field.floatVal != 0.f;
         case Type::DOUBLE: return _field.doubleVal != 0.0;
         case Type::BOOLEAN: return _field.boolVal;
-        case Type::STRING: return !(_string.empty() || _string == "0" || _string == "false");
+        case Type::STRING: return !(_field.text.empty() || _field.text == "0" || _field.text == "false");
         default: return false;
     }
 }
@@ -195,25 +215,25 @@ std::string Value::asString() const {
         case Type::FLOAT: return formatFloat(_field.floatVal);
         case Type::DOUBLE: return formatReal(_field.doubleVal);
         case Type::BOOLEAN: return _field.boolVal ? "true" : "false";
-        case Type::STRING: return _string;
+        case Type::STRING: return _field.text;
         default: return std::string();
     }
 }
 
-ValueVector& Value::asValueVector() { return _vector ? *_vector : scratchVector(); }
-const ValueVector& Value::asValueVector() const { return _vector ? *_vector : kEmptyVector; }
-ValueMap& Value::asValueMap() { return _map ? *_map : scratchMap(); }
-const ValueMap& Value::asValueMap() const { return _map ? *_map : kEmptyMap; }
+ValueVector& Value::asValueVector() { return _type == Type::VECTOR ? *_field.vector : scratchVector(); }
+const ValueVector& Value::asValueVector() const { return _type == Type::VECTOR ? *_field.vector : kEmptyVector; }
+ValueMap& Value::asValueMap() { return _type == Type::MAP ? *_field.map : scratchMap(); }
+const ValueMap& Value::asValueMap() const { return _type == Type::MAP ? *_field.map : kEmptyMap; }
 
 std::string Value::getDescription() const {
     std::ostringstream out;
     switch (_type) {
         case Type::NONE: out << "null"; break;
-        case Type::STRING: out << '"' << _string << '"'; break;
+        case Type::STRING: out << '"' << _field.text << '"'; break;
         case Type::VECTOR: {
             out << '[';
             bool first = true;
-            for (const Value& v : *_vector) {
+            for (const Value& v : *_field.vector) {
                 if (!first) out << ", ";
                 first = false;
                 out << v.getDescription();
@@ -224,7 +244,7 @@ std::string Value::getDescription() const {
         case Type::MAP: {
             out << '{';
             bool first = true;
-            for (const auto& kv : *_map) {
+            for (const auto& kv : *_field.map) {
                 if (!first) out << ", ";
                 first = false;
                 out << '"' << kv.first << "\": " << kv.second.getDescription();

@@ -77,16 +77,23 @@ private:
     void copyFrom(const Value& other);
     void moveFrom(Value&& other);
 
-    Type _type = Type::NONE;
-    union {
+    // One slot for whichever kind is held (a value is 40 bytes, not one field per kind):
+    // the text lives in the slot, a vector or map behind a pointer, so a reference to
+    // either stays valid while the value holding it moves.
+    union Storage {
         int intVal;
         float floatVal;
         double doubleVal;
         bool boolVal;
-    } _field{};
-    std::string _string;
-    std::unique_ptr<ValueVector> _vector;
-    std::unique_ptr<ValueMap> _map;
+        std::string text;
+        ValueVector* vector;
+        ValueMap* map;
+        Storage() : doubleVal(0) {}
+        ~Storage() {}
+    };
+
+    Type _type = Type::NONE;
+    Storage _field;
 };
 
 /// Reads `key` of `map`: the value, or Value::Null when missing.

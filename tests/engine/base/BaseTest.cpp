@@ -121,6 +121,30 @@ TEST(Value, NestedCopiesAreDeep) {
     EXPECT_EQ(v.asValueMap().at("a").asInt(), 1);
 }
 
+TEST(Value, ReassigningAcrossKindsAndMovingKeepsOnlyTheNewContent) {
+    const std::string longText(100, 'x');  // beyond any inline text buffer
+    Value v(longText);
+    v = Value(ValueMap{{"k", Value(longText)}});
+    EXPECT_EQ(v.asString(), "");
+    EXPECT_EQ(v.asValueMap().at("k").asString(), longText);
+    v = Value(2.5);
+    EXPECT_TRUE(v.asValueMap().empty());
+    EXPECT_EQ(v.asString(), "2.5");
+
+    Value moved(std::move(v));
+    EXPECT_EQ(moved.asDouble(), 2.5);
+    EXPECT_TRUE(v.isNull());  // NOLINT(bugprone-use-after-move): a moved-from value is empty
+
+    // A held map stays where it is while the value holding it moves through a growing vector.
+    ValueVector list;
+    list.push_back(Value(ValueMap{{"a", Value(longText)}}));
+    const ValueMap* held = &list[0].asValueMap();
+    for (int i = 0; i < 100; ++i) list.push_back(Value(longText));
+    EXPECT_EQ(&list[0].asValueMap(), held);
+    EXPECT_EQ(held->at("a").asString(), longText);
+    EXPECT_EQ(list[100].asString(), longText);
+}
+
 TEST(Geometry, TransformsAndRects) {
     AffineTransform t = AffineTransform::translation(10, 5).concat(AffineTransform::scale(2, 3));
     Vec2 p = t.apply(Vec2(1, 1));
