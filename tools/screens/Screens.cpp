@@ -169,11 +169,15 @@ void tapRow(ScreenContext& c, CustomTableView* table, long idx) {
     c.input.tap(engine::InputInjector::framePixelFor(cell->convertToWorldSpace(engine::Vec2(0.4f * visible.width, 30.f))));
 }
 
-// The home screen with `past` as its only past game, and the result popup its row opens.
-void resultPopup(ScreenContext& c, const std::string& past) {
+// The profile and `past` as the only game (scripted before the launch, which asks for both).
+void scriptPastGame(ScreenContext& c, const std::string& past) {
     c.backend.on("GET", "/api/users/42",
-                 ScriptedAnswer::json(200, R"({"id": 42, "username": "Penny", "chips": "120", "country": "GB"})").always());
+                 ScriptedAnswer::json(200, R"({"id": 42, "username": "Penny", "chips": "120", "country": "826"})").always());
     c.backend.on("GET", "/api/users/42/games.*", ScriptedAnswer::json(200, "{\"data\": [" + past + "]}").always());
+}
+
+// The home screen on its PAST tab, and the result popup the first row opens.
+void resultPopup(ScreenContext& c) {
     home(c, StartScene::kTabPast);
     if (StartScene* screen = runningLayer<StartScene>()) tapRow(c, screen->getTableView(), 0);
     c.frames.advance(2.5f);
@@ -358,16 +362,18 @@ const std::vector<ScreenEntry>& screenTable() {
              show(c, AwardScene::createScene());
              c.frames.advance(1.f);
          }},
-        {"result-won", {}, nullptr,
+        {"result-won", {},
          [](ScreenContext& c) {
-             resultPopup(c, game(201, "completed", "Art", 0, player(42, "Penny", 14000, "826"),
-                                 player(7, kLongName, 12000, "554")));
-         }},
-        {"result-lost", {}, nullptr,
+             scriptPastGame(c, game(201, "completed", "Art", 0, player(42, "Penny", 14000, "826"),
+                                    player(7, kLongName, 12000, "554")));
+         },
+         resultPopup},
+        {"result-lost", {},
          [](ScreenContext& c) {
-             resultPopup(c, game(202, "completed", "Math", 2, player(8, "Zoë", 12000, "300"),
-                                 player(42, "Penny", 9000, "826")));
-         }},
+             scriptPastGame(c, game(202, "completed", "Math", 2, player(8, "Zoë", 12000, "300"),
+                                    player(42, "Penny", 9000, "826")));
+         },
+         resultPopup},
         {"register-step1", {false, true}, nullptr, [](ScreenContext& c) { registration(c); }},
         {"register-step2", {false, true}, nullptr, [](ScreenContext& c) { registrationWithCountry(c); }},
         {"register-countries", {false, true}, nullptr,
