@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "GameManager.h"
 #include "GameMode.h"
@@ -64,15 +65,15 @@ std::string game(long id, const char* status, const char* world, int level, cons
 // The player's profile and a games list with rows in every tab: two invitations (one from a
 // player with a long name), a game waiting for its opponent and two past games.
 void scriptAccount(ScreenContext& c) {
-    const std::string me = player(42, "Penny", 12000, "GB");
+    const std::string me = player(42, "Penny", 12000, "826");
     c.backend.on("GET", "/api/users/42",
-                 ScriptedAnswer::json(200, R"({"id": 42, "username": "Penny", "chips": "120", "country": "GB"})").always());
+                 ScriptedAnswer::json(200, R"({"id": 42, "username": "Penny", "chips": "120", "country": "826"})").always());
     const std::string games =
-        "{\"data\": [" + game(101, "created", "Math", 2, player(7, kLongName, 9000, "NZ"), player(42, "Penny", 0, "GB")) +
-        ", " + game(102, "created", "Science", 0, player(8, "Zoë", 11000, "GR"), player(42, "Penny", 0, "GB")) + ", " +
-        game(103, "created", "Art", 4, me, player(9, "Oskar", 0, "SE")) + ", " +
-        game(104, "completed", "Math", 1, me, player(10, "Ada", 10500, "IE")) + ", " +
-        game(105, "rejected", "Science", 3, player(11, "Kwame", 8000, "GH"), me) + "]}";
+        "{\"data\": [" + game(101, "created", "Math", 2, player(7, kLongName, 9000, "554"), player(42, "Penny", 0, "826")) +
+        ", " + game(102, "created", "Science", 0, player(8, "Zoë", 11000, "300"), player(42, "Penny", 0, "826")) + ", " +
+        game(103, "created", "Art", 4, me, player(9, "Oskar", 0, "752")) + ", " +
+        game(104, "completed", "Math", 1, me, player(10, "Ada", 10500, "372")) + ", " +
+        game(105, "rejected", "Science", 3, player(11, "Kwame", 8000, "288"), me) + "]}";
     c.backend.on("GET", "/api/users/42/games.*", ScriptedAnswer::json(200, games).always());
 }
 
@@ -84,6 +85,15 @@ engine::Node* runningRoot() {
 template <typename T>
 T* runningLayer() {
     return dynamic_cast<T*>(runningRoot());
+}
+
+// Plays `seconds` of game time in short pieces with real waits between them, so back-end
+// answers arrive while the game's timeline runs (however slowly the pictures are drawn).
+void playWhileAnswered(ScreenContext& c, float seconds) {
+    for (float played = 0.f; played < seconds; played += 0.1f) {
+        c.frames.advance(0.1f);
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 // Makes `scene` the running scene at once and lets it enter.
@@ -145,9 +155,10 @@ void typeLogin(ScreenContext& c) {
 }
 
 
-// The shop's catalogue as the back end last sent it: the cached product list the store is
-// built from at launch (the same list the shop tests use).
-void cacheProducts(ScreenContext& c) {
+// The account, and the shop's catalogue as the back end last sent it: the cached product list
+// the store is built from at launch (the same list the shop tests use).
+void scriptShop(ScreenContext& c) {
+    scriptAccount(c);
     std::string text = engine::FileUtils::getInstance()->getStringFromFile(PENNIVO_SCREENS_PRODUCTS_FILE);
     const engine::ValueMap list = STValueMapFromJSON::getValueMapFromJsonString(text);
     engine::FileUtils::getInstance()->writeValueMapToFile(list, c.writablePath + "ProductList.plist");
@@ -276,10 +287,10 @@ const std::vector<ScreenEntry>& screenTable() {
              GameManager::getInstance()->setOpponent({});
              c.backend.on("POST", "/api/users/42/games",
                           ScriptedAnswer::json(201, "{\"id\": 555, \"status\": \"created\", \"challenger\": " +
-                                                        player(42, "Penny", 12000, "GB") +
-                                                        ", \"opponent\": " + player(7, kLongName, 9000, "NZ") + "}"));
+                                                        player(42, "Penny", 12000, "826") +
+                                                        ", \"opponent\": " + player(7, kLongName, 9000, "554") + "}"));
              if (GameScene* scene = level(c, "Math", 0, GameModeVersus)) scene->didScore();
-             c.pumpFor(8000ms);
+             playWhileAnswered(c, 16.f);
          }},
         {"score-versus-result", {}, scriptAccount,
          [](ScreenContext& c) {
@@ -289,10 +300,10 @@ const std::vector<ScreenEntry>& screenTable() {
              game->setGameId(777);
              game->setMe({{"id", engine::Value(42)}, {"username", engine::Value("Penny")}, {"score", engine::Value(0)}});
              game->setOpponent({{"id", engine::Value(7)}, {"username", engine::Value(kLongName)},
-                                {"score", engine::Value(9000)}, {"country", engine::Value("NZ")}});
+                                {"score", engine::Value(9000)}, {"country", engine::Value("554")}});
              c.backend.on("PUT", "/api/users/42/games/777", ScriptedAnswer::noBody(204));
              if (GameScene* scene = level(c, "Math", 0, GameModeVersus)) scene->didScore();
-             c.pumpFor(9000ms);
+             playWhileAnswered(c, 16.f);
          }},
         {"login", {false, true}, nullptr,
          [](ScreenContext& c) {
@@ -316,17 +327,17 @@ const std::vector<ScreenEntry>& screenTable() {
              if (SelectWorldLayer* worlds = worldSelection()) worlds->didClickPlay();
              c.frames.advance(1.f);
          }},
-        {"shop-special", {}, cacheProducts, [](ScreenContext& c) { shopTab(c, "SPECIAL"); }},
-        {"shop-powerups", {}, cacheProducts, [](ScreenContext& c) { shopTab(c, "POWERUPS"); }},
-        {"shop-coins", {}, cacheProducts, [](ScreenContext& c) { shopTab(c, "COINS"); }},
-        {"shop-classes", {}, cacheProducts, [](ScreenContext& c) { shopTab(c, "CLASSES"); }},
-        {"shop-detail", {}, cacheProducts,
+        {"shop-special", {}, scriptShop, [](ScreenContext& c) { shopTab(c, "SPECIAL"); }},
+        {"shop-powerups", {}, scriptShop, [](ScreenContext& c) { shopTab(c, "POWERUPS"); }},
+        {"shop-coins", {}, scriptShop, [](ScreenContext& c) { shopTab(c, "COINS"); }},
+        {"shop-classes", {}, scriptShop, [](ScreenContext& c) { shopTab(c, "CLASSES"); }},
+        {"shop-detail", {}, scriptShop,
          [](ScreenContext& c) {
              shopTab(c, "COINS");
              if (ShopScene* shop = runningLayer<ShopScene>()) tapRow(c, shop->getTableView(), 0);
              c.frames.advance(0.5f);
          }},
-        {"settings", {}, [](ScreenContext& c) { cacheProducts(c); scriptAccount(c); },
+        {"settings", {}, scriptShop,
          [](ScreenContext& c) {
              show(c, SettingsScene::createScene());
              c.frames.advance(1.f);
