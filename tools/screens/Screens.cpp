@@ -156,10 +156,14 @@ void typeLogin(ScreenContext& c) {
 
 
 // The account, and the shop's catalogue as the back end last sent it: the cached product list
-// the store is built from at launch (the same list the shop tests use).
+// the store is built from at launch (the shop tests' list, its chips pack under the game's own
+// store id so that the pack shows its badge as on a device).
 void scriptShop(ScreenContext& c) {
     scriptAccount(c);
     std::string text = engine::FileUtils::getInstance()->getStringFromFile(PENNIVO_SCREENS_PRODUCTS_FILE);
+    const std::string testSku = "com.quorvane.pennivo.purse";
+    const size_t at = text.find(testSku);
+    if (at != std::string::npos) text.replace(at, testSku.size(), kIAPChipsPurse);
     const engine::ValueMap list = STValueMapFromJSON::getValueMapFromJsonString(text);
     engine::FileUtils::getInstance()->writeValueMapToFile(list, c.writablePath + "ProductList.plist");
 }
