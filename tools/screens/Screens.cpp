@@ -110,6 +110,8 @@ void home(ScreenContext& c, int tab) {
         if (screen->getTabMenu()) c.ui.tap(dynamic_cast<engine::MenuItem*>(screen->getTabMenu()->getChildByTag(tab)));
     }
     c.pumpFor(500ms);
+    // The chips counter's count-up ends on game time, however few frames the wait drew.
+    c.frames.advance(1.f);
 }
 
 // A level of `world` in a game alone, played until it takes a shot.
