@@ -195,8 +195,17 @@ void scriptPastGame(ScreenContext& c, const std::string& past) {
 
 // The home screen on its PAST tab, and the result popup the first row opens.
 void resultPopup(ScreenContext& c) {
-    home(c, StartScene::kTabPast);
-    if (StartScene* screen = runningLayer<StartScene>()) tapRow(c, screen->getTableView(), 0);
+    show(c, StartScene::createScene());
+    StartScene* screen = runningLayer<StartScene>();
+    if (!screen) return;
+    // Until the games have arrived (a large picture draws few frames a second), then while the
+    // loading popup fades out again.
+    for (int i = 0; i < 500 && screen->getPastGames().empty(); ++i) c.pumpFor(20ms);
+    c.frames.advance(1.f);
+    if (screen->getTabMenu())
+        c.ui.tap(dynamic_cast<engine::MenuItem*>(screen->getTabMenu()->getChildByTag(StartScene::kTabPast)));
+    c.frames.step();
+    tapRow(c, screen->getTableView(), 0);
     c.frames.advance(2.5f);
 }
 
