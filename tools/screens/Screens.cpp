@@ -105,13 +105,14 @@ void show(ScreenContext& c, engine::Scene* scene) {
 
 void home(ScreenContext& c, int tab) {
     show(c, StartScene::createScene());
-    c.pumpFor(700ms);
-    if (StartScene* screen = runningLayer<StartScene>()) {
-        if (screen->getTabMenu()) c.ui.tap(dynamic_cast<engine::MenuItem*>(screen->getTabMenu()->getChildByTag(tab)));
-    }
-    c.pumpFor(500ms);
-    // The chips counter's count-up ends on game time, however few frames the wait drew.
+    StartScene* screen = runningLayer<StartScene>();
+    if (!screen) return;
+    // Until the games have arrived (a large picture draws few frames a second), then while the
+    // loading popup, which takes the taps meanwhile, fades out and the chips counter counts up.
+    for (int i = 0; i < 500 && screen->getPastGames().empty(); ++i) c.pumpFor(20ms);
     c.frames.advance(1.f);
+    if (screen->getTabMenu()) c.ui.tap(dynamic_cast<engine::MenuItem*>(screen->getTabMenu()->getChildByTag(tab)));
+    c.frames.advance(0.5f);
 }
 
 // A level of `world` in a game alone, played until it takes a shot.
@@ -195,17 +196,8 @@ void scriptPastGame(ScreenContext& c, const std::string& past) {
 
 // The home screen on its PAST tab, and the result popup the first row opens.
 void resultPopup(ScreenContext& c) {
-    show(c, StartScene::createScene());
-    StartScene* screen = runningLayer<StartScene>();
-    if (!screen) return;
-    // Until the games have arrived (a large picture draws few frames a second), then while the
-    // loading popup fades out again.
-    for (int i = 0; i < 500 && screen->getPastGames().empty(); ++i) c.pumpFor(20ms);
-    c.frames.advance(1.f);
-    if (screen->getTabMenu())
-        c.ui.tap(dynamic_cast<engine::MenuItem*>(screen->getTabMenu()->getChildByTag(StartScene::kTabPast)));
-    c.frames.step();
-    tapRow(c, screen->getTableView(), 0);
+    home(c, StartScene::kTabPast);
+    if (StartScene* screen = runningLayer<StartScene>()) tapRow(c, screen->getTableView(), 0);
     c.frames.advance(2.5f);
 }
 
