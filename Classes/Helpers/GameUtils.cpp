@@ -103,6 +103,13 @@ MenuItemSprite* GameUtils::createTabButton(const char* text) {
                           {"images/ui/btn_tab_pressed.png", 0.6f}, 12.f);
 }
 
+void GameUtils::scaleLabelToWidth(Label* label, float maxWidth) {
+    if (!label) return;
+    label->setScale(1.f);
+    const float width = label->getContentSize().width;
+    if (maxWidth > 0.f && width > maxWidth) label->setScale(maxWidth / width);
+}
+
 void GameUtils::fitLabelToWidth(Label* label, float maxWidth) {
     if (!label || maxWidth <= 0.f || label->getContentSize().width <= maxWidth) return;
     std::string text = label->getString();

@@ -47,6 +47,9 @@ public:
     /// wide, ending it in "…" (a player's name that would run under a button or off the
     /// screen); a text that fits, or a width ≤ 0, is left alone.
     static void fitLabelToWidth(engine::Label* label, float maxWidth);
+    /// Shows the label at full size, or scaled down just enough to be at most `maxWidth`
+    /// points wide (a title that must be read whole); a width ≤ 0 leaves it at full size.
+    static void scaleLabelToWidth(engine::Label* label, float maxWidth);
     /// In place, byte by byte: A–Z become a–z; every other byte stays.
     static void stringToLower(std::string& text);
 

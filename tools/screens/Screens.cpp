@@ -1,14 +1,30 @@
 // The one table of screens that pennivo_screens renders. Each entry names the picture, the
 // stored state the game starts from and how the screen is reached through the game's code.
-// Screens made later (shop, settings, ranking, awards, registration) are one entry each.
 
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "GameManager.h"
 #include "GameMode.h"
 #include "ScreenShots.h"
+#include "Achievement.h"
+#include "Constants.h"
+#include "Helpers/PopupLayer.h"
+#include "Helpers/TableView/CustomTableView.h"
+#include "STValueMapFromJSON.h"
+#include "Scenes/AwardScene.h"
+#include "Scenes/ForgotPasswordScene.h"
 #include "Scenes/GameScene.h"
+#include "Scenes/RankingScene.h"
+#include "Scenes/RegisterScene.h"
+#include "Scenes/SettingsScene.h"
+#include "Scenes/ShopScene.h"
+#include "Scenes/WebviewScene.h"
+#include "Scenes/Layers/GameOverViewLayer.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/TableViewCell.h"
+#include "engine/ui/WebView.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/NewGameScene.h"
 #include "Scenes/StartScene.h"
@@ -19,6 +35,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
+#include "engine/testing/InputInjector.h"
 #include "engine/testing/NodeFinder.h"
 #include "engine/ui/EditBox.h"
 
@@ -48,15 +65,15 @@ std::string game(long id, const char* status, const char* world, int level, cons
 // The player's profile and a games list with rows in every tab: two invitations (one from a
 // player with a long name), a game waiting for its opponent and two past games.
 void scriptAccount(ScreenContext& c) {
-    const std::string me = player(42, "Penny", 12000, "GB");
+    const std::string me = player(42, "Penny", 12000, "826");
     c.backend.on("GET", "/api/users/42",
-                 ScriptedAnswer::json(200, R"({"id": 42, "username": "Penny", "chips": "120", "country": "GB"})").always());
+                 ScriptedAnswer::json(200, R"({"id": 42, "username": "Penny", "chips": "120", "country": "826"})").always());
     const std::string games =
-        "{\"data\": [" + game(101, "created", "Math", 2, player(7, kLongName, 9000, "NZ"), player(42, "Penny", 0, "GB")) +
-        ", " + game(102, "created", "Science", 0, player(8, "Zoë", 11000, "GR"), player(42, "Penny", 0, "GB")) + ", " +
-        game(103, "created", "Art", 4, me, player(9, "Oskar", 0, "SE")) + ", " +
-        game(104, "completed", "Math", 1, me, player(10, "Ada", 10500, "IE")) + ", " +
-        game(105, "rejected", "Science", 3, player(11, "Kwame", 8000, "GH"), me) + "]}";
+        "{\"data\": [" + game(101, "created", "Math", 2, player(7, kLongName, 9000, "554"), player(42, "Penny", 0, "826")) +
+        ", " + game(102, "created", "Science", 0, player(8, "Zoë", 11000, "300"), player(42, "Penny", 0, "826")) + ", " +
+        game(103, "created", "Art", 4, me, player(9, "Oskar", 0, "752")) + ", " +
+        game(104, "completed", "Math", 1, me, player(10, "Ada", 10500, "372")) + ", " +
+        game(105, "rejected", "Science", 3, player(11, "Kwame", 8000, "288"), me) + "]}";
     c.backend.on("GET", "/api/users/42/games.*", ScriptedAnswer::json(200, games).always());
 }
 
@@ -70,6 +87,15 @@ T* runningLayer() {
     return dynamic_cast<T*>(runningRoot());
 }
 
+// Plays `seconds` of game time in short pieces with real waits between them, so back-end
+// answers arrive while the game's timeline runs (however slowly the pictures are drawn).
+void playWhileAnswered(ScreenContext& c, float seconds) {
+    for (float played = 0.f; played < seconds; played += 0.1f) {
+        c.frames.advance(0.1f);
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 // Makes `scene` the running scene at once and lets it enter.
 void show(ScreenContext& c, engine::Scene* scene) {
     if (!scene) return;
@@ -79,11 +105,14 @@ void show(ScreenContext& c, engine::Scene* scene) {
 
 void home(ScreenContext& c, int tab) {
     show(c, StartScene::createScene());
-    c.pumpFor(700ms);
-    if (StartScene* screen = runningLayer<StartScene>()) {
-        if (screen->getTabMenu()) c.ui.tap(dynamic_cast<engine::MenuItem*>(screen->getTabMenu()->getChildByTag(tab)));
-    }
-    c.pumpFor(500ms);
+    StartScene* screen = runningLayer<StartScene>();
+    if (!screen) return;
+    // Until the games have arrived (a large picture draws few frames a second), then while the
+    // loading popup, which takes the taps meanwhile, fades out and the chips counter counts up.
+    for (int i = 0; i < 500 && screen->getPastGames().empty(); ++i) c.pumpFor(20ms);
+    c.frames.advance(1.f);
+    if (screen->getTabMenu()) c.ui.tap(dynamic_cast<engine::MenuItem*>(screen->getTabMenu()->getChildByTag(tab)));
+    c.frames.advance(0.5f);
 }
 
 // A level of `world` in a game alone, played until it takes a shot.
@@ -128,6 +157,112 @@ void typeLogin(ScreenContext& c) {
     c.frames.advance(0.2f);  // inside the caret's first half second
 }
 
+
+// The account, and the shop's catalogue as the back end last sent it: the cached product list
+// the store is built from at launch (the shop tests' list, its chips pack under the game's own
+// store id so that the pack shows its badge as on a device).
+void scriptShop(ScreenContext& c) {
+    scriptAccount(c);
+    std::string text = engine::FileUtils::getInstance()->getStringFromFile(PENNIVO_SCREENS_PRODUCTS_FILE);
+    const std::string testSku = "com.quorvane.pennivo.purse";
+    const size_t at = text.find(testSku);
+    if (at != std::string::npos) text.replace(at, testSku.size(), kIAPChipsPurse);
+    const engine::ValueMap list = STValueMapFromJSON::getValueMapFromJsonString(text);
+    engine::FileUtils::getInstance()->writeValueMapToFile(list, c.writablePath + "ProductList.plist");
+}
+
+void shopTab(ScreenContext& c, const char* tab) {
+    show(c, ShopScene::createScene());
+    c.frames.advance(0.5f);
+    ShopScene* shop = runningLayer<ShopScene>();
+    if (shop && shop->getTabMenu()) c.ui.tap(engine::UiHarness::findMenuItem(shop->getTabMenu(), std::string("tab") + tab));
+    c.frames.advance(0.5f);
+}
+
+// A row of `table` tapped where a player taps it (left of its buttons).
+void tapRow(ScreenContext& c, CustomTableView* table, long idx) {
+    engine::TableViewCell* cell = table ? table->cellAtIndex(idx) : nullptr;
+    if (!cell) return;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    c.input.tap(engine::InputInjector::framePixelFor(cell->convertToWorldSpace(engine::Vec2(0.4f * visible.width, 30.f))));
+}
+
+// The profile and `past` as the only game (scripted before the launch, which asks for both).
+void scriptPastGame(ScreenContext& c, const std::string& past) {
+    c.backend.on("GET", "/api/users/42",
+                 ScriptedAnswer::json(200, R"({"id": 42, "username": "Penny", "chips": "120", "country": "826"})").always());
+    c.backend.on("GET", "/api/users/42/games.*", ScriptedAnswer::json(200, "{\"data\": [" + past + "]}").always());
+}
+
+// The home screen on its PAST tab, and the result popup the first row opens.
+void resultPopup(ScreenContext& c) {
+    home(c, StartScene::kTabPast);
+    if (StartScene* screen = runningLayer<StartScene>()) tapRow(c, screen->getTableView(), 0);
+    c.frames.advance(2.5f);
+}
+
+RegisterScene* registration(ScreenContext& c) {
+    show(c, RegisterScene::createScene());
+    c.frames.advance(0.5f);
+    return runningLayer<RegisterScene>();
+}
+
+void typeNamed(const char* name, const std::string& text) {
+    auto* field = dynamic_cast<engine::ui::EditBox*>(engine::NodeFinder::findByName(runningRoot(), name));
+    if (field) engine::UiHarness::typeInto(field, text);
+}
+
+void tapNamed(ScreenContext& c, const char* name) {
+    c.ui.tap(dynamic_cast<engine::MenuItem*>(engine::NodeFinder::findByName(runningRoot(), name)));
+}
+
+// Step 1 filled in and sent: step 2 after its slide.
+RegisterScene* registrationStep2(ScreenContext& c) {
+    RegisterScene* screen = registration(c);
+    typeNamed(RegisterScene::kUsernameFieldName, "Penny");
+    typeNamed(RegisterScene::kPasswordFieldName, "s3cret99");
+    tapNamed(c, RegisterScene::kUsernameButtonName);
+    c.frames.advance(0.5f);
+    return screen;
+}
+
+void openCountries(ScreenContext& c) {
+    tapNamed(c, RegisterScene::kCountryItemName);
+    c.frames.advance(0.5f);
+}
+
+// Step 2 with a country chosen from the popup (the third of the list) and an e-mail address.
+RegisterScene* registrationWithCountry(ScreenContext& c) {
+    RegisterScene* screen = registrationStep2(c);
+    openCountries(c);
+    if (screen && screen->getCountryPopup()) {
+        auto* table = dynamic_cast<CustomTableView*>(
+            engine::NodeFinder::findByName(screen->getCountryPopup(), RegisterScene::kCountryTableName));
+        engine::TableViewCell* cell = table ? table->cellAtIndex(2) : nullptr;
+        const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+        if (cell) c.input.tap(engine::InputInjector::framePixelFor(cell->convertToWorldSpace(engine::Vec2(0.5f * visible.width, 30.f))));
+        c.frames.advance(0.5f);
+    }
+    typeNamed(RegisterScene::kEmailFieldName, "penny@example.com");
+    return screen;
+}
+
+// The account created from step 2: step 3 (the avatar and the terms).
+RegisterScene* registrationStep3(ScreenContext& c) {
+    RegisterScene* screen = registrationWithCountry(c);
+    c.backend.on("POST", "/api/users", ScriptedAnswer::json(200, TestBackend::sessionBody("new-access", "new-refresh", 42)));
+    tapNamed(c, RegisterScene::kNextButtonName);
+    for (int i = 0; i < 200 && screen && screen->getStep() != 3; ++i) c.pumpFor(20ms);
+    c.frames.advance(0.5f);
+    return screen;
+}
+
+const char* const kTermsPage =
+    "<html><head><title>Terms and conditions</title></head><body><h1>Terms and conditions</h1>"
+    "<p>Pennivo is a game of flicking coins. By creating an account you agree to play fair, to keep your "
+    "password to yourself and to choose a user name that offends nobody.</p>"
+    "<p>Chips bought in the shop stay with your account. We keep your e-mail address only to send you a new "
+    "password when you ask for one.</p></body></html>";
 }  // namespace
 
 const std::vector<ScreenEntry>& screenTable() {
@@ -159,10 +294,10 @@ const std::vector<ScreenEntry>& screenTable() {
              GameManager::getInstance()->setOpponent({});
              c.backend.on("POST", "/api/users/42/games",
                           ScriptedAnswer::json(201, "{\"id\": 555, \"status\": \"created\", \"challenger\": " +
-                                                        player(42, "Penny", 12000, "GB") +
-                                                        ", \"opponent\": " + player(7, kLongName, 9000, "NZ") + "}"));
+                                                        player(42, "Penny", 12000, "826") +
+                                                        ", \"opponent\": " + player(7, kLongName, 9000, "554") + "}"));
              if (GameScene* scene = level(c, "Math", 0, GameModeVersus)) scene->didScore();
-             c.pumpFor(8000ms);
+             playWhileAnswered(c, 16.f);
          }},
         {"score-versus-result", {}, scriptAccount,
          [](ScreenContext& c) {
@@ -172,10 +307,10 @@ const std::vector<ScreenEntry>& screenTable() {
              game->setGameId(777);
              game->setMe({{"id", engine::Value(42)}, {"username", engine::Value("Penny")}, {"score", engine::Value(0)}});
              game->setOpponent({{"id", engine::Value(7)}, {"username", engine::Value(kLongName)},
-                                {"score", engine::Value(9000)}, {"country", engine::Value("NZ")}});
+                                {"score", engine::Value(9000)}, {"country", engine::Value("554")}});
              c.backend.on("PUT", "/api/users/42/games/777", ScriptedAnswer::noBody(204));
              if (GameScene* scene = level(c, "Math", 0, GameModeVersus)) scene->didScore();
-             c.pumpFor(9000ms);
+             playWhileAnswered(c, 16.f);
          }},
         {"login", {false, true}, nullptr,
          [](ScreenContext& c) {
@@ -198,6 +333,100 @@ const std::vector<ScreenEntry>& screenTable() {
              newGameWorlds(c, false);
              if (SelectWorldLayer* worlds = worldSelection()) worlds->didClickPlay();
              c.frames.advance(1.f);
+         }},
+        {"shop-special", {}, scriptShop, [](ScreenContext& c) { shopTab(c, "SPECIAL"); }},
+        {"shop-powerups", {}, scriptShop, [](ScreenContext& c) { shopTab(c, "POWERUPS"); }},
+        {"shop-coins", {}, scriptShop, [](ScreenContext& c) { shopTab(c, "COINS"); }},
+        {"shop-classes", {}, scriptShop, [](ScreenContext& c) { shopTab(c, "CLASSES"); }},
+        {"shop-detail", {}, scriptShop,
+         [](ScreenContext& c) {
+             shopTab(c, "COINS");
+             if (ShopScene* shop = runningLayer<ShopScene>()) tapRow(c, shop->getTableView(), 0);
+             c.frames.advance(0.5f);
+         }},
+        {"settings", {}, scriptShop,
+         [](ScreenContext& c) {
+             show(c, SettingsScene::createScene());
+             c.frames.advance(1.f);
+         }},
+        {"leaderboard", {},
+         [](ScreenContext& c) {
+             c.backend.on("GET", "/api/users/42",
+                          ScriptedAnswer::json(200, R"({"id": 42, "username": "Penny", "chips": "120", "country": "826", "rank": 4, "score": 12000})")
+                              .always());
+             auto row = [](int id, const std::string& name, int rank, int score, const char* country) {
+                 return "{\"id\": " + std::to_string(id) + ", \"username\": " + TestBackend::jsonString(name) +
+                        ", \"rank\": " + std::to_string(rank) + ", \"score\": " + std::to_string(score) +
+                        ", \"country\": \"" + country + "\", \"avatar\": \"\"}";
+             };
+             c.backend.on("GET", "/api/leaderboard.*",
+                          ScriptedAnswer::json(200, "{\"data\": [" + row(7, kLongName, 1, 99000, "554") + ", " +
+                                                        row(8, "Zoë", 2, 15000, "300") + ", " + row(10, "Ada", 3, 13000, "372") +
+                                                        ", " + row(42, "Penny", 4, 12000, "826") + ", " +
+                                                        row(11, "Kwame", 5, 8000, "288") + ", " + row(9, "Oskar", 6, 700, "752") + "]}")
+                              .always());
+         },
+         [](ScreenContext& c) {
+             c.pumpFor(700ms);
+             show(c, RankingScene::createScene());
+             c.pumpFor(1500ms);
+         }},
+        {"awards", {},
+         [](ScreenContext&) {
+             Achievement(kAchievNoRetry).achieve();
+             Achievement(kAchievWorldNoCoinTouch).achieve();
+         },
+         [](ScreenContext& c) {
+             show(c, AwardScene::createScene());
+             c.frames.advance(1.f);
+         }},
+        {"result-won", {},
+         [](ScreenContext& c) {
+             scriptPastGame(c, game(201, "completed", "Art", 0, player(42, "Penny", 14000, "826"),
+                                    player(7, kLongName, 12000, "554")));
+         },
+         resultPopup},
+        {"result-lost", {},
+         [](ScreenContext& c) {
+             scriptPastGame(c, game(202, "completed", "Math", 2, player(8, "Zoë", 12000, "300"),
+                                    player(42, "Penny", 9000, "826")));
+         },
+         resultPopup},
+        {"register-step1", {false, true}, nullptr, [](ScreenContext& c) { registration(c); }},
+        {"register-step2", {false, true}, nullptr, [](ScreenContext& c) { registrationWithCountry(c); }},
+        {"register-countries", {false, true}, nullptr,
+         [](ScreenContext& c) {
+             registrationStep2(c);
+             openCountries(c);
+         }},
+        {"register-step3", {false, true}, nullptr, [](ScreenContext& c) { registrationStep3(c); }},
+        {"forgot-password", {false, true}, nullptr,
+         [](ScreenContext& c) {
+             show(c, ForgotPasswordScene::createScene());
+             c.frames.advance(0.5f);
+             typeNamed(ForgotPasswordScene::kEmailFieldName, "penny@example.com");
+             c.frames.advance(0.2f);
+         }},
+        {"web-terms", {false, true},
+         [](ScreenContext& c) {
+             ScriptedAnswer page;
+             page.body = kTermsPage;
+             page.contentType = "text/html; charset=utf-8";
+             c.backend.on("GET", "/terms-and-conditions", page.always());
+         },
+         [](ScreenContext& c) {
+             registrationStep3(c);
+             tapNamed(c, RegisterScene::kTermsToggleName);
+             tapNamed(c, RegisterScene::kTermsItemName);
+             WebviewScene* page = nullptr;
+             for (int i = 0; i < 300 && !page; ++i) {
+                 c.pumpFor(20ms);
+                 page = runningLayer<WebviewScene>();
+             }
+             for (int i = 0; i < 300 && page && page->getWebView() &&
+                             page->getWebView()->getLoadState() != engine::ui::WebView::LoadState::LOADED; ++i)
+                 c.pumpFor(20ms);
+             c.frames.advance(0.5f);
          }},
     };
     return table;

@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string settingsFile = writable + "settings.json";
-    writeText(settingsFile, "{\"apiBaseUrl\": \"" + backend.baseUrl() + "/api\", \"resultSigningSecret\": \"screens\"}");
+    writeText(settingsFile, "{\"apiBaseUrl\": \"" + backend.baseUrl() + "/api\", \"resultSigningSecret\": \"screens\", \"termsUrl\": \"" +
+                                backend.baseUrl() + "/terms-and-conditions\"}");
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(writable);

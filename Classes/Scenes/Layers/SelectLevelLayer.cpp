@@ -152,7 +152,14 @@ void SelectLevelLayer::initLevelButtons() {
     const int count = static_cast<int>(_carousel.getItems().size());
     _carousel.placeItems(menu, [this](Ref* sender) { didClickLevel(sender); });
     if (count < 2 && _arrowsMenu) _arrowsMenu->setVisible(false);
-    if (!_levels.empty() && _titleLabel) _titleLabel->setString(_levels[0].name);
+    if (!_levels.empty()) showTitle(_levels[0].name);
+}
+
+void SelectLevelLayer::showTitle(const std::string& name) {
+    if (!_titleLabel) return;
+    _titleLabel->setString(name);
+    // A long level name shrinks to stay on the screen.
+    GameUtils::scaleLabelToWidth(_titleLabel, kTitleWidthShare * _size.width);
 }
 
 MenuItemSprite* SelectLevelLayer::createLevelButton(const char* path) {
@@ -195,7 +202,7 @@ void SelectLevelLayer::moveButtons(bool forward, bool animated) {
 void SelectLevelLayer::didMoveButons() {
     const int current = _carousel.getCurrentIndex();
     if (current >= 0 && static_cast<size_t>(current) < _levels.size() && _titleLabel) {
-        _titleLabel->setString(_levels[static_cast<size_t>(current)].name);
+        showTitle(_levels[static_cast<size_t>(current)].name);
     }
     if (_titleLabel) _titleLabel->runAction(FadeTo::create(kFadeInDuration, 255));
     if (_playButton) _playButton->runAction(FadeTo::create(kFadeInDuration, 255));

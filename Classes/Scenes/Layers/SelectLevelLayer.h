@@ -23,6 +23,8 @@ class SelectLevelLayer : public PopupLayer {
 public:
     /// Names of the nodes a player sees (and tests find).
     static const char* const kTitleName;
+    /// The share of the screen width the title may take; a longer title is scaled down.
+    static constexpr float kTitleWidthShare = 0.94f;
     static const char* const kPlayButtonName;
     static const char* const kBackButtonName;
     static const char* const kLeftArrowName;
@@ -71,6 +73,8 @@ protected:
     SelectLevelLayer() = default;
     ~SelectLevelLayer() override = default;
     using PopupLayer::init;
+    /// Shows `name` as the title, scaled down when it is wider than its share of the screen.
+    void showTitle(const std::string& name);
 
     /// The level buttons, in list order, and the turning state.
     Carousel _carousel;

@@ -321,9 +321,15 @@ std::string SelectWorldLayer::descriptionFor(size_t index, bool lockedShown) con
     return text;
 }
 
+void SelectWorldLayer::showTitle(const std::string& name) {
+    if (!_titleLabel) return;
+    _titleLabel->setString(name);
+    GameUtils::scaleLabelToWidth(_titleLabel, kTitleWidthShare * _size.width);
+}
+
 void SelectWorldLayer::showFirstWorld() {
     MenuItemSprite* button = _carousel.getItems()[0];
-    if (_titleLabel) _titleLabel->setString(_worlds[0].name + " Class");
+    showTitle(_worlds[0].name + " Class");
     if (_buyButton) _buyButton->setVisible(false);
     if (_lockNode) _lockNode->setVisible(false);
     if (_playButton) _playButton->setVisible(true);
@@ -386,7 +392,7 @@ void SelectWorldLayer::didMoveButons() {
     const size_t index = static_cast<size_t>(current);
     const bool lockedShown = _buyButton && _buyButton->isVisible();
     if (_titleLabel) {
-        _titleLabel->setString(_worlds[index].name + " Class");
+        showTitle(_worlds[index].name + " Class");
         _titleLabel->runAction(FadeTo::create(kFadeInDuration, 255));
     }
     if (_descriptionLabel) {

@@ -27,6 +27,8 @@ public:
     static constexpr int kNoLevelsTag = 66;
     /// Names of the nodes a player sees (and tests find).
     static const char* const kTitleName;
+    /// The share of the screen width the title may take; a longer title is scaled down.
+    static constexpr float kTitleWidthShare = 0.94f;
     static const char* const kDescriptionName;
     static const char* const kPlayButtonName;
     static const char* const kBuyButtonName;
@@ -92,6 +94,8 @@ protected:
     /// The description shown for the world at `index` (store text, log-in invitation).
     std::string descriptionFor(size_t index, bool lockedShown) const;
     void showFirstWorld();
+    /// Shows `name` as the title, scaled down when it is wider than its share of the screen.
+    void showTitle(const std::string& name);
 
     /// The world buttons, in list order, and the turning state.
     Carousel _carousel;

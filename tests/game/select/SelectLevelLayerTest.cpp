@@ -310,5 +310,26 @@ TEST_F(SelectLevelTest, AWorldWithoutPicturesStillListsEveryLevel) {
     EXPECT_TRUE(logs.contains("SelectLevelLayer: no picture for the world \"nowhere\""));
 }
 
+TEST_F(SelectLevelTest, ALongLevelNameShrinksToStayOnTheScreenAndAShortOneShowsFullSize) {
+    overrideLevelFile(R"({"worlds": [{"name": "Math", "description": "m", "levels": [
+        {"name": "A Very Long Level Name That Runs Past Both Edges", "path": "track_01"},
+        {"name": "Short", "path": "track_02"}]}]})");
+    SelectLevelLayer* levels = open("Math");
+    ASSERT_NE(levels, nullptr);
+    const float width = Director::getInstance()->getVisibleSize().width;
+    for (const char* name : {"A Very Long Level Name That Runs Past Both Edges", "Short"}) {
+        SCOPED_TRACE(name);
+        Label* shown = title(levels);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->getString(), name);
+        const engine::Rect box = shown->getBoundingBox();
+        EXPECT_GE(box.getMinX(), 0.f);
+        EXPECT_LE(box.getMaxX(), width);
+        EXPECT_LE(box.size.width, SelectLevelLayer::kTitleWidthShare * width + 0.5f);
+        if (std::string(name) == "Short") EXPECT_FLOAT_EQ(shown->getScale(), 1.f) << "a short name is not shrunk";
+        turn(levels, true);
+    }
+}
+
 }  // namespace
 }  // namespace selecttest

@@ -454,7 +454,7 @@ def ranking_you(ctx, w, h):
 def feedback_you(ctx, w, h):
     rounded_rect(ctx, 1, 1, w - 2, h - 2, h / 2 - 1)
     fill(ctx, RED)
-    text(ctx, "YOU", w / 2, h / 2, h * 0.55, WHITE, family="DejaVu Sans")
+    # No text of its own: the ranking row writes "YOU" on it.
 
 
 def img_coins(ctx, w, h):
