@@ -1,17 +1,8 @@
-# Mesa's EGL and llvmpipe leave a few blocks allocated at exit (a plain EGL program shows
-# it too), which LeakSanitizer would report against every GL test: sanitizer builds run the
-# GL tests with leak detection off. Address and undefined-behaviour checks stay on.
 set(PENNIVO_MESA_ASAN_OPTIONS "")
 if(PENNIVO_SANITIZE)
   set(PENNIVO_MESA_ASAN_OPTIONS "ASAN_OPTIONS=detect_leaks=0")
-  set(mesa_env_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_mesa_env.cmake")
-  file(WRITE "${mesa_env_script}"
-       "if(${target}_TESTS)\n"
-       "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${PENNIVO_MESA_ASAN_OPTIONS}\")\n"
-       "endif()\n")
-  # Runs after the discovered tests are known (their include file is added after this one).
-  cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${mesa_env_script}")
 endif()
+include("${CMAKE_SOURCE_DIR}/tests/MesaLeakCheck.cmake")
 
 # The desktop host's drawing: a headless screenshot through EGL (a PNG of the frame size),
 # the flags that go with it, and, where xvfb-run is installed, a windowed run on a virtual

@@ -2,3 +2,4 @@
 # pixels through the GL renderer (the render tests' support header).
 target_link_libraries(${target} PRIVATE testbackend)
 target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/engine/render")
+include("${CMAKE_SOURCE_DIR}/tests/MesaLeakCheck.cmake")
