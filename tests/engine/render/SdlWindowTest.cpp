@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <SDL.h>
 
 #include <atomic>
@@ -55,7 +59,12 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display (ctest runs these under xvfb-run)";
         engine.reset(new TestEngine());
-        window = host::SdlWindow::open("test", 720, 960, 0.5f);
+        // On a loaded machine the virtual display now and then refuses one connection (SDL then
+        // falls back to its off-screen driver); these tests are about input, so they try again.
+        for (int attempt = 0; attempt < 5 && !window; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            window = host::SdlWindow::open("test", 720, 960, 0.5f);
+        }
         ASSERT_NE(window, nullptr);
         scene = Scene::create();
         auto* touches = EventListenerTouchAllAtOnce::create();
