@@ -417,6 +417,7 @@ std::vector<LevelRef> readLevels(const std::string& resourceDir, std::string* er
 Solution solve(const LevelRef& level, const Options& options,
                const std::function<void(const std::string&)>& progress) {
     Solution solution;
+    Solution fallback;  // with --all-stars: the best shorter win that left a star behind
     const Grid& grid = options.grid;
     std::vector<Lie> lies{Lie{}};
     Vec2 button = Vec2::ZERO;
@@ -457,11 +458,15 @@ Solution solve(const LevelRef& level, const Options& options,
             solution.singleShotWins = wins;
         }
         if (bestLie >= 0) {
-            solution.moves = lies[static_cast<size_t>(bestLie)].prefix;
-            solution.moves.push_back(grid.move(bestIndex));
-            solution.stars = bestStars;
-            solution.neighbourWins = bestBand;
-            return solution;
+            Solution found = solution;
+            found.moves = lies[static_cast<size_t>(bestLie)].prefix;
+            found.moves.push_back(grid.move(bestIndex));
+            found.stars = bestStars;
+            found.neighbourWins = bestBand;
+            const bool starsLeft = options.allStars && level.stars >= 3 && bestStars < level.stars;
+            if (!starsLeft || depth == options.maxShots) return fallback.moves.empty() || found.stars > fallback.stars ? found : fallback;
+            // A shorter win that leaves a star behind is kept while longer ones are searched.
+            if (fallback.moves.empty() || found.stars > fallback.stars) fallback = found;
         }
         if (options.singleOnly || depth == options.maxShots) break;
         // The next lies: standing shots whose neighbours stand too (a lie a person can reach),
@@ -493,6 +498,10 @@ Solution solve(const LevelRef& level, const Options& options,
                 lies.push_back(lie);
         }
         if (lies.empty()) break;
+    }
+    if (!fallback.moves.empty()) {
+        fallback.shotsPlayed = solution.shotsPlayed;
+        return fallback;
     }
     return solution;
 }

@@ -72,6 +72,9 @@ struct Options {
     int maxShots = 4;
     int beam = 3;           ///< lies carried from one shot count to the next
     bool singleOnly = false;
+    /// On a level of three stars, a win that leaves a star behind does not end the search: longer
+    /// solutions are searched for one that collects them all (the shorter win is kept if none).
+    bool allStars = false;
     Grid grid;
     bool progress = true;
     bool trace = false;     ///< every shot's outcome on the error stream

@@ -38,6 +38,8 @@ const char* kUsage =
     "  --step DEG        direction step of the grid in degrees (default 4)\n"
     "  --single          only check whether a single shot of the grid wins; the exit status is 1\n"
     "                    when one wins a level other than the first of its world\n"
+    "  --all-stars       on a level of three stars, search on past a shorter win for a longer\n"
+    "                    one that collects all three (the shorter win is kept if none is found)\n"
     "  --write FILE      write the winning shots of every solved level to FILE (JSON), the\n"
     "                    stored solutions the shipped-levels test replays; the stored shots of\n"
     "                    shipped levels this run did not solve are kept\n"
@@ -200,6 +202,8 @@ int main(int argc, char** argv) {
             options.grid.stepDegrees = step;
         } else if (arg == "--single") {
             options.singleOnly = true;
+        } else if (arg == "--all-stars") {
+            options.allStars = true;
         } else if (arg == "--write") {
             writePath = value("--write");
         } else if (arg == "--render") {
