@@ -21,7 +21,6 @@ using namespace engine;
 namespace {
 
 const Color4B kShadowColor(0, 0, 0, 40);
-const float kBannerShare = 0.076f;
 
 Label* makeLabel(float size, TextHAlignment h, const Vec2& anchor, float shadowY) {
     Label* label = Label::createWithTTF("", kFontText, size, Size::ZERO, h, TextVAlignment::CENTER);
@@ -90,11 +89,7 @@ void AwardScene::onExit() {
 }
 
 void AwardScene::updateViewWithBanner() {
-    if (!list) return;
-    const Size view = list->getViewSize();
-    list->setViewSize(Size(view.width, view.height - kBannerShare * visibleSize.height));
-    list->setPositionY(kBannerShare * visibleSize.height);
-    list->reloadData();
+    MenuFrame::makeRoomForBanner(list, MenuFrame::kBannerShare * visibleSize.height);
 }
 
 void AwardScene::didReceiveBannerAd() { updateViewWithBanner(); }

@@ -2,6 +2,7 @@
 
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
+#include "Helpers/TableView/CustomTableView.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/StartScene.h"
 #include "SoundManager.h"
@@ -21,6 +22,22 @@
 using namespace engine;
 
 namespace MenuFrame {
+
+void makeRoomForBanner(CustomTableView* list, float bannerHeight, float bottom) {
+    if (!list) return;
+    const Size view = list->getViewSize();
+    list->setViewSize(Size(view.width, view.height - bannerHeight));
+    list->setPositionY(bottom + bannerHeight);
+    list->reloadData();
+}
+
+void giveBackBannerRoom(CustomTableView* list, float bannerHeight, float bottom) {
+    if (!list) return;
+    const Size view = list->getViewSize();
+    list->setViewSize(Size(view.width, view.height + bannerHeight));
+    list->setPositionY(bottom);
+    list->reloadData();
+}
 
 MenuItem* addBackButton(Node* owner, float W, float H, const std::function<void()>& onBack) {
     if (!owner) return nullptr;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class CustomTableView;
+
 namespace engine {
 class Label;
 class MenuItem;
@@ -13,6 +15,15 @@ class Sprite;
 
 // Pieces of the frame that menu screens and popups share.
 namespace MenuFrame {
+
+/// The share of the visible height that a banner takes at the bottom of a menu screen.
+constexpr float kBannerShare = 0.076f;
+
+/// Makes room for a banner of `bannerHeight` points under `list`: its view gets that much
+/// shorter and it stands that much above `bottom`; the list is reloaded. Null is ignored.
+void makeRoomForBanner(CustomTableView* list, float bannerHeight, float bottom = 0.f);
+/// Gives `list` back the room of a banner that went away: taller again and down at `bottom`.
+void giveBackBannerRoom(CustomTableView* list, float bannerHeight, float bottom = 0.f);
 
 /// Adds the round back button to `owner` at the top-left corner (0.04 W, 0.97 H of the window
 /// size `W` × `H`), named "back", calling `onBack` when tapped. Returns the button (null when

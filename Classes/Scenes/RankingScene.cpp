@@ -28,7 +28,6 @@ namespace {
 const Color4B kShadowColor(0, 0, 0, 40);
 const char* const kAvatarDefault = "images/ui/img_avatar_default.png";
 const char* const kFlagPlaceholder = "images/ui/flags/placeholder.png";
-const float kBannerShare = 0.076f;
 // Points kept free between a name and the score.
 const float kNameGap = 8.f;
 
@@ -330,13 +329,8 @@ bool RankingScene::reloadList() {
 void RankingScene::didParseRanking() { reloadList(); }
 
 void RankingScene::updateViewWithBanner() {
-    const float share = kBannerShare * visibleSize.height;
-    if (tableView) {
-        const Size view = tableView->getViewSize();
-        tableView->setViewSize(Size(view.width, view.height - share));
-        tableView->setPositionY(tableView->getPositionY() + share);
-        tableView->reloadData();
-    }
+    const float share = MenuFrame::kBannerShare * visibleSize.height;
+    if (tableView) MenuFrame::makeRoomForBanner(tableView, share, tableView->getPositionY());
     if (userPanel) userPanel->setPositionY(share);
 }
 

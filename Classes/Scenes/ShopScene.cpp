@@ -39,7 +39,6 @@ using namespace engine;
 namespace {
 
 const Color4B kShadowColor(0, 0, 0, 40);
-const float kBannerShare = 0.076f;
 const char* const kPlaceholder = "images/ui/placeholder_shop.png";
 // The tallest a row's picture frame may be, in points (rows are 60 high).
 const float kPictureHeight = 52.f;
@@ -484,21 +483,13 @@ void ShopScene::didClickErrorOk(Ref* /*sender*/) {
 // --- Banner and leaving --------------------------------------------------------------------
 
 void ShopScene::updateViewWithBanner() {
-    if (!tableView) return;
-    const Size view = tableView->getViewSize();
-    tableView->setViewSize(Size(view.width, view.height - kBannerShare * visibleSize.height));
-    tableView->setPositionY(kBannerShare * visibleSize.height);
-    tableView->reloadData();
+    MenuFrame::makeRoomForBanner(tableView, MenuFrame::kBannerShare * visibleSize.height);
 }
 
 void ShopScene::didReceiveBannerAd() { updateViewWithBanner(); }
 
 void ShopScene::didHideBannerAd() {
-    if (!tableView) return;
-    const Size view = tableView->getViewSize();
-    tableView->setViewSize(Size(view.width, view.height + kBannerShare * visibleSize.height));
-    tableView->setPositionY(0.f);
-    tableView->reloadData();
+    MenuFrame::giveBackBannerRoom(tableView, MenuFrame::kBannerShare * visibleSize.height);
 }
 
 void ShopScene::scrollViewDidScroll(CustomScrollView* /*view*/) {}

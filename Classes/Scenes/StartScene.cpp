@@ -70,7 +70,6 @@ const char* const kGameListFile = "GameList.plist";
 const char* const kAvatarDefault = "images/ui/img_avatar_default.png";
 const char* const kFlagPlaceholder = "images/ui/flags/placeholder.png";
 constexpr int kChipCounterZ = 2147482647;
-constexpr float kBannerShare = 0.076f;
 // Tag of the action that takes the loading popup down when a decline's refresh never comes.
 constexpr int kDeclineTimeoutTag = 4103;
 
@@ -330,11 +329,7 @@ void StartScene::reloadTable() {
 }
 
 void StartScene::updateViewWithBanner() {
-    if (!tableView) return;
-    const Size view = tableView->getViewSize();
-    tableView->setViewSize(Size(view.width, view.height - kBannerShare * visibleSize.height));
-    tableView->setPositionY(kBannerShare * visibleSize.height);
-    tableView->reloadData();
+    MenuFrame::makeRoomForBanner(tableView, MenuFrame::kBannerShare * visibleSize.height);
 }
 
 void StartScene::didReceiveBannerAd() { updateViewWithBanner(); }
@@ -418,7 +413,7 @@ void StartScene::didClickDecline(Ref* sender) {
 
 void StartScene::leaveFor(Scene* scene, const char* what) {
     if (!scene) {
-        log("[StartScene] %s is not available", what);
+        log("[StartScene] the %s could not be made; the home screen stays", what);
         return;
     }
     Director::getInstance()->replaceScene(TransitionFade::create(kTransitionDuration, scene, kTransitionColor));

@@ -28,7 +28,6 @@ namespace {
 
 const uint8_t kVeilOpacity = 170;
 // The banner's share of the window's height at the bottom of the screen.
-const float kBannerShare = 0.076f;
 // Points kept between the lower button and the bottom edge or the banner.
 const float kButtonMargin = 2.f;
 
@@ -85,7 +84,7 @@ void GameOverViewLayer::animateUsers(const ValueMap& me, const ValueMap& other, 
     // 5. "Rematch" above "Dashboard", centred at 0.15 H. The lower button reaches the bottom
     // edge there: it is raised so that it stays on the screen and, with a banner on screen,
     // above the banner, where it can be tapped.
-    const float floor = AdsManager::getInstance()->isBannerReceived() ? kBannerShare * H : 0.f;
+    const float floor = AdsManager::getInstance()->isBannerReceived() ? MenuFrame::kBannerShare * H : 0.f;
     if (Menu* menu = Menu::create()) {
         menu->setName(kMenuName);
         if (complete) {
