@@ -290,6 +290,20 @@ def _pencil(ctx, w, h, body="#FFC93C"):
     ctx.restore()
 
 
+# The drifting backdrop items pass behind every menu's labels, many of them white: drawn at a
+# third of their strength they stay a backdrop and never wash out the text over them.
+BACKDROP_ITEM_ALPHA = 0.35
+
+
+def _faint(draw):
+    def faint(ctx, w, h):
+        ctx.push_group()
+        draw(ctx, w, h)
+        ctx.pop_group_to_source()
+        ctx.paint_with_alpha(BACKDROP_ITEM_ALPHA)
+    return faint
+
+
 def random_item(index):
     def draw(ctx, w, h):
         if index == 1:
@@ -321,7 +335,7 @@ def random_item(index):
             ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
             fill(ctx, hex_rgb("#7BD389", 0.85))
             ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
-    return draw
+    return _faint(draw)
 
 
 def world_item(world, index):
@@ -376,7 +390,7 @@ def world_item(world, index):
                             w * 0.08, w * 0.08)
                 ellipse(ctx, w / 2, h / 2, w * 0.28, h * 0.28)
                 fill(ctx, white)
-    return draw
+    return _faint(draw)
 
 
 def bg_thumb(world):
