@@ -270,15 +270,17 @@ float GameUtils::getAngleBetweenVec(const Vec2& a, const Vec2& b) {
 namespace {
 
 /// Draws `size` points of `texture` scaled by `scaleX` × `scaleY` through `blur` (none:
-/// unblurred) into a new render texture of `width` × `height` points; null when it cannot be made.
+/// unblurred) into a new render texture of `width` × `height` points stored at `resolution`;
+/// null when it cannot be made.
 RenderTexture* drawBlurPass(Texture2D* texture, const Size& size, float scaleX, float scaleY, EffectBlur* blur,
-                            int width, int height, unsigned int depthStencil) {
+                            int width, int height, unsigned int depthStencil, float resolution) {
     EffectSprite* effectSprite = EffectSprite::createWithTexture(texture, Rect(0.f, 0.f, size.width, size.height));
     if (!effectSprite) return nullptr;
     effectSprite->setAnchorPoint(Vec2::ZERO);
     effectSprite->setScale(scaleX, scaleY);
     if (blur) effectSprite->setEffect(blur);
-    RenderTexture* target = RenderTexture::create(width, height, Texture2D::PixelFormat::RGBA8888, depthStencil);
+    RenderTexture* target =
+        RenderTexture::create(width, height, Texture2D::PixelFormat::RGBA8888, depthStencil, resolution);
     if (!target) return nullptr;
     target->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
     effectSprite->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
@@ -286,7 +288,21 @@ RenderTexture* drawBlurPass(Texture2D* texture, const Size& size, float scaleX, 
     return target;
 }
 
+/// Pixels of `texture` a point has, as a share of the content scale's (1 at full resolution).
+float pixelDensity(const Texture2D& texture) {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (!(scale > 0.f)) scale = 1.f;
+    const Size points = texture.getContentSize();
+    if (!(points.width > 0.f) || !(points.height > 0.f)) return 1.f;
+    return std::min(texture.getPixelsWide() / (points.width * scale), texture.getPixelsHigh() / (points.height * scale));
+}
+
 }  // namespace
+
+RenderTexture* GameUtils::createSnapshot(const Size& size, Texture2D::PixelFormat format) {
+    return RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height), format,
+                                 RenderTexture::DEPTH24_STENCIL8, kSnapshotResolution);
+}
 
 Sprite* GameUtils::blurSprite(Sprite* sprite, float scale) {
     Texture2D* texture = sprite ? sprite->getTexture() : nullptr;
@@ -297,44 +313,45 @@ Sprite* GameUtils::blurSprite(Sprite* sprite, float scale) {
     const Size size = sprite->getContentSize();
     const int width = static_cast<int>(size.width * scale);
     const int height = static_cast<int>(size.height * scale);
-
-    Size passSize = size;
-    float scaleX = scale;
-    // The pass blur first; the one-pass blur when its shader cannot be built.
-    EffectBlur* blur = EffectBlur::createPass();
-    const bool twoPasses = blur != nullptr;
-    if (!blur) blur = EffectBlur::create();
-    if (twoPasses) {
-        blur->setBlurRadius(kBlurRadius);
-        // The blur is separable: a pass across, scaled across only, then a pass down, scaled
-        // down only, sample the picture where the one-pass blur did (the second pass's
-        // filtering between rows is the first's), with a sixth of the taps.
-        blur->setBlurDirection(Vec2(1.f, 0.f));
-        RenderTexture* across =
-            width > 0 ? drawBlurPass(texture, size, scale, 1.f, blur, width, static_cast<int>(size.height), 0)
-                      : nullptr;
-        if (!across) {
-            log("GameUtils: blurSprite of a picture smaller than a point");
-            return nullptr;
-        }
-        texture = across->getTexture();
-        passSize = Size(static_cast<float>(width), static_cast<float>(static_cast<int>(size.height)));
-        scaleX = 1.f;
-        blur->setBlurDirection(Vec2(0.f, 1.f));
-    } else if (blur) {
-        blur->setBlurRadius(kBlurRadius);
-    } else {
-        log("GameUtils: no blur shader; the copy is not blurred");
-    }
-
-    RenderTexture* target =
-        width > 0 && height > 0
-            ? drawBlurPass(texture, passSize, scaleX, scale, blur, width, height, RenderTexture::DEPTH24_STENCIL8)
-            : nullptr;
-    if (!target) {
+    if (width <= 0 || height <= 0 || !(scale > 0.f)) {
         log("GameUtils: blurSprite of a picture smaller than a point");
         return nullptr;
     }
+    // The radius is in pixels of a full-resolution picture; a picture stored with fewer pixels
+    // (a snapshot at reduced resolution) is blurred over as many of its own pixels as cover
+    // the same part of the picture, so it looks as blurred. The passes and the copy are stored
+    // at the picture's own share of full resolution: what the blur smooths away needs no pixels.
+    const float resolution = std::min(1.f, pixelDensity(*texture));
+    const float radius = kBlurRadius * resolution;
+
+    // The pass blur first; the one-pass blur when its shader cannot be built.
+    EffectBlur* blur = EffectBlur::createPass();
+    if (!blur) {
+        blur = EffectBlur::create();
+        if (blur) {
+            blur->setBlurRadius(radius);
+        } else {
+            log("GameUtils: no blur shader; the copy is not blurred");
+        }
+        RenderTexture* target = drawBlurPass(texture, size, scale, scale, blur, width, height,
+                                             RenderTexture::DEPTH24_STENCIL8, resolution);
+        if (!target) return nullptr;
+        return Sprite::createWithTexture(target->getTexture());
+    }
+
+    // The blur is separable: a pass across, scaled across only, then a pass down, scaled down
+    // only, sample the picture where the one-pass blur did (the second pass's filtering
+    // between rows is the first's), with a sixth of the taps.
+    blur->setBlurRadius(radius);
+    blur->setBlurDirection(Vec2(1.f, 0.f));
+    const Size acrossSize(static_cast<float>(width), static_cast<float>(static_cast<int>(size.height)));
+    RenderTexture* across = drawBlurPass(texture, size, scale, 1.f, blur, width,
+                                         static_cast<int>(acrossSize.height), 0, resolution);
+    if (!across) return nullptr;
+    blur->setBlurDirection(Vec2(0.f, 1.f));
+    RenderTexture* target = drawBlurPass(across->getTexture(), acrossSize, 1.f, scale, blur, width, height,
+                                         RenderTexture::DEPTH24_STENCIL8, resolution);
+    if (!target) return nullptr;
     return Sprite::createWithTexture(target->getTexture());
 }
 

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/scene/Texture2D.h"
 
 namespace engine {
 class Label;
 class MenuItemSprite;
+class RenderTexture;
 class Sprite;
 namespace ui {
 class EditBox;
@@ -66,10 +68,21 @@ public:
     static float getAngleBetweenVec(const engine::Vec2& a, const engine::Vec2& b);
 
     /// A new sprite (autoreleased, default centre anchor) of `sprite`'s picture drawn through
-    /// the blur (radius 15) at `scale` into a render texture; callers scale it back up. When
-    /// the blur shader cannot be built the copy is not blurred. Null without a sprite or
-    /// texture, or when the scaled size is below one point. `sprite` is not changed.
+    /// the blur (radius 15 pixels of the picture at full resolution) at `scale` into a render
+    /// texture; callers scale it back up. A picture stored at reduced resolution is blurred
+    /// as much, with fewer pixels. When the blur shader cannot be built the copy is not
+    /// blurred. Null without a sprite or texture, or when the scaled size is below one point.
+    /// `sprite` is not changed.
     static engine::Sprite* blurSprite(engine::Sprite* sprite, float scale);
+
+    /// Share of full resolution a picture that is only ever shown blurred is taken at: the
+    /// blur smooths away what the missing pixels would hold, and drawing a screen into a
+    /// quarter of the pixels costs about a quarter of the time.
+    static constexpr float kSnapshotResolution = 0.5f;
+    /// A render texture (autoreleased) of `size` points at `kSnapshotResolution`, with depth
+    /// and stencil, for drawing a screen into before `blurSprite`; null for an empty size.
+    static engine::RenderTexture* createSnapshot(const engine::Size& size,
+                                                 engine::Texture2D::PixelFormat format);
 
     /// True for a well-formed e-mail address (local part, quoted parts allowed, not ending in
     /// "."; one "@"; a domain with at least one "." and no two in a row or at its start).

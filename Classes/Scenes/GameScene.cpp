@@ -161,8 +161,7 @@ void GameScene::loadGame(float) {
 
     // 3.
     const Size& size = getContentSize();
-    snapshot = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                     Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8);
+    snapshot = GameUtils::createSnapshot(size, Texture2D::PixelFormat::RGBA4444);
     if (snapshot) snapshot->retain();
 
     // 4.

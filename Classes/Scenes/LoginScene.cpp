@@ -303,8 +303,7 @@ void LoginScene::didClickPlayAlone() {
     // A blurred copy of this screen goes under the world selection.
     const Size size = getContentSize();
     Sprite* blur = nullptr;
-    if (RenderTexture* picture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                                       Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8)) {
+    if (RenderTexture* picture = GameUtils::createSnapshot(size, Texture2D::PixelFormat::RGBA4444)) {
         picture->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
         visit(Director::getInstance()->getRenderer(),
               getParent() ? getParent()->getNodeToWorldTransform() : AffineTransform::IDENTITY, 0);

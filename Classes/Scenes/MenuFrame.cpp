@@ -108,11 +108,7 @@ void backToHome() {
 
 Sprite* blurredCopy(Node* node, RenderTexture* target) {
     if (!node) return nullptr;
-    if (!target) {
-        const Size size = node->getContentSize();
-        target = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                       Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8);
-    }
+    if (!target) target = GameUtils::createSnapshot(node->getContentSize(), Texture2D::PixelFormat::RGBA4444);
     if (!target) return nullptr;
     target->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
     node->visit(Director::getInstance()->getRenderer(),

@@ -48,7 +48,7 @@ engine::Label* addTitle(engine::Node* owner, const std::string& text, float W, f
 void backToHome();
 
 /// The blurred picture under a popup: `node` and its children drawn into `target` (null: a new
-/// RGBA4444 target of the node's content size with depth 24 and stencil 8) cleared to
+/// RGBA4444 `GameUtils::createSnapshot` of the node's content size) cleared to
 /// transparent black, blurred at half size, scaled back up by 2 and centred in the window.
 /// Autoreleased; null when no picture can be made. The caller names and adds it.
 engine::Sprite* blurredCopy(engine::Node* node, engine::RenderTexture* target = nullptr);

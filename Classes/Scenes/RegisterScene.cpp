@@ -188,8 +188,7 @@ bool RegisterScene::init() {
     }
 
     const Size size = getContentSize();
-    renderTexture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                          Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8);
+    renderTexture = GameUtils::createSnapshot(size, Texture2D::PixelFormat::RGBA4444);
     if (renderTexture) renderTexture->retain();
 
     AdsManager::getInstance()->hideBannerAd();

@@ -184,8 +184,7 @@ bool StartScene::init() {
     const float H = visibleSize.height;
     // 3. The render target of the blurred picture under the result popup.
     const Size size = getContentSize();
-    renderTexture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                          Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8);
+    renderTexture = GameUtils::createSnapshot(size, Texture2D::PixelFormat::RGBA4444);
     if (renderTexture) renderTexture->retain();
     // 4.
     if (HudLayer* hud = HudLayer::create()) addChild(hud, kChipCounterZ);

@@ -198,20 +198,27 @@ private:
     }
 
 public:
-    /// The screen (720 × 960 pixels) rendered into a texture.
-    RenderTexture* snapshot() {
+    /// The screen drawn into a texture of its 384 × 512 points at `resolution` (1: 720 × 960
+    /// pixels).
+    RenderTexture* snapshot(float resolution) {
         RenderTexture* snapshot = RenderTexture::create(384, 512, Texture2D::PixelFormat::RGBA8888,
-                                                        RenderTexture::DEPTH24_STENCIL8);
+                                                        RenderTexture::DEPTH24_STENCIL8, resolution);
         snapshot->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
         scene->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
         snapshot->end();
         return snapshot;
     }
 
-    /// The game's pause picture: the screen's snapshot blurred into a texture of half its size
-    /// by the game's two-pass blur; the sprite of it.
+    /// The game's pause picture: the screen's snapshot at the resolution the game takes it
+    /// at, blurred into a texture of half its size by the game's two-pass blur; the sprite of it.
     Sprite* snapshotAndBlur() {
-        RenderTexture* snapshot = this->snapshot();
+        RenderTexture* snapshot = this->snapshot(GameUtils::kSnapshotResolution);
+        return GameUtils::blurSprite(snapshot->getSprite(), 0.5f);
+    }
+
+    /// The same with the snapshot at full resolution, for reference.
+    Sprite* fullResolutionSnapshotAndBlur() {
+        RenderTexture* snapshot = this->snapshot(1.f);
         return GameUtils::blurSprite(snapshot->getSprite(), 0.5f);
     }
 
@@ -219,7 +226,7 @@ public:
     /// 15 pixels, 6 samples a side) in one shader pass.
     Sprite* snapshotAndBlurInOnePass() {
         Renderer* renderer = Director::getInstance()->getRenderer();
-        RenderTexture* snapshot = this->snapshot();
+        RenderTexture* snapshot = this->snapshot(1.f);
         Sprite* copy = Sprite::createWithTexture(snapshot->getTexture());
         copy->setAnchorPoint(Vec2::ZERO);
         copy->setScale(0.5f);
@@ -265,7 +272,9 @@ void runLevelScreen(benchmark::State& state, bool blurredPopup) {
 void BM_LevelScreenFrame(benchmark::State& state) { runLevelScreen(state, false); }
 void BM_LevelScreenWithPausePopupFrame(benchmark::State& state) { runLevelScreen(state, true); }
 
-void runPausePicture(benchmark::State& state, bool onePass) {
+enum class PausePicture { GAME, FULL_RESOLUTION, ONE_PASS };
+
+void runPausePicture(benchmark::State& state, PausePicture kind) {
     LevelScreen screen(false);
     if (!screen.ready()) {
         state.SkipWithError("no EGL surfaceless context (Mesa)");
@@ -273,20 +282,28 @@ void runPausePicture(benchmark::State& state, bool onePass) {
     }
     screen.frame(0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(onePass ? screen.snapshotAndBlurInOnePass() : screen.snapshotAndBlur());
+        switch (kind) {
+            case PausePicture::GAME: benchmark::DoNotOptimize(screen.snapshotAndBlur()); break;
+            case PausePicture::FULL_RESOLUTION: benchmark::DoNotOptimize(screen.fullResolutionSnapshotAndBlur()); break;
+            case PausePicture::ONE_PASS: benchmark::DoNotOptimize(screen.snapshotAndBlurInOnePass()); break;
+        }
         glFinish();
         AutoreleasePool::getInstance()->clear();
     }
 }
 
-void BM_PausePictureSnapshotAndBlur(benchmark::State& state) { runPausePicture(state, false); }
-void BM_PausePictureSnapshotAndOnePassBlur(benchmark::State& state) { runPausePicture(state, true); }
+void BM_PausePictureSnapshotAndBlur(benchmark::State& state) { runPausePicture(state, PausePicture::GAME); }
+void BM_PausePictureFullResolutionSnapshotAndBlur(benchmark::State& state) {
+    runPausePicture(state, PausePicture::FULL_RESOLUTION);
+}
+void BM_PausePictureSnapshotAndOnePassBlur(benchmark::State& state) { runPausePicture(state, PausePicture::ONE_PASS); }
 
 }  // namespace
 
 BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 BENCHMARK(BM_LevelScreenWithPausePopupFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 BENCHMARK(BM_PausePictureSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_PausePictureFullResolutionSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 BENCHMARK(BM_PausePictureSnapshotAndOnePassBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 
 BENCHMARK_MAIN();

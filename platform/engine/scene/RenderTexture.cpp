@@ -25,8 +25,13 @@ std::string lowerExtension(const std::string& name) {
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
                                      unsigned int depthStencilFormat) {
+    return create(width, height, format, depthStencilFormat, 1.f);
+}
+
+RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
+                                     unsigned int depthStencilFormat, float resolution) {
     auto* rt = new RenderTexture();
-    if (rt->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
+    if (rt->initWithWidthAndHeight(width, height, format, depthStencilFormat, resolution)) {
         rt->autorelease();
         return rt;
     }
@@ -44,14 +49,19 @@ RenderTexture::~RenderTexture() {
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
-                                           unsigned int depthStencilFormat) {
+                                           unsigned int depthStencilFormat, float resolution) {
     if (width <= 0 || height <= 0) {
         log("RenderTexture: bad size %d x %d", width, height);
+        return false;
+    }
+    if (!(resolution > 0.f && resolution <= 1.f)) {
+        log("RenderTexture: bad resolution %g", static_cast<double>(resolution));
         return false;
     }
     if (!Node::init()) return false;
     float scale = Director::getInstance()->getContentScaleFactor();
     if (!(scale > 0.f)) scale = 1.f;
+    scale *= resolution;
     const int pixelsWide = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int pixelsHigh = std::max(1, static_cast<int>(std::lround(height * scale)));
     auto* texture = new Texture2D();

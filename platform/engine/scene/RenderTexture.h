@@ -31,9 +31,16 @@ public:
     static RenderTexture* create(int width, int height,
                                  Texture2D::PixelFormat format = Texture2D::PixelFormat::RGBA8888,
                                  unsigned int depthStencilFormat = 0);
+    /// The same, stored at `resolution` times the pixels a point has at the content scale
+    /// (1 = full; a picture that is blurred anyway needs far fewer pixels). Its content size
+    /// is still the requested points, so what is drawn into it lands where it would at full
+    /// resolution and its sprite has the same size. Null for a size ≤ 0 or a resolution
+    /// that is not in (0, 1].
+    static RenderTexture* create(int width, int height, Texture2D::PixelFormat format,
+                                 unsigned int depthStencilFormat, float resolution);
     ~RenderTexture() override;
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
-                                unsigned int depthStencilFormat);
+                                unsigned int depthStencilFormat, float resolution = 1.f);
 
     /// Starts drawing into the texture (nothing is cleared).
     virtual void begin();

@@ -76,6 +76,33 @@ TEST_F(RenderTexturePixelsTest, BeginWithoutClearDrawsOverWhatIsThere) {
     EXPECT_TRUE(gltest::near(texture->getPixel(30, 5), kGreen)) << gltest::describe(texture->getPixel(30, 5));
 }
 
+TEST_F(RenderTexturePixelsTest, AReducedResolutionKeepsThePointsAndDrawsWhereFullResolutionDoes) {
+    START_GL_ENGINE();  // content scale 1.875: 64 points are 120 pixels at full resolution
+    RenderTexture* rt = RenderTexture::create(64, 32, Texture2D::PixelFormat::RGBA8888, 0, 0.5f);
+    ASSERT_NE(rt, nullptr);
+    Texture2D* texture = rt->getTexture();
+    EXPECT_EQ(texture->getPixelsWide(), 60);
+    EXPECT_EQ(texture->getPixelsHigh(), 30);
+    EXPECT_EQ(texture->getContentSize(), Size(64.f, 32.f));
+    EXPECT_EQ(rt->getSprite()->getContentSize(), Size(64.f, 32.f));
+    // A red square in the bottom-left quarter (32 × 16 points) fills the same share of pixels.
+    DrawNode* spot = DrawNode::create();
+    spot->drawSolidRect(Vec2(0.f, 0.f), Vec2(32.f, 16.f), Color4F(1.f, 0.f, 0.f, 1.f));
+    rt->beginWithClear(0.f, 1.f, 0.f, 1.f);
+    spot->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
+    rt->end();
+    const struct {
+        int x, y;  // pixels, y from the top
+        Color4B color;
+    } cases[] = {{1, 28, kRed}, {28, 16, kRed}, {31, 16, kGreen}, {28, 13, kGreen}, {58, 1, kGreen}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(gltest::near(texture->getPixel(c.x, c.y), c.color))
+            << c.x << ", " << c.y << ": " << gltest::describe(texture->getPixel(c.x, c.y));
+
+    for (float bad : {0.f, -0.5f, 1.5f})
+        EXPECT_EQ(RenderTexture::create(64, 32, Texture2D::PixelFormat::RGBA8888, 0, bad), nullptr) << bad;
+}
+
 TEST_F(RenderTexturePixelsTest, StencilClippingWorksInsideARenderTexture) {
     START_GL_ENGINE(Size(200.f, 200.f), Size(200.f, 200.f), 1.f);
     RenderTexture* rt = RenderTexture::create(40, 40);

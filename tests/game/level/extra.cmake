@@ -7,3 +7,5 @@ add_test(NAME LevelSolver.FindsTheTeachingLevelsOneShotWin
          COMMAND pennivo_solver Math:0 --max-shots 1 --step 8 --jobs 2 --quiet)
 set_tests_properties(LevelSolver.FindsTheTeachingLevelsOneShotWin PROPERTIES
                      LABELS "game;level" PASS_REGULAR_EXPRESSION "best 1 .*single-shot winnable: yes")
+# The pause picture test draws through GL.
+include("${CMAKE_SOURCE_DIR}/tests/MesaLeakCheck.cmake")

@@ -1,0 +1,120 @@
+// The pause picture of a real level drawn by the GL backend off-screen: the screen is taken at
+// reduced resolution before it is blurred, and the player sees the picture the full-resolution
+// screenshot gave.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "../../engine/render/GLTestSupport.h"
+#include "Helpers/GameUtils.h"
+#include "LevelTestSupport.h"
+#include "Scenes/Layers/PauseLayer.h"
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GLES2RenderBackend.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+
+namespace {
+
+using namespace engine;
+
+class PausePictureTest : public leveltest::LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        if (HasFatalFailure()) return;
+        EglOffscreenContext* context = gltest::sharedContext();
+        if (!context) GTEST_SKIP() << "no EGL surfaceless context (Mesa) on this machine";
+        ASSERT_TRUE(context->makeCurrent());
+        auto backend = GLES2RenderBackend::create(720, 960, true);
+        ASSERT_NE(backend, nullptr);
+        Director::getInstance()->getRenderer()->setBackend(std::move(backend));
+    }
+
+    void TearDown() override {
+        if (scene) scene->removeFromParent();
+        LevelTest::TearDown();
+        // The GL objects go while the context is still current.
+        Director::getInstance()->getRenderer()->setBackend(nullptr);
+    }
+
+    /// `blurred` shown as the popups show it (scaled back up to the screen, centred), drawn
+    /// into a full-resolution picture of the screen.
+    static Texture2D* asShown(Sprite* blurred, float scaleUp) {
+        const Size win = Director::getInstance()->getWinSize();
+        blurred->setScale(scaleUp);
+        blurred->setPosition(Vec2(0.5f * win.width, 0.5f * win.height));
+        RenderTexture* shown = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+        shown->beginWithClear(0.f, 0.f, 0.f, 0.f);
+        blurred->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
+        shown->end();
+        return shown->getTexture();
+    }
+
+    /// The picture the pause used to be made from: the level drawn into a snapshot at full
+    /// resolution, blurred at half size.
+    Sprite* fullResolutionPicture() {
+        const Size size = scene->getContentSize();
+        RenderTexture* snapshot =
+            RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                                  Texture2D::PixelFormat::RGBA4444, RenderTexture::DEPTH24_STENCIL8);
+        snapshot->beginWithClear(0.f, 0.f, 0.f, 0.f, 1.f);
+        scene->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY, 0);
+        snapshot->end();
+        return GameUtils::blurSprite(snapshot->getSprite(), 0.5f);
+    }
+};
+
+TEST_F(PausePictureTest, ThePausePictureLooksAsTheFullResolutionOneDid) {
+    ASSERT_NE(openReady("Math", 0), nullptr);
+    frames.advance(0.5f);
+
+    Sprite* reference = fullResolutionPicture();
+    ASSERT_NE(reference, nullptr);
+    scene->didClickPause(nullptr);
+    auto* pause = static_cast<Node*>(access->pauseLayer());
+    ASSERT_NE(pause, nullptr);
+    auto* blurred = dynamic_cast<Sprite*>(pause->getChildByName("blur"));
+    ASSERT_NE(blurred, nullptr);
+    // Taken, and kept, at half the resolution in each direction.
+    const Texture2D* picture = blurred->getTexture();
+    EXPECT_EQ(picture->getPixelsWide() * 2, reference->getTexture()->getPixelsWide());
+    EXPECT_EQ(picture->getPixelsHigh() * 2, reference->getTexture()->getPixelsHigh());
+
+    Texture2D* expected = asShown(reference, 2.f);
+    Texture2D* actual = asShown(blurred, blurred->getScale());
+    ASSERT_EQ(actual->getPixelsWide(), expected->getPixelsWide());
+    ASSERT_EQ(actual->getPixelsHigh(), expected->getPixelsHigh());
+    int worst = 0;
+    long total = 0;
+    long far = 0;
+    long contrast = 0;
+    for (int y = 0; y < actual->getPixelsHigh(); ++y) {
+        for (int x = 0; x < actual->getPixelsWide(); ++x) {
+            const Color4B a = actual->getPixel(x, y);
+            const Color4B e = expected->getPixel(x, y);
+            const int d = std::max({std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b), std::abs(a.a - e.a)});
+            worst = std::max(worst, d);
+            total += d;
+            if (d > 12) ++far;
+            if (x > 0) {
+                const Color4B left = expected->getPixel(x - 1, y);
+                contrast += std::abs(e.r - left.r) + std::abs(e.g - left.g) + std::abs(e.b - left.b);
+            }
+        }
+    }
+    const double pixels = static_cast<double>(actual->getPixelsWide()) * actual->getPixelsHigh();
+    // The level is a real picture, not a blank one: there is something to get wrong.
+    EXPECT_GT(static_cast<double>(contrast) / pixels, 1.0);
+    // What differs: the fine lines of the track's grid and the coins' rims fall on fewer
+    // pixels before they are smoothed, and the copy is scaled up from fewer pixels. A blur of
+    // the wrong radius is 7 levels off on average and 100 at the coins.
+    EXPECT_LT(static_cast<double>(total) / pixels, 2.5) << "worst " << worst << ", " << far << " far off";
+    EXPECT_LE(worst, 40);
+    EXPECT_LT(static_cast<double>(far) / pixels, 0.01);
+}
+
+}  // namespace
