@@ -4,6 +4,7 @@
 // without the pause popup over its blurred picture; and the one-time cost of making that
 // blurred picture. Each iteration runs `Director::mainLoop` and waits for the GL
 // work to finish (glFinish), so the figure is the whole frame on Mesa's rasteriser.
+// A frame of the shipped tutorial level reports its draw calls and quads.
 
 #include <benchmark/benchmark.h>
 
@@ -11,12 +12,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../BenchStats.h"
+#include "GameManager.h"
+#include "GameMode.h"
 #include "Helpers/GameUtils.h"
+#include "LevelPlay.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
@@ -34,6 +39,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture2D.h"
+#include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
 
 namespace {
@@ -265,6 +271,7 @@ void runLevelScreen(benchmark::State& state, bool blurredPopup) {
     int index = 5;
     for (auto _ : state) screen.frame(index++);
     state.counters["draw_calls"] = static_cast<double>(screen.backend->getDrawCallCount());
+    state.counters["quads"] = static_cast<double>(screen.backend->getQuadCount());
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(screen.backend->getRendererName());
 }
@@ -298,6 +305,44 @@ void BM_PausePictureFullResolutionSnapshotAndBlur(benchmark::State& state) {
 }
 void BM_PausePictureSnapshotAndOnePassBlur(benchmark::State& state) { runPausePicture(state, PausePicture::ONE_PASS); }
 
+/// A frame of the tutorial level as the game first shows it (the shipped level, its HUD and
+/// its hint), with the draw calls and quads it takes.
+void BM_TutorialFrame(benchmark::State& state) {
+    std::unique_ptr<EglOffscreenContext> context = EglOffscreenContext::create();
+    if (!context) {
+        state.SkipWithError("no EGL surfaceless context (Mesa)");
+        return;
+    }
+    const std::string dir = levelplay::makeTempDir();
+    auto engine = std::make_unique<TestEngine>();
+    levelplay::setUpEngine(PENNIVO_RESOURCE_DIR, dir);
+    Director* director = Director::getInstance();
+    auto gl = GLES2RenderBackend::create(720, 960, true);
+    GLES2RenderBackend* backend = gl.get();
+    if (backend) {
+        director->getRenderer()->setBackend(std::move(gl));
+        GameManager::getInstance()->setGameMode(GameModeTutorial);
+        if (Scene* scene = GameScene::createScene("tutorial", 0)) director->runWithScene(scene);
+        FrameDriver frames(1.f / 60.f);
+        frames.advance(5.f);  // past the intro, as the first screen is seen
+        for (auto _ : state) {
+            frames.step();
+            glFinish();
+        }
+        state.counters["draw_calls"] = static_cast<double>(backend->getDrawCallCount());
+        state.counters["quads"] = static_cast<double>(backend->getQuadCount());
+    } else {
+        state.SkipWithError("no GL backend");
+    }
+    director->resetForTests();
+    levelplay::tearDownEngine();
+    director->getRenderer()->setBackend(nullptr);
+    engine.reset();
+    AutoreleasePool::getInstance()->clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
@@ -305,5 +350,7 @@ BENCHMARK(BM_LevelScreenWithPausePopupFrame)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_PausePictureSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 BENCHMARK(BM_PausePictureFullResolutionSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 BENCHMARK(BM_PausePictureSnapshotAndOnePassBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+
+BENCHMARK(BM_TutorialFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 
 BENCHMARK_MAIN();

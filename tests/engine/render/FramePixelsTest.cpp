@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "GLTestSupport.h"
 #include "engine/render/GLProgram.h"
@@ -272,6 +273,65 @@ TEST_F(FramePixelsTest, SpritesOfOneTextureAreBatchedIntoOneDraw) {
     Frame frame = renderScene(scene);
     EXPECT_EQ(_backend->getDrawCallCount(), 1u);
     EXPECT_TRUE(gltest::near(frame.atFromBottom(150, 100), kGreen));
+}
+
+// Quads of one texture join one call past quads of another texture that they do not overlap;
+// where they overlap, the order of drawing holds and the call is split.
+TEST_F(FramePixelsTest, QuadsOfATextureJoinOneCallWhereNothingInBetweenOverlapsThem) {
+    struct Placed {
+        int texture;  // 0: red, 1: blue
+        float x, y;   // centre (points); every sprite is 20 × 20
+    };
+    struct Probe {
+        int x, y;  // pixels from the bottom-left
+        Color4B color;
+    };
+    const struct {
+        const char* name;
+        std::vector<Placed> sprites;
+        uint64_t calls;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"apart, interleaved: one call a texture",
+         {{0, 20, 20}, {1, 60, 20}, {0, 100, 20}, {1, 140, 20}, {0, 180, 20}, {1, 20, 60}, {0, 60, 60}},
+         2,
+         {{20, 20, kRed}, {60, 20, kBlue}, {180, 20, kRed}, {60, 60, kRed}, {100, 60, kBlack}}},
+        {"the later red one lies on the blue one: drawn after it",
+         {{0, 20, 20}, {1, 60, 20}, {0, 65, 20}},
+         3,
+         {{20, 20, kRed}, {52, 20, kBlue}, {60, 20, kRed}}},
+        {"the blue one lies on the first red one only: the second red one joins the first",
+         {{0, 20, 20}, {1, 25, 20}, {0, 100, 20}},
+         2,
+         {{12, 20, kRed}, {25, 20, kBlue}, {100, 20, kRed}}},
+        {"a blue one between the red ones where the later one lands keeps them apart",
+         {{0, 20, 20}, {1, 100, 100}, {1, 140, 100}, {0, 135, 100}},
+         3,
+         {{20, 20, kRed}, {100, 100, kBlue}, {128, 100, kRed}, {146, 100, kBlue}}},
+    };
+    START_GL_ENGINE(Size(200.f, 200.f), Size(200.f, 200.f), 1.f);
+    Texture2D* textures[] = {gltest::solidTexture(20, 20, kRed), gltest::solidTexture(20, 20, kBlue)};
+    // Kept between the cases, when no sprite holds them.
+    Node* keeper = Node::create();
+    keeper->retain();
+    for (Texture2D* texture : textures) keeper->addChild(Sprite::createWithTexture(texture));
+    Scene* scene = Scene::create();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        for (const Placed& p : c.sprites) {
+            Sprite* sprite = Sprite::createWithTexture(textures[p.texture]);
+            sprite->setPosition(Vec2(p.x, p.y));
+            scene->addChild(sprite);
+        }
+        Frame frame = renderScene(scene);
+        EXPECT_EQ(_backend->getDrawCallCount(), c.calls);
+        EXPECT_EQ(_backend->getQuadCount(), c.sprites.size());
+        for (const Probe& probe : c.probes)
+            EXPECT_TRUE(gltest::near(frame.atFromBottom(probe.x, probe.y), probe.color))
+                << probe.x << ", " << probe.y << ": " << gltest::describe(frame.atFromBottom(probe.x, probe.y));
+    }
+    keeper->release();
 }
 
 // Sprites that each carry a program state of their own, all of the same built-in program and

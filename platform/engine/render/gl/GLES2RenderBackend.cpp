@@ -233,13 +233,16 @@ struct GLES2RenderBackend::State {
         Texture2D* target = nullptr;
         bool discard = false;  // an incomplete framebuffer: draws are dropped
     };
+    /// Vertices drawn in one call; `boxes` holds the world box of each command in it.
     struct Batch {
-        bool active = false;
         bool textured = false;
         uint32_t textureName = 0;
         GLProgramState* programState = nullptr;
         BlendFunc blend;
+        bool batchable = true;  // false: a custom program, drawn a command at a time
         std::vector<Vertex> vertices;
+        Rect bounds;
+        std::vector<Rect> boxes;
     };
 
     Program sprite;
@@ -270,7 +273,12 @@ struct GLES2RenderBackend::State {
     GLuint frameDepthStencil = 0;
     Surface frame;
     std::vector<Surface> targets;
-    Batch batch;
+    /// Batches waiting to be drawn, in drawing order (drawn at the next state change).
+    std::vector<Batch> batches;
+    /// Emptied batches kept for their vertex storage.
+    std::vector<Batch> spareBatches;
+    /// The vertices of the command being added, before they join a batch.
+    std::vector<Vertex> scratch;
     bool inFrame = false;
     // Cached GL state.
     GLuint currentProgram = 0;
@@ -735,16 +743,11 @@ void applyUniformValues(State& s, State::Program& p, GLProgramState* state) {
 
 namespace {
 
-void flushBatch(State& s, uint64_t& drawCalls) {
-    State::Batch& b = s.batch;
-    if (!b.active) return;
-    b.active = false;
+// Draws one batch with the surface's current state.
+void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     if (b.vertices.empty()) return;
     State::Surface& surface = s.current();
-    if (surface.discard) {
-        b.vertices.clear();
-        return;
-    }
+    if (surface.discard) return;
 
     // 1. The program: an alpha test while marking a stencil with a threshold, else the
     //    command's own program, else the default one.
@@ -765,10 +768,7 @@ void flushBatch(State& s, uint64_t& drawCalls) {
     if (b.textured) {
         Texture2D* texture = Texture2D::findByName(b.textureName);
         textureId = texture ? uploadTexture(s, texture, false) : 0;
-        if (!textureId) {
-            b.vertices.clear();
-            return;
-        }
+        if (!textureId) return;
     }
     if (s.currentProgram != program->id) {
         glUseProgram(program->id);
@@ -804,33 +804,103 @@ void flushBatch(State& s, uint64_t& drawCalls) {
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
     ++drawCalls;
-    b.vertices.clear();
 }
 
-// Makes the batch ready for vertices of this kind, drawing the previous batch when it differs.
-std::vector<Vertex>& batchFor(State& s, uint64_t& drawCalls, bool textured, uint32_t textureName,
-                              GLProgramState* programState, const BlendFunc& blend, size_t adding) {
-    State::Batch& b = s.batch;
+// Draws every waiting batch in order (before any change of state that they must not see).
+void flushBatch(State& s, uint64_t& drawCalls) {
+    if (s.batches.empty()) return;
+    for (State::Batch& b : s.batches) drawBatch(s, drawCalls, b);
+    for (State::Batch& b : s.batches) {
+        b.vertices.clear();
+        b.boxes.clear();
+        s.spareBatches.push_back(std::move(b));
+    }
+    s.batches.clear();
+}
+
+// Batches looked back over for one that a command can join.
+constexpr size_t kMaxLookBack = 32;
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.getMinX() <= b.getMaxX() && b.getMinX() <= a.getMaxX() && a.getMinY() <= b.getMaxY() &&
+           b.getMinY() <= a.getMaxY();
+}
+
+// True when what `box` covers meets something `batch` draws.
+bool meets(const State::Batch& batch, const Rect& box) {
+    if (!overlaps(batch.bounds, box)) return false;
+    for (const Rect& other : batch.boxes)
+        if (overlaps(other, box)) return true;
+    return false;
+}
+
+// Adds `s.scratch` (the vertices of one command, covering `box` in world points) to a batch of
+// its kind. The command joins the latest waiting batch of the same texture, program and blend
+// when nothing drawn after that batch meets `box`: drawn earlier, it lands on the same pixels
+// over the same picture, so the frame is the same with fewer calls. Otherwise it starts a new
+// batch at the end.
+void addToBatch(State& s, uint64_t& drawCalls, bool textured, uint32_t textureName, GLProgramState* programState,
+                const BlendFunc& blend, const Rect& box) {
     // Custom programs are drawn one command at a time: their uniforms may change between commands.
     const bool batchable = !programState || !programState->getGLProgram() ||
                            isBuiltinProgram(programState->getGLProgram());
-    // Program states of their own but the same built-in program and no values of their own
-    // (every sprite has one) draw alike, so their quads share the call.
-    const bool sameState =
-        b.programState == programState ||
-        (b.programState && programState && b.programState->getGLProgram() == programState->getGLProgram() &&
-         b.programState->getUniformValues().empty() && programState->getUniformValues().empty());
-    const bool same = b.active && b.textured == textured && b.textureName == textureName && sameState &&
-                      b.blend == blend && batchable && b.vertices.size() + adding <= kMaxBatchVertices;
-    if (!same) {
-        flushBatch(s, drawCalls);
-        b.active = true;
-        b.textured = textured;
-        b.textureName = textureName;
-        b.programState = programState;
-        b.blend = blend;
+    State::Batch* join = nullptr;
+    if (batchable) {
+        const size_t first = s.batches.size() > kMaxLookBack ? s.batches.size() - kMaxLookBack : 0;
+        for (size_t i = s.batches.size(); i-- > first;) {
+            State::Batch& b = s.batches[i];
+            // Program states of their own but the same built-in program and no values of their
+            // own (every sprite has one) draw alike, so their quads share the call.
+            const bool sameState =
+                b.programState == programState ||
+                (b.programState && programState && b.programState->getGLProgram() == programState->getGLProgram() &&
+                 b.programState->getUniformValues().empty() && programState->getUniformValues().empty());
+            if (b.batchable && b.textured == textured && b.textureName == textureName && sameState &&
+                b.blend == blend) {
+                if (b.vertices.size() + s.scratch.size() <= kMaxBatchVertices) join = &b;
+                break;
+            }
+            if (meets(b, box)) break;
+        }
     }
-    return b.vertices;
+    if (!join) {
+        if (s.batches.size() >= kMaxLookBack * 4) flushBatch(s, drawCalls);
+        if (s.spareBatches.empty()) {
+            s.batches.emplace_back();
+        } else {
+            s.batches.push_back(std::move(s.spareBatches.back()));
+            s.spareBatches.pop_back();
+        }
+        join = &s.batches.back();
+        join->textured = textured;
+        join->textureName = textureName;
+        join->programState = programState;
+        join->blend = blend;
+        join->batchable = batchable;
+        join->bounds = box;
+    } else {
+        join->bounds = join->bounds.unionWithRect(box);
+    }
+    join->vertices.insert(join->vertices.end(), s.scratch.begin(), s.scratch.end());
+    join->boxes.push_back(box);
+    s.scratch.clear();
+}
+
+// The world box of vertices (empty for none).
+Rect boxOf(const std::vector<Vertex>& vertices) {
+    if (vertices.empty()) return Rect();
+    float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
+    for (const Vertex& v : vertices) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    // A position that is not a number meets everything, so nothing is moved past it.
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY) ||
+        std::isnan(minX + maxX + minY + maxY))
+        return Rect(-1e30f, -1e30f, 2e30f, 2e30f);
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 }  // namespace
@@ -876,6 +946,8 @@ void GLES2RenderBackend::endFrame() {
     s.inFrame = false;
     _drawCallsLastFrame = _drawCalls;
     _drawCalls = 0;
+    _quadsLastFrame = _quadsDrawn;
+    _quadsDrawn = 0;
     // Off-screen no buffer swap ends the frame, so the driver would keep queuing every frame's
     // work (and the memory it holds); finishing here bounds it to one frame.
     if (_offscreen) glFinish();
@@ -887,28 +959,30 @@ void GLES2RenderBackend::drawQuads(const QuadCommand& command) {
     if (!quads || count == 0) return;
     State& s = *_state;
     const uint32_t textureName = command.getTextureName();
-    const bool textured = textureName != 0;
     const AffineTransform& mv = command.getModelView();
-    std::vector<Vertex>* out = &batchFor(s, _drawCalls, textured, textureName, command.getGLProgramState(),
-                                         command.getBlendType(), std::min(count, kMaxBatchVertices / 6) * 6);
     auto emit = [&](const V3F_C4B_T2F& corner) {
         const Vec2 p = mv.apply(corner.vertices);
-        out->push_back({p.x, p.y, corner.texCoords.u, corner.texCoords.v, corner.colors.r, corner.colors.g,
-                        corner.colors.b, corner.colors.a});
+        s.scratch.push_back({p.x, p.y, corner.texCoords.u, corner.texCoords.v, corner.colors.r, corner.colors.g,
+                             corner.colors.b, corner.colors.a});
     };
-    for (size_t i = 0; i < count; ++i) {
-        if (out->size() + 6 > kMaxBatchVertices) {
-            flushBatch(s, _drawCalls);
-            out = &batchFor(s, _drawCalls, textured, textureName, command.getGLProgramState(), command.getBlendType(),
-                            6);
+    // A command of more quads than a batch holds goes in parts.
+    const size_t perPart = kMaxBatchVertices / 6;
+    for (size_t start = 0; start < count; start += perPart) {
+        const size_t end = std::min(count, start + perPart);
+        s.scratch.clear();
+        s.scratch.reserve((end - start) * 6);
+        for (size_t i = start; i < end; ++i) {
+            const V3F_C4B_T2F_Quad& q = quads[i];
+            emit(q.tl);
+            emit(q.bl);
+            emit(q.tr);
+            emit(q.tr);
+            emit(q.bl);
+            emit(q.br);
         }
-        const V3F_C4B_T2F_Quad& q = quads[i];
-        emit(q.tl);
-        emit(q.bl);
-        emit(q.tr);
-        emit(q.tr);
-        emit(q.bl);
-        emit(q.br);
+        _quadsDrawn += end - start;
+        addToBatch(s, _drawCalls, textureName != 0, textureName, command.getGLProgramState(), command.getBlendType(),
+                   boxOf(s.scratch));
     }
 }
 
@@ -918,15 +992,20 @@ void GLES2RenderBackend::drawPrimitives(PrimitiveMode mode, const V2F_C4F* verti
     if (!vertices || count == 0) return;
     State& s = *_state;
     const float width = (size > 0.f && std::isfinite(size)) ? size : 1.f;
-    const size_t perInput = mode == PrimitiveMode::TRIANGLES ? 1 : (mode == PrimitiveMode::LINES ? 3 : 6);
-    std::vector<Vertex>& out = batchFor(s, _drawCalls, false, 0, programState, blend, 0);
-    out.reserve(out.size() + count * perInput);
+    std::vector<Vertex>& out = s.scratch;
+    out.clear();
     auto push = [&](const Vec2& p, const Color4F& c) {
         out.push_back({p.x, p.y, 0.f, 0.f, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)});
+    };
+    // Vertices go to the batches in parts of whole primitives that fit one batch.
+    auto part = [&]() {
+        if (out.size() + 6 <= kMaxBatchVertices) return;
+        addToBatch(s, _drawCalls, false, 0, programState, blend, boxOf(out));
     };
     switch (mode) {
         case PrimitiveMode::TRIANGLES:
             for (size_t i = 0; i + 2 < count; i += 3) {
+                part();
                 for (size_t k = 0; k < 3; ++k) push(modelView.apply(vertices[i + k].position), vertices[i + k].color);
             }
             break;
@@ -938,6 +1017,7 @@ void GLES2RenderBackend::drawPrimitives(PrimitiveMode mode, const V2F_C4F* verti
                 Vec2 d = b - a;
                 const float length = std::sqrt(d.x * d.x + d.y * d.y);
                 if (!(length > 0.f)) continue;
+                part();
                 const Vec2 n(-d.y / length * width * 0.5f, d.x / length * width * 0.5f);
                 const Color4F& ca = vertices[i].color;
                 const Color4F& cb = vertices[i + 1].color;
@@ -951,6 +1031,7 @@ void GLES2RenderBackend::drawPrimitives(PrimitiveMode mode, const V2F_C4F* verti
             break;
         case PrimitiveMode::POINTS:
             for (size_t i = 0; i < count; ++i) {
+                part();
                 const Vec2 c = modelView.apply(vertices[i].position);
                 const float h = width * 0.5f;
                 const Color4F& col = vertices[i].color;
@@ -963,7 +1044,7 @@ void GLES2RenderBackend::drawPrimitives(PrimitiveMode mode, const V2F_C4F* verti
             }
             break;
     }
-    if (out.size() >= kMaxBatchVertices) flushBatch(s, _drawCalls);
+    if (!out.empty()) addToBatch(s, _drawCalls, false, 0, programState, blend, boxOf(out));
 }
 
 void GLES2RenderBackend::setScissor(bool enabled, const Rect& worldRect) {

@@ -14,7 +14,8 @@ namespace engine {
 ///
 /// Frame: world points map onto the GL view's viewport (design resolution and policy);
 /// `beginFrame` clears the frame. Quads of the same texture, program state and blend
-/// function that follow each other are drawn in one batch. Draw-node lines and points are
+/// function are drawn in one batch: those that follow each other, and a later one that
+/// nothing drawn in between overlaps (drawing it earlier gives the same pixels). Draw-node lines and points are
 /// drawn as thin quads, so widths in points hold on every driver. Textures are uploaded
 /// from their pixels in memory on first use and again after `Texture2D::getContentVersion`
 /// changes. Render targets are framebuffers over the target's own texture, drawn upside
@@ -46,6 +47,8 @@ public:
     bool readFramePixels(std::vector<uint8_t>& rgba, int& pixelsWide, int& pixelsHigh);
     /// GL draw calls made in the last frame (render-target passes included).
     uint64_t getDrawCallCount() const { return _drawCallsLastFrame; }
+    /// Quads of quad commands drawn in the last frame (render-target passes included).
+    uint64_t getQuadCount() const { return _quadsLastFrame; }
     /// The driver's GL_RENDERER text ("llvmpipe …" on Mesa's software rasteriser).
     const std::string& getRendererName() const { return _rendererName; }
     /// Drops every uploaded texture so the next draw uploads it again (a context rebuild).
@@ -80,6 +83,8 @@ private:
     Color4F _clearColor{0.f, 0.f, 0.f, 1.f};
     uint64_t _drawCalls = 0;
     uint64_t _drawCallsLastFrame = 0;
+    uint64_t _quadsDrawn = 0;
+    uint64_t _quadsLastFrame = 0;
     std::string _rendererName;
 };
 

@@ -1,5 +1,5 @@
-// The pause picture of a real level drawn by the GL backend off-screen: the screen is taken at
-// reduced resolution before it is blurred, and the player sees the picture the full-resolution
+// A real level drawn by the GL backend off-screen: the pause picture is taken at reduced
+// resolution before it is blurred, and the player sees the picture the full-resolution
 // screenshot gave.
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace {
 
 using namespace engine;
 
-class PausePictureTest : public leveltest::LevelTest {
+class LevelPixelsTest : public leveltest::LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(PausePictureTest, ThePausePictureLooksAsTheFullResolutionOneDid) {
+TEST_F(LevelPixelsTest, ThePausePictureLooksAsTheFullResolutionOneDid) {
     ASSERT_NE(openReady("Math", 0), nullptr);
     frames.advance(0.5f);
 
