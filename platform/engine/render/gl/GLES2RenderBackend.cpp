@@ -826,9 +826,14 @@ bool overlaps(const Rect& a, const Rect& b) {
            b.getMinY() <= a.getMaxY();
 }
 
-// True when what `box` covers meets something `batch` draws.
+// Commands of a batch whose boxes are looked at one by one; past that, its whole bounds count.
+constexpr size_t kMaxBoxesChecked = 64;
+
+// True when what `box` covers meets something `batch` draws (or may: the bounds of a batch of
+// many commands stand for them all, which keeps the look-back cheap).
 bool meets(const State::Batch& batch, const Rect& box) {
     if (!overlaps(batch.bounds, box)) return false;
+    if (batch.boxes.size() > kMaxBoxesChecked) return true;
     for (const Rect& other : batch.boxes)
         if (overlaps(other, box)) return true;
     return false;
