@@ -10,6 +10,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Shaders.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/scene/TextureCache.h"
@@ -243,6 +244,32 @@ TEST_F(EffectTest, BlurSpriteDrawsAHalfSizeBlurredCopy) {
     EXPECT_FLOAT_EQ(across.modelView.d, 1.f);
     EXPECT_FLOAT_EQ(down.modelView.a, 1.f);
     EXPECT_FLOAT_EQ(down.modelView.d, 0.5f);
+}
+
+// A snapshot taken at half resolution is blurred over half as many of its own pixels, so the
+// blur covers the same part of the picture, and the copy keeps the snapshot's resolution.
+TEST_F(EffectTest, BlurSpriteOfAHalfResolutionSnapshotBlursTheSamePartOfThePicture) {
+    engine::RenderTexture* snapshot =
+        GameUtils::createSnapshot(Size(384.f, 512.f), engine::Texture2D::PixelFormat::RGBA4444);
+    ASSERT_NE(snapshot, nullptr);
+    const engine::Texture2D* picture = snapshot->getTexture();
+    EXPECT_EQ(picture->getPixelsWide(), 360);  // 384 points at content scale 1.875, halved
+    EXPECT_EQ(picture->getPixelsHigh(), 480);
+    renderBackend()->setKeepRecords(true);
+    renderBackend()->clearRecords();
+
+    engine::Sprite* blurred = GameUtils::blurSprite(snapshot->getSprite(), 0.5f);
+    ASSERT_NE(blurred, nullptr);
+    EXPECT_EQ(blurred->getContentSize(), Size(192.f, 256.f));
+    EXPECT_EQ(blurred->getTexture()->getPixelsWide(), 180);
+    EXPECT_EQ(blurred->getTexture()->getPixelsHigh(), 240);
+    const auto quads = renderBackend()->getRecords(Record::Kind::QUADS);
+    ASSERT_EQ(quads.size(), 2u);
+    // Across over the snapshot's 360 columns, down over the 480 rows the pass across kept.
+    EXPECT_EQ(quads[0].textureName, picture->getName());
+    EXPECT_FLOAT_EQ(quads[0].uniforms.at("resolution").floats[0], 360.f);
+    EXPECT_FLOAT_EQ(quads[1].uniforms.at("resolution").floats[1], 480.f);
+    for (const Record& quad : quads) EXPECT_FLOAT_EQ(quad.uniforms.at("blurRadius").floats[0], 7.5f);
 }
 
 TEST_F(EffectTest, BlurSpriteWithoutTheShaderStillCopiesThePicture) {
