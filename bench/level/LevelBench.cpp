@@ -1,10 +1,15 @@
 // The level scene on the shipped resources: one `tick` of a busy level (the last Art level:
 // two magnets, eight items, its coins kept rolling) and the loading of that level (the scene
-// made and run, its first frame building the level), the pictures already in the caches.
+// made and run, its first frame building the level), the pictures already in the caches, beside
+// the raw reading and parsing of the four files such a load reads: the levels file, the shape
+// file, the coins' sprite sheet and the cloud's sprite sheet.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <tinyxml2.h>
+
+#include <cstdio>
 
 #include <cmath>
 #include <filesystem>
@@ -193,6 +198,61 @@ void BM_LoadBusyLevel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The files a load of the busy level reads once its pictures are in the caches (seen with
+/// strace): two JSON documents and two sprite-sheet property lists (XML).
+struct LoadFile {
+    const char* name;
+    bool json;
+};
+const LoadFile kLoadFiles[] = {{"LevelsConfig.json", true},
+                               {"physics/Physics.json", true},
+                               {"resources-iphonehd/images/coins/pence/coin.plist", false},
+                               {"resources-iphonehd/images/cloud/cloud.plist", false}};
+
+/// One sized read of a whole file, as a careful user of stdio writes it.
+bool readRaw(const std::string& path, std::string& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long length = ok ? std::ftell(file) : -1;
+    ok = length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(static_cast<size_t>(length));
+        ok = std::fread(&out[0], 1, out.size(), file) == out.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+/// The reference for a load: the same four files read and parsed with the libraries directly
+/// (a rapidjson DOM for the JSON files, a tinyxml2 DOM for the property lists).
+void BM_ReadAndParseLevelFilesRaw(benchmark::State& state) {
+    const std::string root = std::string(PENNIVO_RESOURCE_DIR) + "/";
+    std::string text;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const LoadFile& file : kLoadFiles) {
+            if (!readRaw(root + file.name, text)) {
+                state.SkipWithError("a file of the level is missing");
+                return;
+            }
+            if (file.json) {
+                rapidjson::Document document;
+                document.Parse(text.c_str(), text.size());
+                benchmark::DoNotOptimize(document.HasParseError());
+            } else {
+                tinyxml2::XMLDocument document;
+                document.Parse(text.c_str(), text.size());
+                benchmark::DoNotOptimize(document.RootElement());
+            }
+            bytes += text.size();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ReadAndParseLevelFilesRaw)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
 }  // namespace
 
