@@ -1,8 +1,10 @@
 // The level scene on the shipped resources: one `tick` of a busy level (the last Art level:
 // two magnets, eight items, its coins kept rolling) and the loading of that level (the scene
-// made and run, its first frame building the level), the pictures already in the caches, beside
-// the raw reading and parsing of the four files such a load reads: the levels file, the shape
-// file, the coins' sprite sheet and the cloud's sprite sheet.
+// made and run, its first frame building the level), the pictures already in the caches. The
+// reference for a load is the raw reading and parsing of the four files a level load reads:
+// the levels file, the shape file, the coins' sprite sheet and the cloud's sprite sheet. A load
+// of the next level with the same coins finds the shape file and the sheets still parsed; the
+// load with all four parsed again is measured beside it.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -13,12 +15,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <string>
 
 #include "Constants.h"
 #include "GameManager.h"
+#include "Helpers/Physics/PhysicsBodyParser.h"
 #include "Items/Coin.h"
 #include "../BenchStats.h"
 #include "Scenes/GameScene.h"
@@ -31,6 +35,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
 
@@ -174,9 +179,10 @@ void BM_TickEnlargedBusyLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_TickEnlargedBusyLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 
-void BM_LoadBusyLevel(benchmark::State& state) {
+/// Loads the busy level `state` times, the pictures and sheets already in the caches from one
+/// load first (as on a second visit); `beforeEach` runs untimed before each load.
+void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeEach) {
     LevelEngine level;
-    // One load first, so the pictures and sheets are in the caches as on a second visit.
     {
         GameSceneTestAccess access(level.start());
         level.frames.step(1);
@@ -188,6 +194,11 @@ void BM_LoadBusyLevel(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
+        if (beforeEach) {
+            state.PauseTiming();
+            beforeEach();
+            state.ResumeTiming();
+        }
         GameScene* scene = level.start();
         // The first frame runs the effects' preload and builds the level.
         level.frames.step(1);
@@ -197,7 +208,21 @@ void BM_LoadBusyLevel(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_LoadBusyLevel(benchmark::State& state) { loadBusyLevel(state, nullptr); }
 BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The same load with the pictures in the caches, but the shape file and the two sprite sheets
+/// no longer kept (as on the first level after a skin change): every one of the four files is
+/// read and parsed again, as in the raw reference below.
+void BM_LoadBusyLevelParsingItsFiles(benchmark::State& state) {
+    loadBusyLevel(state, [] {
+        PhysicsBodyParser::getInstance()->clearCache();
+        for (const char* sheet : {"images/coins/pence/coin.plist", "images/cloud/cloud.plist"})
+            SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+    });
+}
+BENCHMARK(BM_LoadBusyLevelParsingItsFiles)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
 /// The files a load of the busy level reads once its pictures are in the caches (seen with
 /// strace): two JSON documents and two sprite-sheet property lists (XML).
