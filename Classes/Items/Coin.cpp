@@ -1,6 +1,8 @@
 #include "Items/Coin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -36,26 +38,39 @@ constexpr float kCoinLinearDamping = 6.f;
 constexpr float kCoinAngularDamping = 2.5f;
 
 /// Coins of several level scenes can be alive at once (a rematch opens a new level before the
-/// old one is gone), and they look their frames up by name. A sheet's frames therefore leave the
-/// cache only when the last coin that uses the sheet is destroyed.
+/// old one is gone), and they look their frames up by name. A sheet's frames therefore stay in
+/// the cache while any coin uses them. When its last coin goes, the sheet stays loaded too, so
+/// that the next level's coins (most often of the same skin) find it without parsing it again.
+/// Making a coin removes the sheets that no coin uses and that it does not need: the sheets
+/// kept are those of the coins last shown, however many levels are played. (Every skin names
+/// its frames alike, so another skin's sheet must be gone before a coin loads its own.)
 std::unordered_map<std::string, int>& sheetUsers() {
     static std::unordered_map<std::string, int> users;
     return users;
 }
 
-/// Loads the sheet and counts one more user of it; false when the sheet cannot be loaded.
-bool useSheet(const std::string& plist) {
-    ++sheetUsers()[plist];
-    return SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+/// Counts one more user of each sheet and loads it (a sheet that cannot be loaded says so in
+/// the log), after removing the sheets no coin uses and not in `plists`.
+void useSheets(std::initializer_list<std::string> plists) {
+    auto& users = sheetUsers();
+    for (auto it = users.begin(); it != users.end();) {
+        if (it->second > 0 || std::find(plists.begin(), plists.end(), it->first) != plists.end()) {
+            ++it;
+            continue;
+        }
+        SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(it->first);
+        it = users.erase(it);
+    }
+    for (const std::string& plist : plists) {
+        ++users[plist];
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+    }
 }
 
+/// One user fewer; the sheet stays loaded until a coin that does not need it is made.
 void releaseSheet(const std::string& plist) {
-    auto& users = sheetUsers();
-    auto it = users.find(plist);
-    if (it == users.end()) return;
-    if (--it->second > 0) return;
-    users.erase(it);
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
+    auto it = sheetUsers().find(plist);
+    if (it != sheetUsers().end() && it->second > 0) --it->second;
 }
 
 std::string skinSheet(const std::string& coinType) {
@@ -143,12 +158,12 @@ bool Coin::initWithCoinType(const std::string& type) {
         return false;
     }
 
-    // 2. The sheets stay loaded while any coin uses them. Every skin names its frames alike,
-    // so a missing sheet must fail here rather than show another skin's frames.
+    // 2. The sheets stay loaded while any coin uses them (see useSheets). Every skin names its
+    // frames alike, so a missing sheet must fail here rather than show another skin's frames.
     holdsSheets = true;
-    const bool skinLoaded = useSheet(skinSheet(coinType));
-    useSheet(kCloudSheet);
-    if (!skinLoaded) {
+    const std::string skin = skinSheet(coinType);
+    useSheets({skin, kCloudSheet});
+    if (!SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(skin)) {
         log("Coin: no sprite sheet for coin type \"%s\"", coinType.c_str());
         return false;
     }

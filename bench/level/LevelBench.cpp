@@ -1,19 +1,28 @@
 // The level scene on the shipped resources: one `tick` of a busy level (the last Art level:
 // two magnets, eight items, its coins kept rolling) and the loading of that level (the scene
-// made and run, its first frame building the level), the pictures already in the caches.
+// made and run, its first frame building the level), the pictures already in the caches. The
+// reference for a load is the raw reading and parsing of the four files a level load reads:
+// the levels file, the shape file, the coins' sprite sheet and the cloud's sprite sheet. A load
+// of the next level with the same coins finds the shape file and the sheets still parsed; the
+// load with all four parsed again is measured beside it.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <tinyxml2.h>
+
+#include <cstdio>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <string>
 
 #include "Constants.h"
 #include "GameManager.h"
+#include "Helpers/Physics/PhysicsBodyParser.h"
 #include "Items/Coin.h"
 #include "../BenchStats.h"
 #include "Scenes/GameScene.h"
@@ -26,6 +35,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
 
@@ -169,9 +179,10 @@ void BM_TickEnlargedBusyLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_TickEnlargedBusyLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 
-void BM_LoadBusyLevel(benchmark::State& state) {
+/// Loads the busy level `state` times, the pictures and sheets already in the caches from one
+/// load first (as on a second visit); `beforeEach` runs untimed before each load.
+void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeEach) {
     LevelEngine level;
-    // One load first, so the pictures and sheets are in the caches as on a second visit.
     {
         GameSceneTestAccess access(level.start());
         level.frames.step(1);
@@ -183,6 +194,11 @@ void BM_LoadBusyLevel(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
+        if (beforeEach) {
+            state.PauseTiming();
+            beforeEach();
+            state.ResumeTiming();
+        }
         GameScene* scene = level.start();
         // The first frame runs the effects' preload and builds the level.
         level.frames.step(1);
@@ -192,7 +208,76 @@ void BM_LoadBusyLevel(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_LoadBusyLevel(benchmark::State& state) { loadBusyLevel(state, nullptr); }
 BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The same load with the pictures in the caches, but the shape file and the two sprite sheets
+/// no longer kept (as on the first level after a skin change): every one of the four files is
+/// read and parsed again, as in the raw reference below.
+void BM_LoadBusyLevelParsingItsFiles(benchmark::State& state) {
+    loadBusyLevel(state, [] {
+        PhysicsBodyParser::getInstance()->clearCache();
+        for (const char* sheet : {"images/coins/pence/coin.plist", "images/cloud/cloud.plist"})
+            SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+    });
+}
+BENCHMARK(BM_LoadBusyLevelParsingItsFiles)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The files a load of the busy level reads once its pictures are in the caches (seen with
+/// strace): two JSON documents and two sprite-sheet property lists (XML).
+struct LoadFile {
+    const char* name;
+    bool json;
+};
+const LoadFile kLoadFiles[] = {{"LevelsConfig.json", true},
+                               {"physics/Physics.json", true},
+                               {"resources-iphonehd/images/coins/pence/coin.plist", false},
+                               {"resources-iphonehd/images/cloud/cloud.plist", false}};
+
+/// One sized read of a whole file, as a careful user of stdio writes it.
+bool readRaw(const std::string& path, std::string& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long length = ok ? std::ftell(file) : -1;
+    ok = length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(static_cast<size_t>(length));
+        ok = std::fread(&out[0], 1, out.size(), file) == out.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+/// The reference for a load: the same four files read and parsed with the libraries directly
+/// (a rapidjson DOM for the JSON files, a tinyxml2 DOM for the property lists).
+void BM_ReadAndParseLevelFilesRaw(benchmark::State& state) {
+    const std::string root = std::string(PENNIVO_RESOURCE_DIR) + "/";
+    std::string text;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const LoadFile& file : kLoadFiles) {
+            if (!readRaw(root + file.name, text)) {
+                state.SkipWithError("a file of the level is missing");
+                return;
+            }
+            if (file.json) {
+                rapidjson::Document document;
+                document.Parse(text.c_str(), text.size());
+                benchmark::DoNotOptimize(document.HasParseError());
+            } else {
+                tinyxml2::XMLDocument document;
+                document.Parse(text.c_str(), text.size());
+                benchmark::DoNotOptimize(document.RootElement());
+            }
+            bytes += text.size();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ReadAndParseLevelFilesRaw)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "Helpers/Physics/PhysicsBodyParser.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -35,6 +37,7 @@ PhysicsBodyParser* PhysicsBodyParser::getInstance() {
 PhysicsBodyParser::PhysicsBodyParser() : rapidjson::Document(nullptr, kParseStackCapacity) {}
 
 bool PhysicsBodyParser::parse(unsigned char* data, long length) {
+    parsedFile = FileStamp();
     if (length < 0 || (length > 0 && !data)) {
         SetNull();
         return false;
@@ -53,12 +56,31 @@ bool PhysicsBodyParser::parse(unsigned char* data, long length) {
     return true;
 }
 
-bool PhysicsBodyParser::parseJsonFile(const std::string& path) {
-    std::vector<unsigned char> data = engine::FileUtils::getInstance()->getDataFromFile(path);
-    return parse(data.data(), static_cast<long>(data.size()));
+PhysicsBodyParser::FileStamp PhysicsBodyParser::stampOf(const std::string& fullPath) {
+    FileStamp stamp;
+    struct stat info;
+    if (fullPath.empty() || ::stat(fullPath.c_str(), &info) != 0) return stamp;
+    stamp.path = fullPath;
+    stamp.size = static_cast<long long>(info.st_size);
+    stamp.modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return stamp;
 }
 
-void PhysicsBodyParser::clearCache() { SetNull(); }
+bool PhysicsBodyParser::parseJsonFile(const std::string& path) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const FileStamp stamp = stampOf(files->fullPathForFilename(path));
+    if (!stamp.path.empty() && stamp == parsedFile && IsObject()) return true;
+    std::vector<unsigned char> data = files->getDataFromFile(path);
+    const bool parsed = parse(data.data(), static_cast<long>(data.size()));
+    // Stamped before the read: a change made meanwhile makes the next call read again.
+    if (parsed) parsedFile = stamp;
+    return parsed;
+}
+
+void PhysicsBodyParser::clearCache() {
+    SetNull();
+    parsedFile = FileStamp();
+}
 
 const rapidjson::Value* PhysicsBodyParser::findBody(const std::string& name) const {
     if (!IsObject()) return nullptr;

@@ -25,7 +25,9 @@ public:
     /// parse error. After a failure the document holds no bodies.
     bool parse(unsigned char* data, long length);
     /// Reads the whole file through the engine's file utilities and parses it; false when the
-    /// file is missing, unreadable or not valid JSON.
+    /// file is missing, unreadable or not valid JSON. Every level asks for the same file: when
+    /// the document already holds that file, unchanged since (same size and modification
+    /// time), it is kept as it is and the file is not read again.
     bool parseJsonFile(const std::string& path);
     /// Empties the document; later look-ups add nothing.
     void clearCache();
@@ -50,4 +52,17 @@ private:
 
     /// The body object called `name`, or null.
     const rapidjson::Value* findBody(const std::string& name) const;
+
+    /// The file the document was last read from, as the file system described it then; an
+    /// empty path when the document came from elsewhere (or from no file).
+    struct FileStamp {
+        std::string path;
+        long long size = -1;
+        long long modified = 0;
+        bool operator==(const FileStamp& other) const {
+            return path == other.path && size == other.size && modified == other.modified;
+        }
+    };
+    static FileStamp stampOf(const std::string& fullPath);
+    FileStamp parsedFile;
 };

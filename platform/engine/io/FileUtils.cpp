@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/base/Log.h"
@@ -70,28 +68,41 @@ bool makeDirectories(const std::string& path, bool ownerOnly) {
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // Read in one go into a buffer of the file's size (a character-by-character read is
-    // several times slower on large pictures and sheets).
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (length <= 0) {
-        // No size known (an empty file, a pipe): read until the end.
-        in.clear();
-        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !in.bad();
+/// Reads a whole file into `out` (a std::string or a byte vector): one read of the size the
+/// file has, straight into the buffer the caller keeps. A file whose size is not known ahead
+/// (a pipe, a file of the kernel) is read in growing steps until its end. False when the file
+/// cannot be opened or read; a file that shrank meanwhile gives what was read.
+template <class Buffer>
+bool readWholeFile(const std::string& path, Buffer& out) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
     }
-    out.resize(static_cast<size_t>(length));
-    in.read(&out[0], length);
-    if (in.gcount() != length) {
-        // The file changed size meanwhile: keep what was read.
-        out.resize(static_cast<size_t>(in.gcount()));
-        return !in.bad();
+    const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
+    out.resize(sized ? static_cast<size_t>(info.st_size) : 4096);
+    size_t used = 0;
+    bool ok = true;
+    while (true) {
+        if (used == out.size()) {
+            if (sized) break;
+            out.resize(out.size() * 2);
+        }
+        const ssize_t n = ::read(fd, &out[used], out.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
     }
-    return true;
+    ::close(fd);
+    out.resize(ok ? used : 0);
+    return ok;
 }
 
 bool writeAll(int fd, const void* data, std::size_t size) {
@@ -315,8 +326,13 @@ std::string FileUtils::getStringFromFile(const std::string& path) const {
 }
 
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& path) const {
-    std::string content = getStringFromFile(path);
-    return std::vector<unsigned char>(content.begin(), content.end());
+    std::string full = fullPathForFilename(path);
+    std::vector<unsigned char> content;
+    if (full.empty() || !readWholeFile(full, content)) {
+        log("FileUtils: can't read %s", path.c_str());
+        return {};
+    }
+    return content;
 }
 
 bool FileUtils::writeAtomically(const void* data, std::size_t size, const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -100,6 +101,15 @@ float measure(const GlyphFonts& font, float size, const std::vector<uint32_t>& c
 void blendOver(uint8_t* dst, const Color4B& color, unsigned coverage) {
     const float srcA = (color.a / 255.f) * (coverage / 255.f);
     if (srcA <= 0.f) return;
+    // Onto a transparent pixel, or fully covering: the colour itself (what the sums below
+    // give exactly then). Most of a text's pixels are one of the two.
+    if (dst[3] == 0 || srcA >= 1.f) {
+        dst[0] = color.r;
+        dst[1] = color.g;
+        dst[2] = color.b;
+        dst[3] = static_cast<uint8_t>(std::lround(std::min(255.f, srcA * 255.f)));
+        return;
+    }
     const float dstA = dst[3] / 255.f;
     const float outA = srcA + dstA * (1.f - srcA);
     const uint8_t src[3] = {color.r, color.g, color.b};
@@ -332,6 +342,14 @@ bool Label::renderToImage(Image& out, float scale) const {
 }
 
 bool Label::renderPicture(Image& out, float scale, bool withOverhang, int& marginLeft, int& marginTop) const {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    if (!renderPixels(pixels, width, height, scale, withOverhang, marginLeft, marginTop)) return false;
+    return out.initWithRawData(pixels.data(), pixels.size(), width, height);
+}
+
+bool Label::renderPixels(std::vector<uint8_t>& pixels, int& width, int& height, float scale, bool withOverhang,
+                         int& marginLeft, int& marginTop) const {
     marginLeft = marginTop = 0;
     const Size& box = getContentSize();
     if (!_font || _lines.empty() || !(scale > 0.f) || box.width <= 0.f || box.height <= 0.f) return false;
@@ -401,10 +419,10 @@ bool Label::renderPicture(Image& out, float scale, bool withOverhang, int& margi
             }
         }
     }
-    const int width = boxWidth + marginLeft + marginRight;
-    const int height = boxHeight + marginTop + marginBottom;
+    width = boxWidth + marginLeft + marginRight;
+    height = boxHeight + marginTop + marginBottom;
     if (width > Image::MAX_DIMENSION || height > Image::MAX_DIMENSION) return false;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
 
     auto draw = [&](const std::vector<Placed>& pass, const Color4B& color) {
         for (const Placed& p : pass) {
@@ -425,7 +443,7 @@ bool Label::renderPicture(Image& out, float scale, bool withOverhang, int& margi
     };
     if (_shadowEnabled) draw(shadow, _shadowColor);
     draw(text, _textColor);
-    return out.initWithRawData(pixels.data(), pixels.size(), width, height);
+    return true;
 }
 
 Texture2D* Label::getTextTexture() {
@@ -435,9 +453,10 @@ Texture2D* Label::getTextTexture() {
     _textureDirty = false;
     _textureScale = scale;
     safeRelease(_texture);
-    Image image;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
     int marginLeft = 0, marginTop = 0;
-    if (!renderPicture(image, scale, true, marginLeft, marginTop)) {
+    if (!renderPixels(pixels, width, height, scale, true, marginLeft, marginTop)) {
         const Size& box = getContentSize();
         if (box.width * scale > Image::MAX_DIMENSION || box.height * scale > Image::MAX_DIMENSION)
             log("Label: \"%.40s\" is too large to draw (%g x %g points)", _text.c_str(),
@@ -445,9 +464,9 @@ Texture2D* Label::getTextTexture() {
         return nullptr;
     }
     auto* texture = new Texture2D();
-    const Size points(image.getWidth() / scale, image.getHeight() / scale);
-    if (!texture->initWithData(image.getData(), image.getDataLen(), Texture2D::PixelFormat::RGBA8888, image.getWidth(),
-                               image.getHeight(), points)) {
+    const Size points(width / scale, height / scale);
+    // The texture takes the pixels over: no copy.
+    if (!texture->initWithData(std::move(pixels), Texture2D::PixelFormat::RGBA8888, width, height, points)) {
         texture->release();
         return nullptr;
     }

@@ -123,6 +123,9 @@ protected:
     /// beyond the content box (swashes, overhanging italics), whose size in pixels left of
     /// and above the box comes back in the margins.
     bool renderPicture(Image& out, float scale, bool withOverhang, int& marginLeft, int& marginTop) const;
+    /// The same picture as RGBA bytes of `width` × `height` pixels, top row first.
+    bool renderPixels(std::vector<uint8_t>& pixels, int& width, int& height, float scale, bool withOverhang,
+                      int& marginLeft, int& marginTop) const;
 
     TTFConfig _config;
     std::string _resolvedFontPath;

@@ -1,5 +1,6 @@
 #include "engine/scene/Texture2D.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -128,48 +129,92 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
         log("Texture2D: no picture to make a texture of");
         return false;
     }
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (!(scale > 0.f)) scale = 1.f;
+    const Size points(image->getWidth() / scale, image->getHeight() / scale);
+    size_t needed = 0;
+    if (!prepare(format, image->getWidth(), image->getHeight(), points, needed)) return false;
+    // Converted straight into the texture's own pixels (one pass, no copy in between).
+    const uint8_t* src = image->getData();
+    if (_pixelFormat == PixelFormat::RGBA8888) {
+        _pixels.assign(src, src + needed);
+    } else {
+        const int bpp = bytesPerPixel(_pixelFormat);
+        std::vector<uint8_t>(needed).swap(_pixels);
+        const size_t count = needed / static_cast<size_t>(bpp);
+        for (size_t i = 0; i < count; ++i) encodePixel(_pixelFormat, src + i * 4, _pixels.data() + i * bpp);
+    }
+    ++_contentVersion;
+    return true;
+}
+
+bool Texture2D::prepare(PixelFormat format, int pixelsWide, int pixelsHigh, const Size& contentSize,
+                        size_t& needed) {
     format = resolve(format);
     const int bpp = bytesPerPixel(format);
     if (bpp == 0) {
         log("Texture2D: unsupported pixel format");
         return false;
     }
-    const size_t count = static_cast<size_t>(image->getWidth()) * image->getHeight();
-    std::vector<uint8_t> converted(count * bpp);
-    const uint8_t* src = image->getData();
-    for (size_t i = 0; i < count; ++i) encodePixel(format, src + i * 4, converted.data() + i * bpp);
-    float scale = Director::getInstance()->getContentScaleFactor();
-    if (!(scale > 0.f)) scale = 1.f;
-    Size points(image->getWidth() / scale, image->getHeight() / scale);
-    return initWithData(converted.data(), converted.size(), format, image->getWidth(), image->getHeight(), points);
-}
-
-bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
-                             const Size& contentSize) {
-    format = resolve(format);
-    const int bpp = bytesPerPixel(format);
-    if (bpp == 0 || pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > Image::MAX_DIMENSION ||
-        pixelsHigh > Image::MAX_DIMENSION) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > Image::MAX_DIMENSION || pixelsHigh > Image::MAX_DIMENSION) {
         log("Texture2D: bad texture %dx%d", pixelsWide, pixelsHigh);
         return false;
     }
-    const size_t needed = static_cast<size_t>(pixelsWide) * pixelsHigh * bpp;
-    if (data && dataLen < needed) {
-        log("Texture2D: %zu bytes given, %zu needed", dataLen, needed);
-        return false;
-    }
+    needed = static_cast<size_t>(pixelsWide) * pixelsHigh * bpp;
     _fetchPixels = nullptr;
     _pixelFormat = format;
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
     _contentSize = contentSize;
+    return true;
+}
+
+bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
+                             const Size& contentSize) {
+    const size_t needed = static_cast<size_t>(std::max(pixelsWide, 0)) * std::max(pixelsHigh, 0) *
+                          static_cast<size_t>(bytesPerPixel(format));
+    if (data && needed > 0 && dataLen < needed) {
+        log("Texture2D: %zu bytes given, %zu needed", dataLen, needed);
+        return false;
+    }
+    size_t size = 0;
+    if (!prepare(format, pixelsWide, pixelsHigh, contentSize, size)) return false;
     if (data) {
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        _pixels.assign(bytes, bytes + needed);
+        _pixels.assign(bytes, bytes + size);
     } else {
-        _pixels.assign(needed, 0);
+        _pixels.assign(size, 0);
     }
     ++_contentVersion;
+    return true;
+}
+
+bool Texture2D::initWithData(std::vector<uint8_t>&& data, PixelFormat format, int pixelsWide, int pixelsHigh,
+                             const Size& contentSize) {
+    const size_t needed = static_cast<size_t>(std::max(pixelsWide, 0)) * std::max(pixelsHigh, 0) *
+                          static_cast<size_t>(bytesPerPixel(format));
+    if (needed > 0 && data.size() < needed) {
+        log("Texture2D: %zu bytes given, %zu needed", data.size(), needed);
+        return false;
+    }
+    size_t size = 0;
+    if (!prepare(format, pixelsWide, pixelsHigh, contentSize, size)) return false;
+    data.resize(size);
+    _pixels = std::move(data);
+    ++_contentVersion;
+    return true;
+}
+
+void Texture2D::releasePixels(std::function<void(Texture2D&)> fetch) {
+    if (!fetch) return;
+    _fetchPixels = std::move(fetch);
+    std::vector<uint8_t>().swap(_pixels);
+}
+
+bool Texture2D::holdPixelStorage() {
+    const size_t needed = static_cast<size_t>(_pixelsWide) * _pixelsHigh * bytesPerPixel(_pixelFormat);
+    if (needed == 0) return false;
+    if (_pixels.size() != needed) _pixels.resize(needed);
     return true;
 }
 
@@ -186,15 +231,19 @@ Color4B Texture2D::getPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _pixelsWide || y >= _pixelsHigh) return Color4B(0, 0, 0, 0);
     fetchPendingPixels();
     const int bpp = bytesPerPixel(_pixelFormat);
-    return decodePixel(_pixelFormat, _pixels.data() + (static_cast<size_t>(y) * _pixelsWide + x) * bpp);
+    const size_t at = (static_cast<size_t>(y) * _pixelsWide + x) * bpp;
+    // No pixels in memory: a read-back that failed.
+    if (bpp == 0 || at + bpp > _pixels.size()) return Color4B(0, 0, 0, 0);
+    return decodePixel(_pixelFormat, _pixels.data() + at);
 }
 
 std::vector<uint8_t> Texture2D::getRGBA8888Data() const {
     fetchPendingPixels();
-    const size_t count = static_cast<size_t>(_pixelsWide) * _pixelsHigh;
     const int bpp = bytesPerPixel(_pixelFormat);
+    const size_t count = static_cast<size_t>(_pixelsWide) * _pixelsHigh;
+    const size_t held = bpp > 0 ? std::min(count, _pixels.size() / bpp) : 0;
     std::vector<uint8_t> out(count * 4);
-    for (size_t i = 0; i < count && bpp > 0; ++i) {
+    for (size_t i = 0; i < held; ++i) {
         Color4B c = decodePixel(_pixelFormat, _pixels.data() + i * bpp);
         out[i * 4 + 0] = c.r;
         out[i * 4 + 1] = c.g;
@@ -208,6 +257,7 @@ void Texture2D::fillPixels(const Color4B& color) {
     const int bpp = bytesPerPixel(_pixelFormat);
     if (bpp == 0) return;
     _fetchPixels = nullptr;
+    holdPixelStorage();
     uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
     uint8_t encoded[4] = {0, 0, 0, 0};
     encodePixel(_pixelFormat, rgba, encoded);
@@ -220,6 +270,7 @@ bool Texture2D::setRGBA8888Data(const uint8_t* data, size_t dataLen) {
     const int bpp = bytesPerPixel(_pixelFormat);
     if (!data || dataLen < count * 4 || bpp == 0) return false;
     _fetchPixels = nullptr;
+    holdPixelStorage();
     for (size_t i = 0; i < count; ++i) encodePixel(_pixelFormat, data + i * 4, _pixels.data() + i * bpp);
     ++_contentVersion;
     return true;

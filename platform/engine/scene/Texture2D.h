@@ -14,7 +14,9 @@ class Image;
 
 /// A picture ready for drawing. Pixels live in memory in the texture's pixel format (rows
 /// top first), so a GL backend uploads them when it first draws the texture (and again
-/// when `getContentVersion` changes) and tests can read them back.
+/// when `getContentVersion` changes) and tests can read them back. A backend that keeps
+/// the pixels on the GPU may free the copy in memory (`releasePixels`); reading the pixels
+/// then reads them back from the GPU first.
 /// Content size in points = pixels / the director's content scale factor at creation.
 class Texture2D : public Ref {
 public:
@@ -48,6 +50,9 @@ public:
     /// `contentSize` is the size in points.
     bool initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
                       const Size& contentSize);
+    /// Same, taking over the bytes of `data` (no copy); `data` is left empty on success.
+    bool initWithData(std::vector<uint8_t>&& data, PixelFormat format, int pixelsWide, int pixelsHigh,
+                      const Size& contentSize);
 
     /// The engine-wide id of this texture, never 0; quad commands carry it.
     uint32_t getName() const { return _name; }
@@ -73,6 +78,12 @@ public:
     bool hasPendingPixels() const { return static_cast<bool>(_fetchPixels); }
     /// Reads pending pixels in now (nothing when none are pending).
     void fetchPendingPixels() const;
+    /// Says the GPU holds the pixels (a backend uploaded them): the copy in memory is freed,
+    /// and `fetch` reads the pixels back in when they are next read here, as pending pixels
+    /// are. The content version stays. Nothing happens without a `fetch`.
+    void releasePixels(std::function<void(Texture2D&)> fetch);
+    /// Whether the pixels are in memory now (false once released, until read back or set).
+    bool holdsPixelsInMemory() const { return !_pixels.empty(); }
     /// One pixel as RGBA8888; x from the left, y from the top; transparent black outside.
     Color4B getPixel(int x, int y) const;
     /// All pixels as RGBA8888, top row first.
@@ -95,6 +106,12 @@ public:
     std::string getDescription() const;
 
 private:
+    /// Checks the size and format (AUTO = the default) and sets them with the content size;
+    /// `needed` is the pixel bytes. False with a log line for a texture that cannot be.
+    bool prepare(PixelFormat format, int pixelsWide, int pixelsHigh, const Size& contentSize, size_t& needed);
+    /// Pixel memory of the texture's size again after a release (contents unspecified).
+    bool holdPixelStorage();
+
     uint32_t _name;
     PixelFormat _pixelFormat = PixelFormat::NONE;
     int _pixelsWide = 0;

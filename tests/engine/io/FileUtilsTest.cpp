@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,40 @@ TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte) {
     EXPECT_TRUE(files->getDataFromFile("data/none.txt").empty());
     EXPECT_EQ(files->getFileSize("data/none.txt"), -1);
     EXPECT_TRUE(capture.contains("FileUtils:"));
+}
+
+// Whole-file reads of every size, and of files whose size the file system does not tell ahead
+// (the kernel's own files report 0 bytes).
+TEST_F(FileUtilsTest, WholeFileReadsOfAnySize) {
+    std::string large(5 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 131) ^ (i >> 11));
+    std::ifstream environment("/proc/self/environ", std::ios::binary);
+    const std::string environ((std::istreambuf_iterator<char>(environment)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(environ.empty());
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string content;
+    };
+    const std::vector<Case> cases = {
+        {"empty", root.write("data/empty.txt", ""), ""},
+        {"one byte", root.write("data/one.txt", "x"), "x"},
+        {"large", root.write("data/large.bin", large), large},
+        {"size unknown ahead", "/proc/self/environ", environ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Compared as flags: a failed comparison of megabytes would print them all.
+        EXPECT_TRUE(files->getStringFromFile(c.path) == c.content);
+        const std::vector<unsigned char> data = files->getDataFromFile(c.path);
+        EXPECT_TRUE(std::string(data.begin(), data.end()) == c.content);
+    }
+    // A directory is no file to read.
+    std::filesystem::create_directories(root / "data/folder");
+    LogCapture capture;
+    EXPECT_EQ(files->getStringFromFile(root / "data/folder"), "");
+    EXPECT_TRUE(files->getDataFromFile(root / "data/folder").empty());
+    EXPECT_TRUE(capture.contains("FileUtils: can't read"));
 }
 
 TEST_F(FileUtilsTest, WritablePathAlwaysEndsWithASlash) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "VisualsSupport.h"
 #include "engine/base/Log.h"
@@ -203,6 +205,81 @@ TEST_F(PicturesTest, Rgba4444KeepsTheHighNibbleOfEachChannel) {
     EXPECT_EQ(texture.getPixel(0, 0), Color4B(0x11, 0x33, 0x55, 0x77));
     EXPECT_EQ(texture.getPixel(1, 0), Color4B(0xFF, 0x00, 0xFF, 0x88));
     EXPECT_EQ(texture.getPixel(2, 0), Color4B(0, 0, 0, 0));  // outside
+}
+
+// A texture whose copy in memory was released (the GPU holds it) reads it back once, on the
+// first read of any kind; writing every pixel needs no read-back.
+TEST_F(PicturesTest, ReleasedPixelsAreReadBackOnceOnTheFirstRead) {
+    const std::vector<uint8_t> rgba = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Case {
+        const char* what;
+        std::function<void(Texture2D&)> use;
+        bool readsBack;
+        Color4B second;  // pixel (1, 0) afterwards
+    };
+    const std::vector<Case> cases = {
+        {"getPixel", [](Texture2D& t) { t.getPixel(0, 0); }, true, Color4B(5, 6, 7, 8)},
+        {"getRGBA8888Data", [](Texture2D& t) { t.getRGBA8888Data(); }, true, Color4B(5, 6, 7, 8)},
+        {"getPixelData", [](Texture2D& t) { t.getPixelData(); }, true, Color4B(5, 6, 7, 8)},
+        {"fillPixels", [](Texture2D& t) { t.fillPixels(Color4B(9, 9, 9, 9)); }, false, Color4B(9, 9, 9, 9)},
+        {"setRGBA8888Data",
+         [](Texture2D& t) {
+             const std::vector<uint8_t> grey(16, 50);
+             t.setRGBA8888Data(grey.data(), grey.size());
+         },
+         false, Color4B(50, 50, 50, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture2D texture;
+        ASSERT_TRUE(texture.initWithData(rgba.data(), rgba.size(), Texture2D::PixelFormat::RGBA8888, 2, 2,
+                                         Size(2.f, 2.f)));
+        const uint64_t version = texture.getContentVersion();
+        int fetches = 0;
+        texture.releasePixels([&](Texture2D& t) {
+            ++fetches;
+            t.setRGBA8888Data(rgba.data(), rgba.size());
+        });
+        EXPECT_FALSE(texture.holdsPixelsInMemory());
+        EXPECT_TRUE(texture.hasPendingPixels());
+        EXPECT_EQ(texture.getContentVersion(), version);
+        c.use(texture);
+        EXPECT_EQ(fetches, c.readsBack ? 1 : 0);
+        EXPECT_TRUE(texture.holdsPixelsInMemory());
+        EXPECT_EQ(texture.getPixel(1, 0), c.second);
+        EXPECT_EQ(texture.getPixelData().size(), 16u);
+        EXPECT_EQ(fetches, c.readsBack ? 1 : 0);
+    }
+
+    // A read-back that brings nothing leaves transparent pixels, not a read past the memory.
+    Texture2D lost;
+    ASSERT_TRUE(lost.initWithData(rgba.data(), rgba.size(), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2.f, 2.f)));
+    lost.releasePixels([](Texture2D&) {});
+    EXPECT_EQ(lost.getPixel(1, 1), Color4B(0, 0, 0, 0));
+    EXPECT_EQ(lost.getRGBA8888Data(), std::vector<uint8_t>(16, 0));
+    // Without a way to read them back, the pixels stay.
+    Texture2D kept;
+    ASSERT_TRUE(kept.initWithData(rgba.data(), rgba.size(), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2.f, 2.f)));
+    kept.releasePixels(nullptr);
+    EXPECT_TRUE(kept.holdsPixelsInMemory());
+    EXPECT_EQ(kept.getPixel(1, 1), Color4B(13, 14, 15, 16));
+}
+
+TEST_F(PicturesTest, TexturesTakeOverTheBytesTheyAreGiven) {
+    std::vector<uint8_t> bytes(3 * 2 * 4, 7);
+    const uint8_t* storage = bytes.data();
+    Texture2D texture;
+    ASSERT_TRUE(texture.initWithData(std::move(bytes), Texture2D::PixelFormat::RGBA8888, 3, 2, Size(3.f, 2.f)));
+    EXPECT_EQ(texture.getPixelData().data(), storage);
+    EXPECT_EQ(texture.getPixel(2, 1), Color4B(7, 7, 7, 7));
+    // More bytes than the size needs: the rest is cut; fewer: refused, the texture unchanged.
+    ASSERT_TRUE(texture.initWithData(std::vector<uint8_t>(40, 9), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2.f, 2.f)));
+    EXPECT_EQ(texture.getPixelData().size(), 16u);
+    LogCapture capture;
+    EXPECT_FALSE(texture.initWithData(std::vector<uint8_t>(15, 1), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2.f, 2.f)));
+    EXPECT_FALSE(texture.initWithData(std::vector<uint8_t>(16, 1), Texture2D::PixelFormat::RGBA8888, 0, 2, Size()));
+    EXPECT_TRUE(capture.contains("Texture2D:"));
+    EXPECT_EQ(texture.getPixel(1, 1), Color4B(9, 9, 9, 9));
 }
 
 TEST_F(PicturesTest, SetTextureResetsRectAndContentSize) {

@@ -14,6 +14,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture2D.h"
 
 using namespace engine;
 using itemstest::kSubStep;
@@ -32,6 +33,9 @@ std::string spinFrameName(int index) {
     std::snprintf(name, sizeof(name), "coin_3d_000%02d", index);
     return name;
 }
+
+constexpr const char* kPenceSheet = "images/coins/pence/coin.plist";
+constexpr const char* kCloudSheet = "images/cloud/cloud.plist";
 
 bool shows(Sprite* sprite, const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
@@ -305,12 +309,9 @@ TEST_F(CoinTest, FeedbackGlowsFlashForEightTenthsOfASecond) {
 }
 
 // A rematch builds the next level's coins while the old level's coins still exist; the sheets
-// stay loaded until the last coin that uses them is gone.
-TEST_F(CoinTest, SharedSheetsLeaveTheCacheOnlyWithTheirLastCoin) {
+// stay loaded while any coin uses them.
+TEST_F(CoinTest, SharedSheetsStayWhileAnyCoinUsesThem) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    const char* skin = "images/coins/pence/coin.plist";
-    const char* cloudSheet = "images/cloud/cloud.plist";
-
     Coin* nextLevelCoin = Coin::create("coin_pence");
     ASSERT_NE(nextLevelCoin, nullptr);
     nextLevelCoin->retain();
@@ -318,20 +319,69 @@ TEST_F(CoinTest, SharedSheetsLeaveTheCacheOnlyWithTheirLastCoin) {
 
     coin->removeFromParent();  // the old level's coin is destroyed
     coin = nullptr;
-    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(skin));
-    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(cloudSheet));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(kPenceSheet));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(kCloudSheet));
     EXPECT_NE(cache->getSpriteFrameByName("coin_3d_00040"), nullptr);
 
     play->gameLayer->addChild(nextLevelCoin);
     nextLevelCoin->kill();
     play->actionFrames(90);
     EXPECT_TRUE(shows(nextLevelCoin->getCloud(), "cloud_00027"));
-
     nextLevelCoin->removeFromParent();
     nextLevelCoin->release();
-    play->actionFrames(1);
-    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(skin));
-    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(cloudSheet));
+}
+
+// The next level's coins are made after the last level's are gone: they find the sheets still
+// loaded (the very frames, not parsed again). The sheets of a skin no longer shown leave the
+// cache once coins of another skin are made, so playing through every skin keeps one skin's
+// frames.
+TEST_F(CoinTest, SheetsOutliveTheirLastCoinUntilAnotherSkinIsShown) {
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    SpriteFrame* const spinFrame = cache->getSpriteFrameByName("coin_3d_00040");
+    SpriteFrame* const cloudFrame = cache->getSpriteFrameByName("cloud_00020");
+    ASSERT_NE(spinFrame, nullptr);
+    ASSERT_NE(cloudFrame, nullptr);
+    // Held here, so a frame parsed again could not take the old one's address.
+    spinFrame->retain();
+    cloudFrame->retain();
+    const size_t framesOfOneSkin = cache->getSpriteFrameCount();
+
+    auto replaceCoin = [&](const char* type) {
+        if (coin) coin->removeFromParent();
+        coin = nullptr;
+        play->actionFrames(1);  // the old coin is destroyed before the new one is made
+        coin = Coin::create(type);
+        if (coin) play->gameLayer->addChild(coin);
+        return coin != nullptr;
+    };
+
+    // The same level again: its coins are of the same skin.
+    ASSERT_TRUE(replaceCoin("coin_pence"));
+    EXPECT_EQ(cache->getSpriteFrameByName("coin_3d_00040"), spinFrame);
+    EXPECT_EQ(cache->getSpriteFrameByName("cloud_00020"), cloudFrame);
+    EXPECT_TRUE(shows(coin, "coin_3d_00000"));
+    spinFrame->release();
+    cloudFrame->release();
+
+    // Another skin: the pence sheet is gone, the coin shows its own skin's frames.
+    ASSERT_TRUE(replaceCoin("coin_dime"));
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(kPenceSheet));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("images/coins/dime/coin.plist"));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(kCloudSheet));
+    SpriteFrame* dimeFrame = cache->getSpriteFrameByName("coin_3d_00000");
+    ASSERT_NE(dimeFrame, nullptr);
+    EXPECT_NE(dimeFrame->getTexture()->getPath().find("/dime/"), std::string::npos);
+    EXPECT_TRUE(coin->isFrameDisplayed(dimeFrame));
+
+    for (const char* type : {"coin_euro", "coin_fengshui", "coin_rupee", "coin_won", "coin_yen", "coin_pence"}) {
+        ASSERT_TRUE(replaceCoin(type)) << type;
+        EXPECT_EQ(cache->getSpriteFrameCount(), framesOfOneSkin) << type;
+    }
+    for (const char* other : {"dime", "euro", "fengshui", "rupee", "won", "yen"}) {
+        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(std::string("images/coins/") + other + "/coin.plist"))
+            << other;
+    }
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(kPenceSheet));
 }
 
 }  // namespace

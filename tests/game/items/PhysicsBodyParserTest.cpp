@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +11,7 @@
 #include "Helpers/Physics/PhysicsBodyParser.h"
 #include "ItemsTestSupport.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsShapePolygon.h"
 #include "engine/scene/Node.h"
@@ -201,6 +206,79 @@ TEST_F(ParserTest, ReadsTheShippedShapeFileThroughTheResourcePaths) {
     body->removeAllShapes();
     addShapes("coin_pence");
     EXPECT_TRUE(body->getShapes().empty());
+}
+
+// Every level asks for the shape file again: an unchanged file keeps the parsed document (its
+// very values), a file changed since, another file, a document set by hand or cleared is read
+// again.
+TEST_F(ParserTest, TheShapeFileIsReadAgainOnlyWhenItChanged) {
+    itemstest::PlayWorld play;
+    const std::filesystem::path dir = std::filesystem::path(FileUtils::getInstance()->getWritablePath()) / "shapes";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "Shapes.json").string();
+    const std::string other = (dir / "Other.json").string();
+    auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+    auto bodies = [] {
+        auto found = PhysicsBodyParser::getInstance()->FindMember("rigidBodies");
+        return found == PhysicsBodyParser::getInstance()->MemberEnd() ? nullptr : found->value.Begin();
+    };
+    auto names = [&] {
+        std::string out;
+        for (const char* name : {"tri", "tra"}) {
+            body->removeAllShapes();
+            {
+                LogCapture quiet;
+                addShapes(name);
+            }
+            if (!body->getShapes().empty()) out += name;
+        }
+        return out;
+    };
+    const std::string renamed = std::string(kTriangle).replace(std::string(kTriangle).find("\"tri\""), 5, "\"tra\"");
+    write(file, kTriangle);
+    write(other, renamed);
+
+    ASSERT_TRUE(PhysicsBodyParser::getInstance()->parseJsonFile(file));
+    const auto* parsed = bodies();
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_TRUE(PhysicsBodyParser::getInstance()->parseJsonFile(file));
+    EXPECT_EQ(bodies(), parsed);
+    EXPECT_EQ(names(), "tri");
+
+    // The same size, written later.
+    const auto written = std::filesystem::last_write_time(file);
+    write(file, renamed);
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    EXPECT_TRUE(PhysicsBodyParser::getInstance()->parseJsonFile(file));
+    EXPECT_EQ(names(), "tra");
+
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::string path;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"another file", [] {}, other, "tra"},
+        {"back to the first", [] {}, file, "tra"},
+        {"after a document set by hand", [] { ASSERT_TRUE(load(kTriangle)); }, file, "tra"},
+        {"after clearCache", [] { PhysicsBodyParser::getInstance()->clearCache(); }, file, "tra"},
+        {"a file grown since", [&] { write(file, std::string(kTriangle) + "  "); }, file, "tri"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const auto* before = bodies();
+        EXPECT_TRUE(PhysicsBodyParser::getInstance()->parseJsonFile(c.path));
+        EXPECT_NE(bodies(), before);
+        EXPECT_EQ(names(), c.expected);
+    }
+    {
+        LogCapture quiet;
+        std::filesystem::remove(file);
+        EXPECT_FALSE(PhysicsBodyParser::getInstance()->parseJsonFile(file));
+    }
+    EXPECT_EQ(names(), "");
 }
 
 TEST(MyPhysicsBody, RotationSetterTurnsTheBodyItself) {

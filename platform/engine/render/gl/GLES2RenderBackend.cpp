@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -265,8 +266,11 @@ struct GLES2RenderBackend::State {
     std::set<const GLProgram*> warnedPrograms;
     std::unordered_map<uint32_t, TextureEntry> textures;
     std::unordered_map<uint32_t, TargetFramebuffer> targetFramebuffers;
-    /// Render targets whose pixels in memory wait for a read-back (by texture name).
+    /// Render targets whose pixels in memory wait for a read-back, and uploaded textures whose
+    /// copy in memory was freed (by texture name).
     std::set<uint32_t> pendingReadBacks;
+    /// Reads an uploaded texture's pixels back into its memory (set by the backend).
+    std::function<void(Texture2D&)> readBackUploaded;
     GLuint vertexBuffer = 0;
     GLuint frameFbo = 0;
     GLuint frameColor = 0;
@@ -356,6 +360,10 @@ void dropLinks(GLES2RenderBackend::State& s) {
 
 }  // namespace
 
+namespace {
+void readBackUploadedTexture(GLES2RenderBackend::State& s, uint64_t& drawCalls, Texture2D& t);
+}  // namespace
+
 std::unique_ptr<GLES2RenderBackend> GLES2RenderBackend::create(int pixelsWide, int pixelsHigh, bool offscreen) {
     std::unique_ptr<GLES2RenderBackend> backend(new GLES2RenderBackend());
     if (!backend->init(pixelsWide, pixelsHigh, offscreen)) return nullptr;
@@ -413,6 +421,9 @@ bool GLES2RenderBackend::init(int pixelsWide, int pixelsHigh, bool offscreen) {
                       p.ccMVMatrix);
     }
     glGenBuffers(1, &s.vertexBuffer);
+    // Every texture whose memory copy this sets free is read back before the backend goes
+    // (dropTextures), so the closure never outlives it.
+    s.readBackUploaded = [this](Texture2D& t) { readBackUploadedTexture(*_state, _drawCalls, t); };
     _offscreen = offscreen;
     setFramebufferSize(pixelsWide, pixelsHigh);
     if (_offscreen && !s.frameFbo) return false;
@@ -608,6 +619,14 @@ GLuint uploadTexture(State& s, Texture2D* texture, bool asRGBA8) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         entry.rgba8 = pixelFormat == Texture2D::PixelFormat::RGBA8888;
         entry.antiAlias = !texture->isAntiAlias();  // forces the filter below
+        // A picture drawn from its pixels keeps them on the GPU only: nothing reads them in
+        // memory again but a rare look (read back then). Render targets keep their own
+        // read-back; only RGBA bytes read back exactly.
+        const bool target = asRGBA8 || s.targetFramebuffers.count(texture->getName()) > 0;
+        if (data && !target && entry.rgba8 && s.readBackUploaded) {
+            s.pendingReadBacks.insert(texture->getName());
+            texture->releasePixels(s.readBackUploaded);
+        }
     }
     if (entry.antiAlias != texture->isAntiAlias()) {
         entry.antiAlias = texture->isAntiAlias();
@@ -623,6 +642,7 @@ void purgeTextures(State& s) {
     for (auto it = s.textures.begin(); it != s.textures.end();) {
         if (Texture2D::findByName(it->first) != it->second.texture) {
             glDeleteTextures(1, &it->second.id);
+            s.pendingReadBacks.erase(it->first);
             auto fb = s.targetFramebuffers.find(it->first);
             if (fb != s.targetFramebuffers.end()) {
                 glDeleteFramebuffers(1, &fb->second.fbo);
@@ -1202,6 +1222,41 @@ void readBackTarget(State& s, uint64_t& drawCalls, Texture2D& t) {
     if (it != s.textures.end() && t.getPixelFormat() == Texture2D::PixelFormat::RGBA8888)
         it->second.version = t.getContentVersion();
     bindSurface(s.current());
+}
+
+// Reads an uploaded texture's pixels back into its memory through a framebuffer of its own,
+// then binds the surface in use.
+void readBackUploadedTexture(State& s, uint64_t& drawCalls, Texture2D& t) {
+    s.pendingReadBacks.erase(t.getName());
+    auto it = s.textures.find(t.getName());
+    if (it == s.textures.end() || it->second.texture != &t || !it->second.id) {
+        log("gl: the pixels of texture %u are gone from the GPU", t.getName());
+        return;
+    }
+    flushBatch(s, drawCalls);
+    const int w = t.getPixelsWide();
+    const int h = t.getPixelsHigh();
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->second.id, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // The first row uploaded (the picture's top row) is GL's first row.
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    bindSurface(s.current());
+    if (!complete) {
+        log("gl: the pixels of texture %u cannot be read back", t.getName());
+        return;
+    }
+    t.setRGBA8888Data(pixels.data(), pixels.size());
+    // The GL texture already holds these pixels.
+    it->second.version = t.getContentVersion();
 }
 
 }  // namespace
