@@ -387,7 +387,7 @@ void RegisterScene::didFacebookGraph(int code, const std::string& result) {
     // The profile holds the player's name and ids: only its code and size go to the log.
     log("type is %d, profile of %zu bytes", code, result.size());
     rapidjson::Document profile;
-    profile.Parse(result.c_str(), result.size());
+    profile.Parse<rapidjson::kParseIterativeFlag>(result.c_str(), result.size());
     if (profile.HasParseError() || !profile.IsObject()) {
         log("RegisterScene: the Facebook profile is no JSON object");
         return;

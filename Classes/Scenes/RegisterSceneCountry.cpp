@@ -48,7 +48,7 @@ std::string flagPath(const CountryInfo& country) { return "images/ui/flags/" + c
 void RegisterScene::initCountries() {
     const std::string text = FileUtils::getInstance()->getStringFromFile(kFlagListFile);
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsArray()) return;
     for (const rapidjson::Value& entry : document.GetArray()) {
         if (!entry.IsObject()) continue;

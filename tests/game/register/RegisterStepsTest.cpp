@@ -395,14 +395,29 @@ INSTANTIATE_TEST_SUITE_P(Failures, FacebookFailureTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(RegisterTest, AFacebookProfileThatIsNoObjectChangesNothing) {
-    scriptFacebook(0, "fb-1001", 0, "[1, 2]");
+// The profile comes from outside: neither a text that is no object nor a nesting a million
+// deep may change the screen, and the deep one must not take the stack with it.
+class FacebookProfileNoObjectTest : public RegisterTest, public ::testing::WithParamInterface<std::string> {};
+
+std::string profileCaseName(const ::testing::TestParamInfo<std::string>& info) {
+    static const char* const names[] = {"AnArray", "AnArrayNestedAMillionDeep", "AnObjectOpenedAMillionTimes"};
+    return names[info.index];
+}
+
+TEST_P(FacebookProfileNoObjectTest, ChangesNothing) {
+    scriptFacebook(0, "fb-1001", 0, GetParam());
     tapNamed(RegisterScene::kFacebookButtonName);
     pumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(screen->getStep(), 1);
     EXPECT_FALSE(screen->isFacebookRegistration());
     EXPECT_FALSE(named<engine::Label>(RegisterScene::kStep1ErrorName)->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, FacebookProfileNoObjectTest,
+                         ::testing::Values(std::string("[1, 2]"),
+                                           std::string(1000000, '[') + std::string(1000000, ']'),
+                                           std::string(1000000, '{')),
+                         profileCaseName);
 
 }  // namespace
 }  // namespace registertest
