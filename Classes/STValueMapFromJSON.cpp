@@ -30,22 +30,28 @@ std::string textUpToNul(const char* text, rapidjson::SizeType length) {
 // `kMaxDepth` deep or more become the empty value and their contents are skipped.
 struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuilder> {
     struct Frame {
-        size_t firstValue;
-        size_t firstKey;
+        size_t first;  // its first member on the stack
         bool isMap;
     };
 
     engine::Value root;
-    std::vector<engine::Value> values;  // members of the open containers, innermost last
-    std::vector<std::string> keys;      // the names of the open objects' members
+    // The members of the open containers, innermost last. An object's member is pushed with its
+    // name and receives its value next; an array's members have no name.
+    std::vector<engine::ValueMap::value_type> members;
     std::vector<Frame> frames;
     int skipped = 0;  // open containers inside a dropped one
+    // Set for a recursive parse: a container at the depth limit stops the parse (and sets
+    // `stoppedTooDeep`) instead of being dropped, so the call stack stays bounded.
+    bool stopWhenTooDeep = false;
+    bool stoppedTooDeep = false;
 
     void place(engine::Value&& value) {
         if (frames.empty()) {
             root = std::move(value);
+        } else if (frames.back().isMap) {
+            members.back().second = std::move(value);
         } else {
-            values.push_back(std::move(value));
+            members.emplace_back(std::string(), std::move(value));
         }
     }
     bool add(engine::Value&& value) {
@@ -54,13 +60,17 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
     }
     bool open(bool isMap) {
         if (skipped > 0 || static_cast<int>(frames.size()) >= STValueMapFromJSON::kMaxDepth) {
+            if (stopWhenTooDeep) {
+                stoppedTooDeep = true;
+                return false;
+            }
             if (skipped++ == 0) {
                 engine::log("json: nesting deeper than %i levels is dropped", STValueMapFromJSON::kMaxDepth);
                 place(engine::Value());
             }
             return true;
         }
-        frames.push_back(Frame{values.size(), keys.size(), isMap});
+        frames.push_back(Frame{members.size(), isMap});
         return true;
     }
     bool close() {
@@ -70,22 +80,23 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         }
         const Frame frame = frames.back();
         frames.pop_back();
-        const size_t count = values.size() - frame.firstValue;
-        auto first = values.begin() + static_cast<std::ptrdiff_t>(frame.firstValue);
+        const auto first = members.begin() + static_cast<std::ptrdiff_t>(frame.first);
         engine::Value container;
         if (frame.isMap) {
             container = engine::Value(engine::ValueMap());
             engine::ValueMap& map = container.asValueMap();
-            map.reserve(count);
-            for (size_t i = 0; i < count; ++i) {
-                // A repeated name keeps its last value.
-                map.insert_or_assign(std::move(keys[frame.firstKey + i]), std::move(first[static_cast<std::ptrdiff_t>(i)]));
+            map.reserve(static_cast<size_t>(members.end() - first));
+            // A repeated name keeps its last value.
+            for (auto member = first; member != members.end(); ++member) {
+                map.insert_or_assign(std::move(member->first), std::move(member->second));
             }
-            keys.resize(frame.firstKey);
         } else {
-            container = engine::Value(engine::ValueVector(std::make_move_iterator(first), std::make_move_iterator(values.end())));
+            engine::ValueVector vector;
+            vector.reserve(static_cast<size_t>(members.end() - first));
+            for (auto member = first; member != members.end(); ++member) vector.push_back(std::move(member->second));
+            container = engine::Value(std::move(vector));
         }
-        values.erase(first, values.end());
+        members.erase(first, members.end());
         place(std::move(container));
         return true;
     }
@@ -102,7 +113,7 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
     bool Double(double d) { return add(engine::Value(d)); }
     bool String(const char* text, rapidjson::SizeType length, bool) { return add(engine::Value(textUpToNul(text, length))); }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        if (skipped == 0) keys.push_back(textUpToNul(text, length));
+        if (skipped == 0) members.emplace_back(textUpToNul(text, length), engine::Value());
         return true;
     }
     bool StartObject() { return open(true); }
@@ -117,15 +128,31 @@ const int STValueMapFromJSON::kMaxDepth = 512;
 
 engine::Value STValueMapFromJSON::parseValueFromJsonValue(const rapidjson::Value& value) { return convert(value, 0); }
 
-engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string& json) {
-    // The reader's events build the values directly: no document is built only to be walked
-    // and thrown away. Iterative parsing keeps nesting off the call stack.
-    ValueBuilder builder;
+namespace {
+
+template <unsigned flags>
+rapidjson::ParseResult parseInto(const std::string& json, ValueBuilder& builder) {
     rapidjson::Reader reader(nullptr, kParseStackCapacity);
     // The same input stream as the DOM parser's (a leading byte order mark is skipped).
     rapidjson::MemoryStream memory(json.data(), json.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> bytes(memory);
-    rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag>(bytes, builder);
+    return reader.Parse<flags>(bytes, builder);
+}
+
+}  // namespace
+
+engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string& json) {
+    // The reader's events build the values directly: no document is built only to be walked
+    // and thrown away. The recursive reader is the faster one; its depth is bounded by the
+    // builder, and a text nested deeper than the limit is read again by the iterative reader,
+    // which keeps nesting off the call stack and lets the builder drop what lies too deep.
+    ValueBuilder builder;
+    builder.stopWhenTooDeep = true;
+    rapidjson::ParseResult result = parseInto<rapidjson::kParseNoFlags>(json, builder);
+    if (result.IsError() && builder.stoppedTooDeep) {
+        builder = ValueBuilder();
+        result = parseInto<rapidjson::kParseIterativeFlag>(json, builder);
+    }
     if (result.IsError()) {
         engine::log("GetParseError: %s\n", rapidjson::GetParseError_En(result.Code()));
         return engine::ValueMap();

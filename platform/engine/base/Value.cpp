@@ -99,8 +99,6 @@ Value::Value(ValueVector&& v) : _type(Type::VECTOR) { _field.vector = new ValueV
 Value::Value(const ValueMap& v) : _type(Type::MAP) { _field.map = new ValueMap(v); }
 Value::Value(ValueMap&& v) : _type(Type::MAP) { _field.map = new ValueMap(std::move(v)); }
 Value::Value(const Value& other) { copyFrom(other); }
-Value::Value(Value&& other) noexcept { moveFrom(std::move(other)); }
-Value::~Value() { reset(); }
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
@@ -112,28 +110,8 @@ Value& Value::operator=(const Value& other) {
     return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        Value taken(std::move(other));
-        reset();
-        moveFrom(std::move(taken));
-    }
-    return *this;
-}
-
-void Value::reset() {
-    switch (_type) {
-        case Type::STRING: _field.text.~basic_string(); break;
-        case Type::VECTOR: delete _field.vector; break;
-        case Type::MAP: delete _field.map; break;
-        default: break;
-    }
-    _type = Type::NONE;
-    _field.doubleVal = 0;
-}
-
-// Both take an empty value (type NONE, nothing held); the type is set once the content is in
-// place, so a copy that throws leaves an empty value behind.
+// Takes an empty value (type NONE, nothing held); the type is set once the content is in place,
+// so a copy that throws leaves an empty value behind.
 void Value::copyFrom(const Value& other) {
     switch (other._type) {
         case Type::STRING: new (&_field.text) std::string(other._field.text); break;
@@ -142,21 +120,6 @@ void Value::copyFrom(const Value& other) {
         default: _field.doubleVal = other._field.doubleVal; break;  // the widest scalar
     }
     _type = other._type;
-}
-
-void Value::moveFrom(Value&& other) {
-    switch (other._type) {
-        case Type::STRING:
-            new (&_field.text) std::string(std::move(other._field.text));
-            other._field.text.~basic_string();
-            break;
-        case Type::VECTOR: _field.vector = other._field.vector; break;
-        case Type::MAP: _field.map = other._field.map; break;
-        default: _field.doubleVal = other._field.doubleVal; break;
-    }
-    _type = other._type;
-    other._type = Type::NONE;
-    other._field.doubleVal = 0;
 }
 
 bool Value::operator==(const Value& other) const {
