@@ -1,27 +1,41 @@
 #include "STValueMapFromJSON.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "rapidjson/error/en.h"
+#include "rapidjson/allocators.h"
 #include "rapidjson/encodedstream.h"
 #include "rapidjson/memorystream.h"
 #include "rapidjson/reader.h"
 
 namespace {
 
-// The parser's own stack starts at this many bytes (it grows as needed).
+// The reader's own stack starts at this many bytes, inside a buffer on the call stack (it grows
+// into the heap only for longer texts).
 const size_t kParseStackCapacity = 1024;
+const size_t kParseBufferSize = 2048;
+// A builder's stack of members keeps its room between pages up to this many members.
+const size_t kKeptMembers = 4096;
 
-// A text up to its first NUL, as the DOM conversion reads it.
-std::string textUpToNul(const char* text, rapidjson::SizeType length) {
-    // Most texts are a few bytes: a plain loop beats a library call here.
-    rapidjson::SizeType size = 0;
+// The length of a text up to its first NUL (as the DOM conversion reads texts). Most texts
+// are a few bytes: eight are checked at a time, without a library call.
+size_t lengthUpToNul(const char* text, size_t length) {
+    size_t size = 0;
+    for (; size + 8 <= length; size += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + size, sizeof word);
+        if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0) break;
+    }
     while (size < length && text[size] != '\0') ++size;
-    return std::string(text, size);
+    return size;
 }
 
 // Builds values from the reader's events by the same rules as `convert`. As in rapidjson's own
@@ -45,17 +59,37 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
     bool stopWhenTooDeep = false;
     bool stoppedTooDeep = false;
 
-    void place(engine::Value&& value) {
+    ValueBuilder() {
+        // Room for a page's rows without growing while the first ones arrive.
+        members.reserve(64);
+        frames.reserve(16);
+    }
+
+    // Ready for the next text; the stacks keep their room unless a large text made them big.
+    void reset(bool stopDeep) {
+        root = engine::Value();
+        members.clear();
+        if (members.capacity() > kKeptMembers) std::vector<engine::ValueMap::value_type>().swap(members);
+        frames.clear();
+        skipped = 0;
+        stopWhenTooDeep = stopDeep;
+        stoppedTooDeep = false;
+    }
+
+    // The next value of the innermost open container, made from `args` (in place in an array).
+    template <class... Args>
+    void place(Args&&... args) {
         if (frames.empty()) {
-            root = std::move(value);
+            root = engine::Value(std::forward<Args>(args)...);
         } else if (frames.back().isMap) {
-            members.back().second = std::move(value);
+            members.back().second = engine::Value(std::forward<Args>(args)...);
         } else {
-            members.emplace_back(std::string(), std::move(value));
+            members.emplace_back(std::piecewise_construct, std::tuple<>(), std::forward_as_tuple(std::forward<Args>(args)...));
         }
     }
-    bool add(engine::Value&& value) {
-        if (skipped == 0) place(std::move(value));
+    template <class... Args>
+    bool add(Args&&... args) {
+        if (skipped == 0) place(std::forward<Args>(args)...);
         return true;
     }
     bool open(bool isMap) {
@@ -66,7 +100,7 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
             }
             if (skipped++ == 0) {
                 engine::log("json: nesting deeper than %i levels is dropped", STValueMapFromJSON::kMaxDepth);
-                place(engine::Value());
+                place();
             }
             return true;
         }
@@ -101,19 +135,22 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         return true;
     }
 
-    bool Null() { return add(engine::Value()); }
-    bool Bool(bool b) { return add(engine::Value(b)); }
-    bool Int(int i) { return add(engine::Value(i)); }
+    bool Null() { return add(); }
+    bool Bool(bool b) { return add(b); }
+    bool Int(int i) { return add(i); }
     bool Uint(unsigned u) {
-        if (u <= static_cast<unsigned int>(INT_MAX)) return add(engine::Value(static_cast<int>(u)));
-        return add(engine::Value(static_cast<double>(u)));
+        if (u <= static_cast<unsigned int>(INT_MAX)) return add(static_cast<int>(u));
+        return add(static_cast<double>(u));
     }
-    bool Int64(int64_t i) { return add(engine::Value(static_cast<double>(i))); }
-    bool Uint64(uint64_t u) { return add(engine::Value(static_cast<double>(u))); }
-    bool Double(double d) { return add(engine::Value(d)); }
-    bool String(const char* text, rapidjson::SizeType length, bool) { return add(engine::Value(textUpToNul(text, length))); }
+    bool Int64(int64_t i) { return add(static_cast<double>(i)); }
+    bool Uint64(uint64_t u) { return add(static_cast<double>(u)); }
+    bool Double(double d) { return add(d); }
+    bool String(const char* text, rapidjson::SizeType length, bool) { return add(std::string(text, lengthUpToNul(text, length))); }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        if (skipped == 0) members.emplace_back(textUpToNul(text, length), engine::Value());
+        if (skipped == 0) {
+            members.emplace_back();
+            members.back().first.assign(text, lengthUpToNul(text, length));
+        }
         return true;
     }
     bool StartObject() { return open(true); }
@@ -132,7 +169,10 @@ namespace {
 
 template <unsigned flags>
 rapidjson::ParseResult parseInto(const std::string& json, ValueBuilder& builder) {
-    rapidjson::Reader reader(nullptr, kParseStackCapacity);
+    alignas(std::max_align_t) char buffer[kParseBufferSize];
+    rapidjson::MemoryPoolAllocator<> stackMemory(buffer, sizeof buffer);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(&stackMemory,
+                                                                                                   kParseStackCapacity);
     // The same input stream as the DOM parser's (a leading byte order mark is skipped).
     rapidjson::MemoryStream memory(json.data(), json.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> bytes(memory);
@@ -146,19 +186,23 @@ engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string
     // and thrown away. The recursive reader is the faster one; its depth is bounded by the
     // builder, and a text nested deeper than the limit is read again by the iterative reader,
     // which keeps nesting off the call stack and lets the builder drop what lies too deep.
-    ValueBuilder builder;
-    builder.stopWhenTooDeep = true;
+    // Each thread keeps its builder, so the members' stack is not grown again for every page.
+    thread_local ValueBuilder builder;
+    builder.reset(true);
     rapidjson::ParseResult result = parseInto<rapidjson::kParseNoFlags>(json, builder);
     if (result.IsError() && builder.stoppedTooDeep) {
-        builder = ValueBuilder();
+        builder.reset(false);
         result = parseInto<rapidjson::kParseIterativeFlag>(json, builder);
     }
+    engine::ValueMap map;
     if (result.IsError()) {
         engine::log("GetParseError: %s\n", rapidjson::GetParseError_En(result.Code()));
-        return engine::ValueMap();
+    } else if (builder.root.getType() == engine::Value::Type::MAP) {
+        map = std::move(builder.root.asValueMap());
     }
-    if (builder.root.getType() != engine::Value::Type::MAP) return engine::ValueMap();
-    return std::move(builder.root.asValueMap());
+    // Nothing of this text stays behind in the thread's builder.
+    builder.reset(false);
+    return map;
 }
 
 engine::ValueMap STValueMapFromJSON::getValueMapFromJsonFile(const std::string& path) {

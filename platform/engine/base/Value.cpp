@@ -90,10 +90,6 @@ Value::Value(const std::string& v) {
     new (&_field.text) std::string(v);
     _type = Type::STRING;
 }
-Value::Value(std::string&& v) {
-    new (&_field.text) std::string(std::move(v));
-    _type = Type::STRING;
-}
 Value::Value(const ValueVector& v) : _type(Type::VECTOR) { _field.vector = new ValueVector(v); }
 Value::Value(ValueVector&& v) : _type(Type::VECTOR) { _field.vector = new ValueVector(std::move(v)); }
 Value::Value(const ValueMap& v) : _type(Type::MAP) { _field.map = new ValueMap(v); }
@@ -108,6 +104,15 @@ Value& Value::operator=(const Value& other) {
         moveFrom(std::move(copy));
     }
     return *this;
+}
+
+// Deletes the vector or map held (out of line: it destroys the values inside in turn).
+void Value::releaseContainer() {
+    if (_type == Type::VECTOR) {
+        delete _field.vector;
+    } else {
+        delete _field.map;
+    }
 }
 
 // Takes an empty value (type NONE, nothing held); the type is set once the content is in place,

@@ -82,6 +82,7 @@ public:
 
 private:
     void reset();
+    void releaseContainer();
     void copyFrom(const Value& other);
     void moveFrom(Value&& other);
 
@@ -214,6 +215,7 @@ private:
         if (!_slots.empty() && 2 * (_members.size() + 1) > _slots.size()) rebuildIndex(_members.size() + 1);
         _members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
                               std::forward_as_tuple(std::forward<Args>(args)...));
+        _lengths |= lengthBit(_members.back().first.size());
         if (!_slots.empty() || _members.size() > kIndexedFrom) indexLast();
         return std::prev(_members.end());
     }
@@ -230,12 +232,20 @@ private:
     // A slot holds the key's hash in its upper 32 bits and the member's position plus one in
     // its lower 32 bits (0: free).
     std::vector<std::uint64_t> _slots;
+    // One bit per key length (modulo 64) that has been added since the map was last empty:
+    // most lookups of a missing key in a small map end here without a comparison.
+    std::uint64_t _lengths = 0;
+    static std::uint64_t lengthBit(size_type length) { return std::uint64_t{1} << (length & 63); }
 };
 
 inline void swap(ValueMap& a, ValueMap& b) noexcept { a.swap(b); }
 
 // Moving, assigning by move and destroying are on every path that builds or drops values:
 // they are inline.
+inline Value::Value(std::string&& v) {
+    new (&_field.text) std::string(std::move(v));
+    _type = Type::STRING;
+}
 inline Value::Value(Value&& other) noexcept { moveFrom(std::move(other)); }
 inline Value::~Value() { reset(); }
 
@@ -254,11 +264,10 @@ inline Value& Value::operator=(Value&& other) noexcept {
 }
 
 inline void Value::reset() {
-    switch (_type) {
-        case Type::STRING: _field.text.~basic_string(); break;
-        case Type::VECTOR: delete _field.vector; break;
-        case Type::MAP: delete _field.map; break;
-        default: break;
+    if (_type == Type::STRING) {
+        _field.text.~basic_string();
+    } else if (_type == Type::VECTOR || _type == Type::MAP) {
+        releaseContainer();
     }
     _type = Type::NONE;
     _field.doubleVal = 0;

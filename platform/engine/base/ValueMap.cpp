@@ -40,6 +40,7 @@ ValueMap& ValueMap::operator=(std::initializer_list<value_type> members) {
 void ValueMap::clear() noexcept {
     _members.clear();
     _slots.clear();
+    _lengths = 0;
 }
 
 void ValueMap::reserve(size_type count) {
@@ -49,6 +50,7 @@ void ValueMap::reserve(size_type count) {
 
 ValueMap::size_type ValueMap::locate(std::string_view key) const {
     if (_slots.empty()) {
+        if ((_lengths & lengthBit(key.size())) == 0) return kMissing;
         // A small map: the length check rules out most members before any byte is compared.
         for (size_type i = 0, n = _members.size(); i < n; ++i) {
             const std::string& candidate = _members[i].first;
@@ -153,6 +155,7 @@ ValueMap::size_type ValueMap::erase(std::string_view key) {
 void ValueMap::swap(ValueMap& other) noexcept {
     _members.swap(other._members);
     _slots.swap(other._slots);
+    std::swap(_lengths, other._lengths);
 }
 
 bool ValueMap::operator==(const ValueMap& other) const {
