@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -76,13 +78,17 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         stoppedTooDeep = false;
     }
 
-    // The next value of the innermost open container, made from `args` (in place in an array).
+    // The next value of the innermost open container, made in place from `args`.
     template <class... Args>
     void place(Args&&... args) {
+        static_assert(std::is_nothrow_constructible<engine::Value, Args...>::value, "made in place without a fallback");
         if (frames.empty()) {
             root = engine::Value(std::forward<Args>(args)...);
         } else if (frames.back().isMap) {
-            members.back().second = engine::Value(std::forward<Args>(args)...);
+            // The member its name made holds the empty value, which owns nothing.
+            engine::Value* slot = &members.back().second;
+            slot->~Value();
+            new (slot) engine::Value(std::forward<Args>(args)...);
         } else {
             members.emplace_back(std::piecewise_construct, std::tuple<>(), std::forward_as_tuple(std::forward<Args>(args)...));
         }
@@ -148,8 +154,7 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
     bool String(const char* text, rapidjson::SizeType length, bool) { return add(std::string(text, lengthUpToNul(text, length))); }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         if (skipped == 0) {
-            members.emplace_back();
-            members.back().first.assign(text, lengthUpToNul(text, length));
+            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(text, lengthUpToNul(text, length)), std::tuple<>());
         }
         return true;
     }

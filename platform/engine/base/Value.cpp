@@ -68,8 +68,6 @@ const ValueMap kEmptyMap;
 
 }  // namespace
 
-Value::Value() = default;
-Value::Value(int v) : _type(Type::INTEGER) { _field.intVal = v; }
 Value::Value(unsigned int v) : Value(static_cast<long long>(v)) {}
 Value::Value(long v) : Value(static_cast<long long>(v)) {}
 Value::Value(long long v) {
@@ -82,9 +80,6 @@ Value::Value(long long v) {
         _field.doubleVal = static_cast<double>(v);
     }
 }
-Value::Value(float v) : _type(Type::FLOAT) { _field.floatVal = v; }
-Value::Value(double v) : _type(Type::DOUBLE) { _field.doubleVal = v; }
-Value::Value(bool v) : _type(Type::BOOLEAN) { _field.boolVal = v; }
 Value::Value(const char* v) : Value(std::string(v ? v : "")) {}
 Value::Value(const std::string& v) {
     new (&_field.text) std::string(v);

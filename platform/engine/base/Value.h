@@ -30,17 +30,17 @@ public:
 
     static const Value Null;
 
-    Value();
-    Value(int v);
+    Value() noexcept = default;
+    Value(int v) noexcept : _type(Type::INTEGER) { _field.intVal = v; }
     Value(unsigned int v);
     Value(long v);
     Value(long long v);
-    Value(float v);
-    Value(double v);
-    Value(bool v);
+    Value(float v) noexcept : _type(Type::FLOAT) { _field.floatVal = v; }
+    Value(double v) noexcept : _type(Type::DOUBLE) { _field.doubleVal = v; }
+    Value(bool v) noexcept : _type(Type::BOOLEAN) { _field.boolVal = v; }
     Value(const char* v);
     Value(const std::string& v);
-    Value(std::string&& v);
+    Value(std::string&& v) noexcept;
     Value(const ValueVector& v);
     Value(ValueVector&& v);
     Value(const ValueMap& v);
@@ -97,7 +97,7 @@ private:
         std::string text;
         ValueVector* vector;
         ValueMap* map;
-        Storage() : doubleVal(0) {}
+        Storage() noexcept : doubleVal(0) {}
         ~Storage() {}
     };
 
@@ -242,7 +242,7 @@ inline void swap(ValueMap& a, ValueMap& b) noexcept { a.swap(b); }
 
 // Moving, assigning by move and destroying are on every path that builds or drops values:
 // they are inline.
-inline Value::Value(std::string&& v) {
+inline Value::Value(std::string&& v) noexcept {
     new (&_field.text) std::string(std::move(v));
     _type = Type::STRING;
 }
