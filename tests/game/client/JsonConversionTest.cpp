@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ClientTestSupport.h"
 #include "STValueMapFromJSON.h"
@@ -118,6 +120,36 @@ TEST(JsonConversionTest, BadTextsGiveAnEmptyMapAndOneParseErrorLine) {
         EXPECT_TRUE(map.empty());
         EXPECT_EQ(lines, 1);
     }
+}
+
+TEST(JsonConversionTest, ATextBrokenHalfWayLeavesNothingForTheNextOne) {
+    ValueMap broken = STValueMapFromJSON::getValueMapFromJsonString(R"({"a": [1, 2, {"b": "x", "c": )");
+    EXPECT_TRUE(broken.empty());
+    ValueMap next = STValueMapFromJSON::getValueMapFromJsonString(R"({"d": [3]})");
+    EXPECT_EQ(next.size(), 1u);
+    EXPECT_EQ(next["d"], Value(ValueVector{Value(3)}));
+}
+
+TEST(JsonConversionTest, ThreadsConvertAtTheSameTimeWithoutMixingTheirTexts) {
+    // The list workers convert pages off the main thread while the main thread converts too.
+    const int threads = 4;
+    std::vector<std::thread> workers;
+    std::vector<int> wrong(threads, 0);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t, &wrong] {
+            for (int round = 0; round < 200; ++round) {
+                const std::string id = std::to_string(t * 1000 + round);
+                ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(R"({"rows": [{"id": )" + id + R"(, "name": "row )" + id +
+                                                                             R"("}], "thread": )" + std::to_string(t) + "}");
+                const ValueVector& rows = map["rows"].asValueVector();
+                const bool right = map["thread"] == Value(t) && rows.size() == 1 &&
+                                   rows[0].asValueMap().at("id").asString() == id && rows[0].asValueMap().at("name").asString() == "row " + id;
+                wrong[static_cast<size_t>(t)] += right ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (int t = 0; t < threads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
 }
 
 TEST(JsonConversionTest, ARootThatIsNoObjectGivesAnEmptyMapWithoutAnError) {
