@@ -1,27 +1,43 @@
 #include "STValueMapFromJSON.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "rapidjson/error/en.h"
+#include "rapidjson/allocators.h"
 #include "rapidjson/encodedstream.h"
 #include "rapidjson/memorystream.h"
 #include "rapidjson/reader.h"
 
 namespace {
 
-// The parser's own stack starts at this many bytes (it grows as needed).
+// The reader's own stack starts at this many bytes, inside a buffer on the call stack (it grows
+// into the heap only for longer texts).
 const size_t kParseStackCapacity = 1024;
+const size_t kParseBufferSize = 2048;
+// A builder's stack of members keeps its room between pages up to this many members.
+const size_t kKeptMembers = 4096;
 
-// A text up to its first NUL, as the DOM conversion reads it.
-std::string textUpToNul(const char* text, rapidjson::SizeType length) {
-    // Most texts are a few bytes: a plain loop beats a library call here.
-    rapidjson::SizeType size = 0;
+// The length of a text up to its first NUL (as the DOM conversion reads texts). Most texts
+// are a few bytes: eight are checked at a time, without a library call.
+size_t lengthUpToNul(const char* text, size_t length) {
+    size_t size = 0;
+    for (; size + 8 <= length; size += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + size, sizeof word);
+        if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0) break;
+    }
     while (size < length && text[size] != '\0') ++size;
-    return std::string(text, size);
+    return size;
 }
 
 // Builds values from the reader's events by the same rules as `convert`. As in rapidjson's own
@@ -30,37 +46,71 @@ std::string textUpToNul(const char* text, rapidjson::SizeType length) {
 // `kMaxDepth` deep or more become the empty value and their contents are skipped.
 struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuilder> {
     struct Frame {
-        size_t firstValue;
-        size_t firstKey;
+        size_t first;  // its first member on the stack
         bool isMap;
     };
 
     engine::Value root;
-    std::vector<engine::Value> values;  // members of the open containers, innermost last
-    std::vector<std::string> keys;      // the names of the open objects' members
+    // The members of the open containers, innermost last. An object's member is pushed with its
+    // name and receives its value next; an array's members have no name.
+    std::vector<engine::ValueMap::value_type> members;
     std::vector<Frame> frames;
     int skipped = 0;  // open containers inside a dropped one
+    // Set for a recursive parse: a container at the depth limit stops the parse (and sets
+    // `stoppedTooDeep`) instead of being dropped, so the call stack stays bounded.
+    bool stopWhenTooDeep = false;
+    bool stoppedTooDeep = false;
 
-    void place(engine::Value&& value) {
+    ValueBuilder() {
+        // Room for a page's rows without growing while the first ones arrive.
+        members.reserve(64);
+        frames.reserve(16);
+    }
+
+    // Ready for the next text; the stacks keep their room unless a large text made them big.
+    void reset(bool stopDeep) {
+        root = engine::Value();
+        members.clear();
+        if (members.capacity() > kKeptMembers) std::vector<engine::ValueMap::value_type>().swap(members);
+        frames.clear();
+        skipped = 0;
+        stopWhenTooDeep = stopDeep;
+        stoppedTooDeep = false;
+    }
+
+    // The next value of the innermost open container, made in place from `args`.
+    template <class... Args>
+    void place(Args&&... args) {
+        static_assert(std::is_nothrow_constructible<engine::Value, Args...>::value, "made in place without a fallback");
         if (frames.empty()) {
-            root = std::move(value);
+            root = engine::Value(std::forward<Args>(args)...);
+        } else if (frames.back().isMap) {
+            // The member its name made holds the empty value, which owns nothing.
+            engine::Value* slot = &members.back().second;
+            slot->~Value();
+            new (slot) engine::Value(std::forward<Args>(args)...);
         } else {
-            values.push_back(std::move(value));
+            members.emplace_back(std::piecewise_construct, std::tuple<>(), std::forward_as_tuple(std::forward<Args>(args)...));
         }
     }
-    bool add(engine::Value&& value) {
-        if (skipped == 0) place(std::move(value));
+    template <class... Args>
+    bool add(Args&&... args) {
+        if (skipped == 0) place(std::forward<Args>(args)...);
         return true;
     }
     bool open(bool isMap) {
         if (skipped > 0 || static_cast<int>(frames.size()) >= STValueMapFromJSON::kMaxDepth) {
+            if (stopWhenTooDeep) {
+                stoppedTooDeep = true;
+                return false;
+            }
             if (skipped++ == 0) {
                 engine::log("json: nesting deeper than %i levels is dropped", STValueMapFromJSON::kMaxDepth);
-                place(engine::Value());
+                place();
             }
             return true;
         }
-        frames.push_back(Frame{values.size(), keys.size(), isMap});
+        frames.push_back(Frame{members.size(), isMap});
         return true;
     }
     bool close() {
@@ -70,39 +120,42 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         }
         const Frame frame = frames.back();
         frames.pop_back();
-        const size_t count = values.size() - frame.firstValue;
-        auto first = values.begin() + static_cast<std::ptrdiff_t>(frame.firstValue);
+        const auto first = members.begin() + static_cast<std::ptrdiff_t>(frame.first);
         engine::Value container;
         if (frame.isMap) {
             container = engine::Value(engine::ValueMap());
             engine::ValueMap& map = container.asValueMap();
-            map.reserve(count);
-            for (size_t i = 0; i < count; ++i) {
-                // A repeated name keeps its last value.
-                map.insert_or_assign(std::move(keys[frame.firstKey + i]), std::move(first[static_cast<std::ptrdiff_t>(i)]));
+            map.reserve(static_cast<size_t>(members.end() - first));
+            // A repeated name keeps its last value.
+            for (auto member = first; member != members.end(); ++member) {
+                map.insert_or_assign(std::move(member->first), std::move(member->second));
             }
-            keys.resize(frame.firstKey);
         } else {
-            container = engine::Value(engine::ValueVector(std::make_move_iterator(first), std::make_move_iterator(values.end())));
+            engine::ValueVector vector;
+            vector.reserve(static_cast<size_t>(members.end() - first));
+            for (auto member = first; member != members.end(); ++member) vector.push_back(std::move(member->second));
+            container = engine::Value(std::move(vector));
         }
-        values.erase(first, values.end());
+        members.erase(first, members.end());
         place(std::move(container));
         return true;
     }
 
-    bool Null() { return add(engine::Value()); }
-    bool Bool(bool b) { return add(engine::Value(b)); }
-    bool Int(int i) { return add(engine::Value(i)); }
+    bool Null() { return add(); }
+    bool Bool(bool b) { return add(b); }
+    bool Int(int i) { return add(i); }
     bool Uint(unsigned u) {
-        if (u <= static_cast<unsigned int>(INT_MAX)) return add(engine::Value(static_cast<int>(u)));
-        return add(engine::Value(static_cast<double>(u)));
+        if (u <= static_cast<unsigned int>(INT_MAX)) return add(static_cast<int>(u));
+        return add(static_cast<double>(u));
     }
-    bool Int64(int64_t i) { return add(engine::Value(static_cast<double>(i))); }
-    bool Uint64(uint64_t u) { return add(engine::Value(static_cast<double>(u))); }
-    bool Double(double d) { return add(engine::Value(d)); }
-    bool String(const char* text, rapidjson::SizeType length, bool) { return add(engine::Value(textUpToNul(text, length))); }
+    bool Int64(int64_t i) { return add(static_cast<double>(i)); }
+    bool Uint64(uint64_t u) { return add(static_cast<double>(u)); }
+    bool Double(double d) { return add(d); }
+    bool String(const char* text, rapidjson::SizeType length, bool) { return add(std::string(text, lengthUpToNul(text, length))); }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        if (skipped == 0) keys.push_back(textUpToNul(text, length));
+        if (skipped == 0) {
+            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(text, lengthUpToNul(text, length)), std::tuple<>());
+        }
         return true;
     }
     bool StartObject() { return open(true); }
@@ -117,21 +170,44 @@ const int STValueMapFromJSON::kMaxDepth = 512;
 
 engine::Value STValueMapFromJSON::parseValueFromJsonValue(const rapidjson::Value& value) { return convert(value, 0); }
 
-engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string& json) {
-    // The reader's events build the values directly: no document is built only to be walked
-    // and thrown away. Iterative parsing keeps nesting off the call stack.
-    ValueBuilder builder;
-    rapidjson::Reader reader(nullptr, kParseStackCapacity);
+namespace {
+
+template <unsigned flags>
+rapidjson::ParseResult parseInto(const std::string& json, ValueBuilder& builder) {
+    alignas(std::max_align_t) char buffer[kParseBufferSize];
+    rapidjson::MemoryPoolAllocator<> stackMemory(buffer, sizeof buffer);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(&stackMemory,
+                                                                                                   kParseStackCapacity);
     // The same input stream as the DOM parser's (a leading byte order mark is skipped).
     rapidjson::MemoryStream memory(json.data(), json.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> bytes(memory);
-    rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag>(bytes, builder);
+    return reader.Parse<flags>(bytes, builder);
+}
+
+}  // namespace
+
+engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string& json) {
+    // The reader's events build the values directly: no document is built only to be walked
+    // and thrown away. The recursive reader is the faster one; its depth is bounded by the
+    // builder, and a text nested deeper than the limit is read again by the iterative reader,
+    // which keeps nesting off the call stack and lets the builder drop what lies too deep.
+    // Each thread keeps its builder, so the members' stack is not grown again for every page.
+    thread_local ValueBuilder builder;
+    builder.reset(true);
+    rapidjson::ParseResult result = parseInto<rapidjson::kParseNoFlags>(json, builder);
+    if (result.IsError() && builder.stoppedTooDeep) {
+        builder.reset(false);
+        result = parseInto<rapidjson::kParseIterativeFlag>(json, builder);
+    }
+    engine::ValueMap map;
     if (result.IsError()) {
         engine::log("GetParseError: %s\n", rapidjson::GetParseError_En(result.Code()));
-        return engine::ValueMap();
+    } else if (builder.root.getType() == engine::Value::Type::MAP) {
+        map = std::move(builder.root.asValueMap());
     }
-    if (builder.root.getType() != engine::Value::Type::MAP) return engine::ValueMap();
-    return std::move(builder.root.asValueMap());
+    // Nothing of this text stays behind in the thread's builder.
+    builder.reset(false);
+    return map;
 }
 
 engine::ValueMap STValueMapFromJSON::getValueMapFromJsonFile(const std::string& path) {

@@ -68,8 +68,6 @@ const ValueMap kEmptyMap;
 
 }  // namespace
 
-Value::Value() = default;
-Value::Value(int v) : _type(Type::INTEGER) { _field.intVal = v; }
 Value::Value(unsigned int v) : Value(static_cast<long long>(v)) {}
 Value::Value(long v) : Value(static_cast<long long>(v)) {}
 Value::Value(long long v) {
@@ -82,16 +80,9 @@ Value::Value(long long v) {
         _field.doubleVal = static_cast<double>(v);
     }
 }
-Value::Value(float v) : _type(Type::FLOAT) { _field.floatVal = v; }
-Value::Value(double v) : _type(Type::DOUBLE) { _field.doubleVal = v; }
-Value::Value(bool v) : _type(Type::BOOLEAN) { _field.boolVal = v; }
 Value::Value(const char* v) : Value(std::string(v ? v : "")) {}
 Value::Value(const std::string& v) {
     new (&_field.text) std::string(v);
-    _type = Type::STRING;
-}
-Value::Value(std::string&& v) {
-    new (&_field.text) std::string(std::move(v));
     _type = Type::STRING;
 }
 Value::Value(const ValueVector& v) : _type(Type::VECTOR) { _field.vector = new ValueVector(v); }
@@ -99,8 +90,6 @@ Value::Value(ValueVector&& v) : _type(Type::VECTOR) { _field.vector = new ValueV
 Value::Value(const ValueMap& v) : _type(Type::MAP) { _field.map = new ValueMap(v); }
 Value::Value(ValueMap&& v) : _type(Type::MAP) { _field.map = new ValueMap(std::move(v)); }
 Value::Value(const Value& other) { copyFrom(other); }
-Value::Value(Value&& other) noexcept { moveFrom(std::move(other)); }
-Value::~Value() { reset(); }
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
@@ -112,28 +101,17 @@ Value& Value::operator=(const Value& other) {
     return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        Value taken(std::move(other));
-        reset();
-        moveFrom(std::move(taken));
+// Deletes the vector or map held (out of line: it destroys the values inside in turn).
+void Value::releaseContainer() {
+    if (_type == Type::VECTOR) {
+        delete _field.vector;
+    } else {
+        delete _field.map;
     }
-    return *this;
 }
 
-void Value::reset() {
-    switch (_type) {
-        case Type::STRING: _field.text.~basic_string(); break;
-        case Type::VECTOR: delete _field.vector; break;
-        case Type::MAP: delete _field.map; break;
-        default: break;
-    }
-    _type = Type::NONE;
-    _field.doubleVal = 0;
-}
-
-// Both take an empty value (type NONE, nothing held); the type is set once the content is in
-// place, so a copy that throws leaves an empty value behind.
+// Takes an empty value (type NONE, nothing held); the type is set once the content is in place,
+// so a copy that throws leaves an empty value behind.
 void Value::copyFrom(const Value& other) {
     switch (other._type) {
         case Type::STRING: new (&_field.text) std::string(other._field.text); break;
@@ -142,21 +120,6 @@ void Value::copyFrom(const Value& other) {
         default: _field.doubleVal = other._field.doubleVal; break;  // the widest scalar
     }
     _type = other._type;
-}
-
-void Value::moveFrom(Value&& other) {
-    switch (other._type) {
-        case Type::STRING:
-            new (&_field.text) std::string(std::move(other._field.text));
-            other._field.text.~basic_string();
-            break;
-        case Type::VECTOR: _field.vector = other._field.vector; break;
-        case Type::MAP: _field.map = other._field.map; break;
-        default: _field.doubleVal = other._field.doubleVal; break;
-    }
-    _type = other._type;
-    other._type = Type::NONE;
-    other._field.doubleVal = 0;
 }
 
 bool Value::operator==(const Value& other) const {

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <new>
+#include <tuple>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 class Value;
+class ValueMap;
 using ValueVector = std::vector<Value>;
-using ValueMap = std::unordered_map<std::string, Value>;
 using ValueMapIntKey = std::unordered_map<int, Value>;
 
 /// A generic value: nothing, an integer, a float, a double, a flag, a text, a vector or a map.
@@ -22,17 +30,17 @@ public:
 
     static const Value Null;
 
-    Value();
-    Value(int v);
+    Value() noexcept = default;
+    Value(int v) noexcept : _type(Type::INTEGER) { _field.intVal = v; }
     Value(unsigned int v);
     Value(long v);
     Value(long long v);
-    Value(float v);
-    Value(double v);
-    Value(bool v);
+    Value(float v) noexcept : _type(Type::FLOAT) { _field.floatVal = v; }
+    Value(double v) noexcept : _type(Type::DOUBLE) { _field.doubleVal = v; }
+    Value(bool v) noexcept : _type(Type::BOOLEAN) { _field.boolVal = v; }
     Value(const char* v);
     Value(const std::string& v);
-    Value(std::string&& v);
+    Value(std::string&& v) noexcept;
     Value(const ValueVector& v);
     Value(ValueVector&& v);
     Value(const ValueMap& v);
@@ -74,6 +82,7 @@ public:
 
 private:
     void reset();
+    void releaseContainer();
     void copyFrom(const Value& other);
     void moveFrom(Value&& other);
 
@@ -88,13 +97,197 @@ private:
         std::string text;
         ValueVector* vector;
         ValueMap* map;
-        Storage() : doubleVal(0) {}
+        Storage() noexcept : doubleVal(0) {}
         ~Storage() {}
     };
 
     Type _type = Type::NONE;
     Storage _field;
 };
+
+/// Text keys to values, with the lookups, insertions and iteration of a hash map. The members
+/// sit side by side in one array (a parsed page makes one block per map, not one per member);
+/// a map of more than `kIndexedFrom` members also keeps a hash index, so lookups and
+/// insertions stay constant time when it grows large. Iteration order is not meaningful.
+///
+/// Unlike a node-based map, adding a member may move the others: a reference or iterator into
+/// the map is valid until the next insertion, or until the erasure of that member or of the
+/// member that iterates last (erasing moves the last member into the freed place, so
+/// `it = map.erase(it)` visits every remaining member once). A map held in a Value stays where
+/// it is when the Value moves.
+class ValueMap {
+public:
+    using key_type = std::string;
+    using mapped_type = Value;
+    using value_type = std::pair<std::string, Value>;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = value_type&;
+    using const_reference = const value_type&;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    /// Maps up to this size are searched member by member; larger ones through the index.
+    static constexpr size_type kIndexedFrom = 16;
+
+    ValueMap() = default;
+    ValueMap(std::initializer_list<value_type> members);
+    template <class InputIt>
+    ValueMap(InputIt first, InputIt last) {
+        insert(first, last);
+    }
+    ValueMap(const ValueMap& other) = default;
+    ValueMap(ValueMap&& other) noexcept = default;
+    ValueMap& operator=(const ValueMap& other) = default;
+    ValueMap& operator=(ValueMap&& other) noexcept = default;
+    ValueMap& operator=(std::initializer_list<value_type> members);
+    ~ValueMap() = default;
+
+    iterator begin() noexcept { return _members.begin(); }
+    iterator end() noexcept { return _members.end(); }
+    const_iterator begin() const noexcept { return _members.begin(); }
+    const_iterator end() const noexcept { return _members.end(); }
+    const_iterator cbegin() const noexcept { return _members.begin(); }
+    const_iterator cend() const noexcept { return _members.end(); }
+
+    bool empty() const noexcept { return _members.empty(); }
+    size_type size() const noexcept { return _members.size(); }
+    void clear() noexcept;
+    /// Room for `count` members without moving them again (and an index sized for them).
+    void reserve(size_type count);
+
+    iterator find(std::string_view key);
+    const_iterator find(std::string_view key) const;
+    size_type count(std::string_view key) const { return locate(key) == kMissing ? 0 : 1; }
+    /// The value of `key`; throws std::out_of_range when it is missing.
+    Value& at(std::string_view key);
+    const Value& at(std::string_view key) const;
+    /// The value of `key`, added as the empty value when missing.
+    Value& operator[](const std::string& key) { return try_emplace(key).first->second; }
+    Value& operator[](std::string&& key) { return try_emplace(std::move(key)).first->second; }
+
+    std::pair<iterator, bool> insert(const value_type& member) { return try_emplace(member.first, member.second); }
+    std::pair<iterator, bool> insert(value_type&& member) {
+        return try_emplace(std::move(member.first), std::move(member.second));
+    }
+    template <class InputIt>
+    void insert(InputIt first, InputIt last) {
+        for (; first != last; ++first) insert(value_type(*first));
+    }
+    void insert(std::initializer_list<value_type> members) { insert(members.begin(), members.end()); }
+    template <class... Args>
+    std::pair<iterator, bool> emplace(Args&&... args) {
+        return insert(value_type(std::forward<Args>(args)...));
+    }
+    /// Adds `key` with a value made of `args` unless it is present (then nothing is made).
+    template <class K, class... Args>
+    std::pair<iterator, bool> try_emplace(K&& key, Args&&... args) {
+        size_type at = locate(key);
+        if (at != kMissing) return {begin() + static_cast<difference_type>(at), false};
+        return {append(std::forward<K>(key), std::forward<Args>(args)...), true};
+    }
+    template <class K, class M>
+    std::pair<iterator, bool> insert_or_assign(K&& key, M&& value) {
+        size_type at = locate(key);
+        if (at != kMissing) {
+            _members[at].second = std::forward<M>(value);
+            return {begin() + static_cast<difference_type>(at), false};
+        }
+        return {append(std::forward<K>(key), std::forward<M>(value)), true};
+    }
+
+    /// Removes the member at `position`; returns the iterator to visit next.
+    iterator erase(const_iterator position);
+    size_type erase(std::string_view key);
+    void swap(ValueMap& other) noexcept;
+
+    /// Same keys with equal values, in any order.
+    bool operator==(const ValueMap& other) const;
+    bool operator!=(const ValueMap& other) const { return !(*this == other); }
+
+private:
+    static constexpr size_type kMissing = static_cast<size_type>(-1);
+
+    size_type locate(std::string_view key) const;
+    // Adds a member known to be missing, its key and value made in place.
+    template <class K, class... Args>
+    iterator append(K&& key, Args&&... args) {
+        if (!_slots.empty() && 2 * (_members.size() + 1) > _slots.size()) rebuildIndex(_members.size() + 1);
+        _members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
+                              std::forward_as_tuple(std::forward<Args>(args)...));
+        _lengths |= lengthBit(_members.back().first.size());
+        if (!_slots.empty() || _members.size() > kIndexedFrom) indexLast();
+        return std::prev(_members.end());
+    }
+    // Enters the last member into the index, or builds the index once the map has grown past
+    // `kIndexedFrom` (should that fail, the map stays correct, searched member by member).
+    void indexLast();
+    void rebuildIndex(size_type capacity);
+    void indexAdd(std::uint64_t hash, size_type position);
+    size_type slotOf(std::uint64_t hash, size_type position) const;
+    void indexRemove(size_type slot);
+
+    std::vector<value_type> _members;
+    // Open addressing with linear probing, empty or a power of two long, at most half full.
+    // A slot holds the key's hash in its upper 32 bits and the member's position plus one in
+    // its lower 32 bits (0: free).
+    std::vector<std::uint64_t> _slots;
+    // One bit per key length (modulo 64) that has been added since the map was last empty:
+    // most lookups of a missing key in a small map end here without a comparison.
+    std::uint64_t _lengths = 0;
+    static std::uint64_t lengthBit(size_type length) { return std::uint64_t{1} << (length & 63); }
+};
+
+inline void swap(ValueMap& a, ValueMap& b) noexcept { a.swap(b); }
+
+// Moving, assigning by move and destroying are on every path that builds or drops values:
+// they are inline.
+inline Value::Value(std::string&& v) noexcept {
+    new (&_field.text) std::string(std::move(v));
+    _type = Type::STRING;
+}
+inline Value::Value(Value&& other) noexcept { moveFrom(std::move(other)); }
+inline Value::~Value() { reset(); }
+
+inline Value& Value::operator=(Value&& other) noexcept {
+    if (this == &other) return *this;
+    if (_type == Type::VECTOR || _type == Type::MAP) {
+        // `other` may live inside the container held here: take it out before letting go.
+        Value taken(std::move(other));
+        reset();
+        moveFrom(std::move(taken));
+    } else {
+        reset();
+        moveFrom(std::move(other));
+    }
+    return *this;
+}
+
+inline void Value::reset() {
+    if (_type == Type::STRING) {
+        _field.text.~basic_string();
+    } else if (_type == Type::VECTOR || _type == Type::MAP) {
+        releaseContainer();
+    }
+    _type = Type::NONE;
+    _field.doubleVal = 0;
+}
+
+// Takes an empty value (type NONE, nothing held), as `copyFrom` does.
+inline void Value::moveFrom(Value&& other) {
+    switch (other._type) {
+        case Type::STRING:
+            new (&_field.text) std::string(std::move(other._field.text));
+            other._field.text.~basic_string();
+            break;
+        case Type::VECTOR: _field.vector = other._field.vector; break;
+        case Type::MAP: _field.map = other._field.map; break;
+        default: _field.doubleVal = other._field.doubleVal; break;
+    }
+    _type = other._type;
+    other._type = Type::NONE;
+    other._field.doubleVal = 0;
+}
 
 /// Reads `key` of `map`: the value, or Value::Null when missing.
 const Value& valueForKey(const ValueMap& map, const std::string& key);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ClientTestSupport.h"
 #include "STValueMapFromJSON.h"
@@ -77,6 +79,22 @@ TEST(JsonConversionTest, ALaterDuplicateMemberWinsAndTextsStopAtNul) {
     EXPECT_EQ(map["b"], Value("x"));
 }
 
+TEST(JsonConversionTest, ALargeObjectKeepsTheLastOfEveryRepeatedMember) {
+    // Large enough for the map's hash index: every key comes twice, the second time with its
+    // final value.
+    const int keys = 3000;
+    std::string json = "{";
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < keys; ++i) {
+            json += (round || i ? ", \"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i + round * keys);
+        }
+    }
+    json += "}";
+    ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(json);
+    ASSERT_EQ(map.size(), static_cast<size_t>(keys));
+    for (int i = 0; i < keys; ++i) EXPECT_EQ(map["k" + std::to_string(i)], Value(i + keys)) << i;
+}
+
 TEST(JsonConversionTest, NestedObjectsAndArraysConvertInOrder) {
     ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(
         R"({"game": {"id": 12.0, "opponent": {"id": 7, "name": "Ann \"A\" \\ B"}, "tags": [[1, 2], [], "x"]}})");
@@ -92,14 +110,46 @@ TEST(JsonConversionTest, NestedObjectsAndArraysConvertInOrder) {
 }
 
 TEST(JsonConversionTest, BadTextsGiveAnEmptyMapAndOneParseErrorLine) {
-    const char* texts[] = {"{\"a\": 1", "", "not json", "{\"a\": }"};
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
+    // The last one is nested past the depth limit before it breaks off.
+    const std::string texts[] = {"{\"a\": 1", "", "not json", "{\"a\": }",
+                                 "{\"a\": " + std::string(STValueMapFromJSON::kMaxDepth + 10, '[') + "1,"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 20));
         ValueMap map;
         int lines = logLinesStartingWith("GetParseError: ", [&] { map = STValueMapFromJSON::getValueMapFromJsonString(text); });
         EXPECT_TRUE(map.empty());
         EXPECT_EQ(lines, 1);
     }
+}
+
+TEST(JsonConversionTest, ATextBrokenHalfWayLeavesNothingForTheNextOne) {
+    ValueMap broken = STValueMapFromJSON::getValueMapFromJsonString(R"({"a": [1, 2, {"b": "x", "c": )");
+    EXPECT_TRUE(broken.empty());
+    ValueMap next = STValueMapFromJSON::getValueMapFromJsonString(R"({"d": [3]})");
+    EXPECT_EQ(next.size(), 1u);
+    EXPECT_EQ(next["d"], Value(ValueVector{Value(3)}));
+}
+
+TEST(JsonConversionTest, ThreadsConvertAtTheSameTimeWithoutMixingTheirTexts) {
+    // The list workers convert pages off the main thread while the main thread converts too.
+    const int threads = 4;
+    std::vector<std::thread> workers;
+    std::vector<int> wrong(threads, 0);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t, &wrong] {
+            for (int round = 0; round < 200; ++round) {
+                const std::string id = std::to_string(t * 1000 + round);
+                ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(R"({"rows": [{"id": )" + id + R"(, "name": "row )" + id +
+                                                                             R"("}], "thread": )" + std::to_string(t) + "}");
+                const ValueVector& rows = map["rows"].asValueVector();
+                const bool right = map["thread"] == Value(t) && rows.size() == 1 &&
+                                   rows[0].asValueMap().at("id").asString() == id && rows[0].asValueMap().at("name").asString() == "row " + id;
+                wrong[static_cast<size_t>(t)] += right ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (int t = 0; t < threads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
 }
 
 TEST(JsonConversionTest, ARootThatIsNoObjectGivesAnEmptyMapWithoutAnError) {
@@ -113,18 +163,30 @@ TEST(JsonConversionTest, ARootThatIsNoObjectGivesAnEmptyMapWithoutAnError) {
 }
 
 TEST(JsonConversionTest, DeepNestingNeitherCrashesNorExhaustsTheStack) {
-    const int depth = 200000;
-    std::string json = "{\"deep\": " + std::string(depth, '[') + std::string(depth, ']') + ", \"kept\": 3}";
-    ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(json);
-    EXPECT_EQ(map["kept"], Value(3));
-    // Whatever lies beyond the depth limit is cut off; the levels above it stay.
-    const Value* level = &map["deep"];
-    int levels = 0;
-    while (level->getType() == Value::Type::VECTOR && !level->asValueVector().empty()) {
-        level = &level->asValueVector()[0];
-        ++levels;
+    // Whatever lies at the depth limit or beyond is cut off (one log line); the levels above it
+    // stay. The root object is the first level.
+    struct Case {
+        int depth;           // arrays nested in "deep"
+        int nonEmptyLevels;  // arrays that still hold something
+        int droppedLines;
+    };
+    const int limit = STValueMapFromJSON::kMaxDepth;
+    const Case cases[] = {{limit - 1, limit - 2, 0}, {limit, limit - 1, 1}, {200000, limit - 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const std::string json = "{\"deep\": " + std::string(c.depth, '[') + std::string(c.depth, ']') + ", \"kept\": 3}";
+        ValueMap map;
+        int lines = logLinesStartingWith("json: nesting deeper", [&] { map = STValueMapFromJSON::getValueMapFromJsonString(json); });
+        EXPECT_EQ(lines, c.droppedLines);
+        EXPECT_EQ(map["kept"], Value(3));
+        const Value* level = &map["deep"];
+        int levels = 0;
+        while (level->getType() == Value::Type::VECTOR && !level->asValueVector().empty()) {
+            level = &level->asValueVector()[0];
+            ++levels;
+        }
+        EXPECT_EQ(levels, c.nonEmptyLevels);
     }
-    EXPECT_EQ(levels, STValueMapFromJSON::kMaxDepth - 1);
 }
 
 TEST(JsonConversionTest, AFileIsReadThroughTheSearchPathsAndAMissingOneIsEmpty) {
