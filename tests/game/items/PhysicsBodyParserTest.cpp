@@ -218,9 +218,12 @@ TEST_F(ParserTest, TheShapeFileIsReadAgainOnlyWhenItChanged) {
     const std::string file = (dir / "Shapes.json").string();
     const std::string other = (dir / "Other.json").string();
     auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
-    auto bodies = [] {
-        auto found = PhysicsBodyParser::getInstance()->FindMember("rigidBodies");
-        return found == PhysicsBodyParser::getInstance()->MemberEnd() ? nullptr : found->value.Begin();
+    // The first body of the parsed document, or null when nothing is parsed.
+    auto bodies = []() -> const rapidjson::Value* {
+        PhysicsBodyParser* parser = PhysicsBodyParser::getInstance();
+        if (!parser->IsObject()) return nullptr;
+        auto found = parser->FindMember("rigidBodies");
+        return found == parser->MemberEnd() || !found->value.IsArray() ? nullptr : found->value.Begin();
     };
     auto names = [&] {
         std::string out;
