@@ -72,15 +72,17 @@ protected:
 // The level's objects stand where the file's fractions of the track put them, the bodies are
 // built only once the intro has zoomed to 1.0, and the coins' mean ends at the screen centre.
 TEST_F(LoadTest, TheLevelIsPlacedByTheFileAndZoomedIn) {
+    // A shipped Math level with a sticky item, the world's static item and a star.
+    constexpr int kLevel = 3;
     const rapidjson::Document doc = shippedLevelFile();
-    ASSERT_NE(open("Math", 2), nullptr);
+    ASSERT_NE(open("Math", kLevel), nullptr);
     frames.step(1);
     ASSERT_NE(access->track(), nullptr);
     EXPECT_FLOAT_EQ(access->gameLayer()->getScale(), 0.3f);
     EXPECT_FALSE(access->track()->hasPhysics());
     EXPECT_TRUE(access->coins()[0]->getBody()->getShapes().empty());
 
-    const rapidjson::Value& level = shippedLevel(doc, "Math", 2);
+    const rapidjson::Value& level = shippedLevel(doc, "Math", kLevel);
     const Size track = access->track()->getContentSize();
     ASSERT_EQ(access->coins().size(), 3u);
     for (unsigned i = 0; i < 3; ++i) {
@@ -95,7 +97,7 @@ TEST_F(LoadTest, TheLevelIsPlacedByTheFileAndZoomedIn) {
     EXPECT_EQ(access->par(), level["par"].GetInt());
     EXPECT_EQ(access->levelCount(), 10);
     EXPECT_EQ(GameManager::getInstance()->getWorld(), "Math");
-    EXPECT_EQ(GameManager::getInstance()->getLevel(), 2);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), kLevel);
 
     // The items in the file's order of kinds: sticky, static (named), collect.
     ASSERT_EQ(access->items().size(), 3u);
