@@ -39,9 +39,9 @@ using levelplay::kShotBound;
 /// The share of a solution's least forgiving shot from which the search takes it as it is: it
 /// stops at the first lie that gives such a win (on a level of three stars, one that collects
 /// them all) instead of trying the lies after it.
-constexpr float kForgiving = 0.5f;
+constexpr float kForgiving = 0.375f;
 /// Wins of a lie whose plans are played with their neighbours, the most promising first.
-constexpr size_t kCandidatesPerLie = 3;
+constexpr size_t kCandidatesPerLie = 2;
 /// Coins closer than this after two shots are counted as the same lie (points).
 constexpr float kSameLie = 25.f;
 /// A neighbour of a standing shot whose coins all come to rest within this of the shot's own
@@ -393,7 +393,8 @@ struct Lie {
     std::vector<Move> prefix;
     std::vector<float> coins;
     int stars = 0;
-    float score = 0.f;  ///< smaller is more promising
+    float score = 0.f;           ///< smaller is more promising
+    float forgivingScore = 0.f;  ///< the same, with the neighbours that leave nearly this lie
     /// One entry per shot of `prefix` (filled in once a win through it is played with neighbours).
     std::vector<ShotRobustness> robustness;
 };
@@ -655,9 +656,10 @@ Solution solve(const LevelRef& level, const Options& options,
             if (fallback.moves.empty() || found.stars > fallback.stars) fallback = found;
         }
         if (options.singleOnly || depth == options.maxShots) break;
-        // The next lies: standing shots ranked by how open a way to the button they leave, then
-        // by how many of their neighbours stand too and leave nearly the same lie (a lie a
-        // person can reach), then by stars.
+        // The next lies: standing shots ranked by how open a way to the button they leave, by
+        // how many of their neighbours stand too (a lie a person can reach) and by stars; the
+        // best few of them, and the best few again once the neighbours that leave nearly the
+        // same lie count as well (a lie a person can still use after a slight miss).
         std::vector<Lie> next;
         for (size_t l = 0; l < lies.size(); ++l) {
             for (const auto& [index, r] : byLie[l]) {
@@ -681,17 +683,24 @@ Solution solve(const LevelRef& level, const Options& options,
                 lie.coins = r.coins;
                 lie.stars = r.stars;
                 lie.score = openWayScore(r.coins, button) - 40.f * static_cast<float>(standing) -
-                            60.f * static_cast<float>(near) - 60.f * static_cast<float>(r.stars);
+                            60.f * static_cast<float>(r.stars);
+                lie.forgivingScore = lie.score - 60.f * static_cast<float>(near);
                 next.push_back(lie);
             }
         }
-        std::sort(next.begin(), next.end(), [](const Lie& a, const Lie& b) { return a.score < b.score; });
         lies.clear();
-        for (const Lie& lie : next) {
-            if (static_cast<int>(lies.size()) >= options.beam) break;
-            if (std::none_of(lies.begin(), lies.end(), [&](const Lie& kept) { return sameLie(kept, lie); }))
+        auto keepBest = [&](float Lie::*score) {
+            std::stable_sort(next.begin(), next.end(), [score](const Lie& a, const Lie& b) { return a.*score < b.*score; });
+            int kept = 0;
+            for (const Lie& lie : next) {
+                if (kept >= options.beam) break;
+                if (std::any_of(lies.begin(), lies.end(), [&](const Lie& k) { return sameLie(k, lie); })) continue;
                 lies.push_back(lie);
-        }
+                ++kept;
+            }
+        };
+        keepBest(&Lie::forgivingScore);
+        keepBest(&Lie::score);
         if (lies.empty()) break;
     }
     if (!fallback.moves.empty()) {

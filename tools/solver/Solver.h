@@ -100,7 +100,7 @@ struct Options {
     std::string levelsFolder;
     int jobs = 5;
     int maxShots = 4;
-    int beam = 3;           ///< lies carried from one shot count to the next
+    int beam = 3;           ///< lies carried from one shot count to the next, by each of two rankings
     bool singleOnly = false;
     /// On a level of three stars, a win that leaves a star behind does not end the search: longer
     /// solutions are searched for one that collects them all (the shorter win is kept if none).

@@ -34,7 +34,8 @@ const char* kUsage =
     "  --resources DIR   resource folder holding LevelsConfig.json (default: the source tree's)\n"
     "  --jobs N          worker processes playing shots at once (default 5)\n"
     "  --max-shots N     longest solution searched (default 4)\n"
-    "  --beam N          lies kept from one shot count to the next (default 3)\n"
+    "  --beam N          lies kept from one shot count to the next by each of the two\n"
+    "                    rankings (default 3)\n"
     "  --step DEG        direction step of the grid in degrees (default 4)\n"
     "  --single          only check whether a single shot of the grid wins; the exit status is 1\n"
     "                    when one wins a level other than the first of its world\n"
@@ -60,10 +61,12 @@ const char* kUsage =
     "collected on the winning run and the winning shots (coin, direction in degrees counter-\n"
     "clockwise from the screen's right, pull as a share of the longest pull), each with how\n"
     "forgiving it is: of its grid neighbours (one direction step and/or one pull step away),\n"
-    "how many still win when played in its place, the other shots as they are. Among the\n"
-    "solutions of the fewest shots the search keeps the one whose least forgiving shot is the\n"
-    "most forgiving. Exit status 0 when\n"
-    "every level was solved (and, with --single, passed the check), 1 otherwise, 2 on bad use.\n";
+    "how many still win when played in its place, the other shots as they are (an earlier\n"
+    "shot's neighbour also counts when the next shot, re-aimed by one step, then wins). Among\n"
+    "the solutions of the fewest shots the search keeps the one whose least forgiving shot is\n"
+    "the most forgiving (on a level of three stars, first one that collects them all).\n"
+    "Exit status 0 when every level was solved (and, with --single, passed the check), 1\n"
+    "otherwise, 2 on bad use.\n";
 
 bool parseInt(const char* text, int* out) {
     char* end = nullptr;

@@ -86,7 +86,8 @@ def teach(name, par, items, pits=()):
 STATIC_OF = {"Math": ("can", 1), "Science": ("testtube", 1), "Art": ("paint_tube", 1)}
 
 
-def gate_level(world, name, par, side, button_y, extras=(), button_x=300, path=None):
+def gate_level(world, name, par, side, button_y, extras=(), button_x=300, path=None,
+               static_at=(167, 440)):
     """The gate level drawn for a shooter on the left (`side` -1) and mirrored for the right
     (+1). `extras` are items in the left-handed drawing; "route" stars sit on the bottom
     coin's way to the button at the given height."""
@@ -96,7 +97,7 @@ def gate_level(world, name, par, side, button_y, extras=(), button_x=300, path=N
     height = button_y + 104
     a, b, c = (92, 265), (192, 200), (167, 330)
     static_name, static_number = STATIC_OF[world]
-    items = [(static_name, static_number, 167, 440)]
+    items = [(static_name, static_number) + tuple(static_at)]
     for item in extras:
         if item[0] == "route":
             y = item[1]
@@ -117,32 +118,34 @@ def _mirrored_magnet(number):
     return {1: 3, 3: 1, 4: 5, 5: 4}.get(number, number)
 
 
-# The fewest shots the level solver found for each gate level; a level's par is that count.
+# The par of each gate level: the fewest shots the level solver found, or one more where the
+# stored run takes one shot more (a far more forgiving run than the fewest shots allow, or the
+# run that collects all three stars).
 SOLVED = {
     ("Math", "Straight Line"): 2,
     ("Math", "Right Angle"): 2,
     ("Math", "Sticky Sums"): 2,
     ("Math", "Tape Measure"): 2,
     ("Math", "Magnet Maths"): 3,
-    ("Math", "Prime Time"): 3,
+    ("Math", "Prime Time"): 2,
     ("Math", "Fractions"): 3,
     ("Math", "Long Division"): 2,
     ("Math", "Infinity"): 4,
     ("Science", "Test Tubes"): 2,
     ("Science", "Puddles"): 2,
     ("Science", "Magnetic Field"): 2,
-    ("Science", "Petri Dish"): 3,
+    ("Science", "Petri Dish"): 2,
     ("Science", "Chain Reaction"): 3,
     ("Science", "Lab Safety"): 3,
     ("Science", "Centrifuge"): 2,
     ("Science", "Catalyst"): 3,
-    ("Science", "Big Bang"): 3,
+    ("Science", "Big Bang"): 2,
     ("Art", "Splatter"): 2,
     ("Art", "Clay Models"): 2,
     ("Art", "Sticky Fingers"): 2,
     ("Art", "Colour Wheel"): 2,
-    ("Art", "Masterpiece"): 2,
-    ("Art", "Gallery"): 3,
+    ("Art", "Masterpiece"): 3,
+    ("Art", "Gallery"): 2,
     ("Art", "Still Life"): 3,
     ("Art", "Mosaic"): 3,
     ("Art", "Mural"): 2,
@@ -155,10 +158,14 @@ LEFT, RIGHT = -1, 1
 def world_levels(world, rows):
     """The gate levels of a world in the order they are played, easiest first: by par, and among
     equal pars the more forgiving shots and the fewer obstacles first. Each row holds a level's
-    own layout (name, the shooter's side, the button's height, its track picture, its extras),
-    so that moving a level in the order leaves the level as the solver played it."""
-    return [gate_level(world, name, SOLVED.get((world, name), 2), side, button_y, extras, path=path)
-            for name, side, button_y, path, extras in rows]
+    own layout (name, the shooter's side, the button's height, its track picture, its extras and,
+    where they differ from the common drawing, `gate_level`'s keyword arguments), so that moving
+    a level in the order leaves the level as the solver played it."""
+    out = []
+    for name, side, button_y, path, extras, *layout in rows:
+        out.append(gate_level(world, name, SOLVED.get((world, name), 2), side, button_y, extras,
+                              path=path, **(layout[0] if layout else {})))
+    return out
 
 
 def stars_under_button():
@@ -178,19 +185,20 @@ WORLDS = [
         teach("One Two Three", 2, [star(192, 410), ("eraser", 1, 96, 600)], pits=[(70, 160, 30, 24)]),
     ] + world_levels("Math", [
         # name, shooter's side, button height, track picture, extras
-        ("Straight Line", LEFT, 680, "track_02", [("route", 500)]),
+        ("Right Angle", RIGHT, 688, "track_03",
+         [("gum", 1, 320, 370), ("route", 460), star(234, 310), star(256, 560)]),
         ("Sticky Sums", LEFT, 696, "track_04", [star(195, 300), ("route", 420), ("route", 600)]),
-        ("Right Angle", RIGHT, 688, "track_03", [("gum", 1, 320, 370), ("route", 460)]),
+        ("Straight Line", LEFT, 680, "track_02", [("route", 500)]),
         ("Tape Measure", RIGHT, 704, "track_05",
          [("tape", 2, 100, 520), ("eraser", 2, 300, 400), star(320, 300)]),
+        ("Prime Time", RIGHT, 720, "track_07",
+         [("gum", 2, 300, 360), ("eraser", 1, 90, 620), ("magnet", 2, 100, 520), ("route", 640)]),
         ("Long Division", RIGHT, 736, "track_09",
          [("eraser", 3, 90, 380), ("gum", 1, 320, 390), ("magnet", 5, 318, 600), ("route", 520)]),
         ("Magnet Maths", LEFT, 712, "track_06", [("magnet", 3, 318, 540), star(60, 400)]),
         ("Fractions", LEFT, 728, "track_08",
          [("magnet", 3, 318, 540), ("tape", 1, 96, 480), star(205, 390), star(175, 562),
           ("route", 420)]),
-        ("Prime Time", RIGHT, 720, "track_07",
-         [("gum", 2, 300, 360), ("eraser", 1, 90, 620), ("magnet", 2, 100, 520), ("route", 640)]),
         ("Infinity", LEFT, 744, "track_10",
          [("magnet", 3, 318, 560), ("tape", 2, 120, 600), ("eraser", 2, 316, 380),
           ("can", 2, 80, 380), star(60, 700)]),
@@ -199,29 +207,45 @@ WORLDS = [
         teach("First Experiment", 2, [("petridish", 1, 90, 420), star(192, 390)]),
     ] + world_levels("Science", [
         # name, shooter's side, button height, track picture, extras
-        ("Test Tubes", LEFT, 680, "track_02", [("route", 500)]),
-        ("Puddles", RIGHT, 688, "track_03", [("water", 1, 96, 640), ("route", 460)]),
-        ("Magnetic Field", LEFT, 696, "track_04", [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button()),
-        ("Centrifuge", LEFT, 728, "track_08", [("water", 2, 90, 600), ("magnet", 5, 318, 520), ("petridish", 1, 316, 370)] + three_stars()),
+        ("Puddles", RIGHT, 688, "track_03",
+         [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
         ("Petri Dish", RIGHT, 704, "track_05", [("petridish", 1, 316, 380), ("route", 480)]),
-        ("Chain Reaction", LEFT, 712, "track_06", [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)]),
-        ("Lab Safety", RIGHT, 720, "track_07", [("magnet", 3, 318, 540), ("clay", 1, 316, 380), ("route", 640)]),
-        ("Catalyst", RIGHT, 736, "track_09", [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
-        ("Big Bang", LEFT, 744, "track_10", [("petridish", 2, 300, 360), ("magnet", 3, 318, 580), ("testtube", 2, 70, 560), star(60, 720)]),
+        ("Test Tubes", LEFT, 680, "track_02", [("route", 500)]),
+        ("Magnetic Field", LEFT, 696, "track_04",
+         [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button()),
+        ("Big Bang", LEFT, 744, "track_10",
+         [("petridish", 2, 300, 360), ("magnet", 3, 318, 580), ("testtube", 2, 70, 560),
+          star(60, 720)]),
+        ("Centrifuge", LEFT, 728, "track_08",
+         [("water", 2, 90, 600), ("magnet", 5, 318, 520),
+          ("petridish", 1, 316, 370)] + three_stars()),
+        ("Chain Reaction", LEFT, 712, "track_06",
+         [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)]),
+        ("Catalyst", RIGHT, 736, "track_09",
+         [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
+        ("Lab Safety", RIGHT, 720, "track_07",
+         [("magnet", 3, 318, 540), ("clay", 1, 316, 380), ("route", 640)]),
     ])),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
     ] + world_levels("Art", [
         # name, shooter's side, button height, track picture, extras
+        ("Sticky Fingers", LEFT, 696, "track_04",
+         [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
+        ("Clay Models", RIGHT, 688, "track_03",
+         [("clay", 1, 316, 380), ("route", 460), star(144, 280), star(282, 560)]),
+        ("Colour Wheel", RIGHT, 704, "track_05",
+         [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
+        ("Gallery", RIGHT, 720, "track_07",
+         [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
         ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
-        ("Clay Models", RIGHT, 688, "track_03", [("clay", 1, 316, 380), ("route", 460)]),
-        ("Sticky Fingers", LEFT, 696, "track_04", [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
+        ("Mural", LEFT, 744, "track_10",
+         [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)]),
         ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
-        ("Colour Wheel", RIGHT, 704, "track_05", [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
-        ("Mural", LEFT, 744, "track_10", [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)]),
-        ("Gallery", RIGHT, 720, "track_07", [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
-        ("Still Life", LEFT, 728, "track_08", [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button()),
-        ("Mosaic", RIGHT, 736, "track_09", [("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)]),
+        ("Mosaic", RIGHT, 736, "track_09",
+         [("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)]),
+        ("Still Life", LEFT, 728, "track_08",
+         [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button()),
     ])),
 ]
 
