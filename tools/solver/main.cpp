@@ -34,7 +34,8 @@ const char* kUsage =
     "  --resources DIR   resource folder holding LevelsConfig.json (default: the source tree's)\n"
     "  --jobs N          worker processes playing shots at once (default 5)\n"
     "  --max-shots N     longest solution searched (default 4)\n"
-    "  --beam N          lies kept from one shot count to the next (default 3)\n"
+    "  --beam N          lies kept from one shot count to the next by each of the two\n"
+    "                    rankings (default 3)\n"
     "  --step DEG        direction step of the grid in degrees (default 4)\n"
     "  --single          only check whether a single shot of the grid wins; the exit status is 1\n"
     "                    when one wins a level other than the first of its world\n"
@@ -49,6 +50,8 @@ const char* kUsage =
     "                    zooms in on the coins\n"
     "  --paths FILE      play the shots stored in FILE for the named levels and print where the\n"
     "                    coins go (game-layer points, every third frame), then stop\n"
+    "  --robustness FILE play the shots stored in FILE for the named levels, each with its grid\n"
+    "                    neighbours in its place, print how forgiving each shot is, then stop\n"
     "  --quiet           no progress line\n"
     "  --trace           every shot's outcome (0 win, 1 stands, 2 undone, 3 no verdict, 4 not\n"
     "                    taken) on the error stream\n"
@@ -56,8 +59,14 @@ const char* kUsage =
     "\n"
     "Output: per level the best shot count, the par, whether a single shot wins, the stars\n"
     "collected on the winning run and the winning shots (coin, direction in degrees counter-\n"
-    "clockwise from the screen's right, pull as a share of the longest pull). Exit status 0 when\n"
-    "every level was solved (and, with --single, passed the check), 1 otherwise, 2 on bad use.\n";
+    "clockwise from the screen's right, pull as a share of the longest pull), each with how\n"
+    "forgiving it is: of its grid neighbours (one direction step and/or one pull step away),\n"
+    "how many still win when played in its place, the other shots as they are (an earlier\n"
+    "shot's neighbour also counts when the next shot, re-aimed by one step, then wins). Among\n"
+    "the solutions of the fewest shots the search keeps the one whose least forgiving shot is\n"
+    "the most forgiving (on a level of three stars, first one that collects them all).\n"
+    "Exit status 0 when every level was solved (and, with --single, passed the check), 1\n"
+    "otherwise, 2 on bad use.\n";
 
 bool parseInt(const char* text, int* out) {
     char* end = nullptr;
@@ -71,6 +80,19 @@ std::string describe(const solver::Move& m) {
     char text[96];
     std::snprintf(text, sizeof text, "coin %d, %5.1f deg, pull %.2f", m.coin, m.angle, m.pull);
     return text;
+}
+
+/// "5/8" for a shot whose neighbours were played, "-" for one whose were not.
+std::string describe(const std::vector<solver::ShotRobustness>& robustness, size_t shot) {
+    if (shot >= robustness.size() || robustness[shot].neighbours == 0) return "-";
+    return std::to_string(robustness[shot].same) + "/" + std::to_string(robustness[shot].neighbours);
+}
+
+/// The per-shot lines of a level's table entry.
+void printShots(const solver::Solution& s) {
+    for (size_t i = 0; i < s.moves.size(); ++i)
+        std::printf("         shot %zu: %s  forgiving %s\n", i + 1, describe(s.moves[i]).c_str(),
+                    describe(s.robustness, i).c_str());
 }
 
 /// The entries of an existing solutions file for levels of `all` that `solved` does not hold,
@@ -170,6 +192,7 @@ int main(int argc, char** argv) {
     std::string writePath;
     std::string renderPath;
     std::string pathsFrom;
+    std::string robustnessFrom;
     int frameWidth = 720, frameHeight = 960;
     bool overview = false;
     std::vector<std::string> wanted;
@@ -216,6 +239,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--paths") {
             pathsFrom = value("--paths");
+        } else if (arg == "--robustness") {
+            robustnessFrom = value("--robustness");
         } else if (arg == "--overview") {
             overview = true;
         } else if (arg == "--trace") {
@@ -277,6 +302,22 @@ int main(int argc, char** argv) {
         return failures ? 1 : 0;
     }
 
+    if (!robustnessFrom.empty()) {
+        // How forgiving the stored shots of the named levels are.
+        int failures = 0;
+        for (auto& [level, s] : keptSolutions(robustnessFrom, levels, {})) {
+            s.robustness = solver::robustness(level, options, s.moves);
+            std::printf("%-8s %2d %-22s shots %zu  par %d  least forgiving %.2f%s\n", level.world.c_str(), level.level,
+                        ("\"" + level.name + "\"").c_str(), s.moves.size(), level.par,
+                        static_cast<double>(solver::leastShare(s.robustness)),
+                        s.robustness.empty() ? "  (the stored shots do not win, or lie off the grid)" : "");
+            printShots(s);
+            std::fflush(stdout);
+            if (s.robustness.empty()) ++failures;
+        }
+        return failures ? 1 : 0;
+    }
+
     const bool tty = isatty(fileno(stderr));
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::pair<solver::LevelRef, solver::Solution>> solved;
@@ -313,12 +354,12 @@ int main(int argc, char** argv) {
             }
         }
         const bool firstOfWorld = level.level == 0;
-        std::printf("%-8s %2d %-22s best %s  par %d  single-shot winnable: %s  stars %d/%d  band %d/8\n",
+        std::printf("%-8s %2d %-22s best %s  par %d  single-shot winnable: %s  stars %d/%d  least forgiving %.2f\n",
                     level.world.c_str(), level.level, ("\"" + level.name + "\"").c_str(),
                     s.moves.empty() ? (options.singleOnly ? "-" : "none") : std::to_string(s.moves.size()).c_str(),
-                    level.par, s.singleShotWin ? "yes" : "no", s.stars, level.stars, s.neighbourWins);
-        for (size_t i = 0; i < s.moves.size(); ++i)
-            std::printf("         shot %zu: %s\n", i + 1, describe(s.moves[i]).c_str());
+                    level.par, s.singleShotWin ? "yes" : "no", s.stars, level.stars,
+                    static_cast<double>(solver::leastShare(s.robustness)));
+        printShots(s);
         std::fflush(stdout);
         if (options.singleOnly) {
             if (s.singleShotWin && !firstOfWorld) allGood = false;

@@ -72,15 +72,17 @@ protected:
 // The level's objects stand where the file's fractions of the track put them, the bodies are
 // built only once the intro has zoomed to 1.0, and the coins' mean ends at the screen centre.
 TEST_F(LoadTest, TheLevelIsPlacedByTheFileAndZoomedIn) {
+    // A shipped Math level with a sticky item, the world's static item and three stars.
+    constexpr int kLevel = 1;
     const rapidjson::Document doc = shippedLevelFile();
-    ASSERT_NE(open("Math", 2), nullptr);
+    ASSERT_NE(open("Math", kLevel), nullptr);
     frames.step(1);
     ASSERT_NE(access->track(), nullptr);
     EXPECT_FLOAT_EQ(access->gameLayer()->getScale(), 0.3f);
     EXPECT_FALSE(access->track()->hasPhysics());
     EXPECT_TRUE(access->coins()[0]->getBody()->getShapes().empty());
 
-    const rapidjson::Value& level = shippedLevel(doc, "Math", 2);
+    const rapidjson::Value& level = shippedLevel(doc, "Math", kLevel);
     const Size track = access->track()->getContentSize();
     ASSERT_EQ(access->coins().size(), 3u);
     for (unsigned i = 0; i < 3; ++i) {
@@ -95,14 +97,14 @@ TEST_F(LoadTest, TheLevelIsPlacedByTheFileAndZoomedIn) {
     EXPECT_EQ(access->par(), level["par"].GetInt());
     EXPECT_EQ(access->levelCount(), 10);
     EXPECT_EQ(GameManager::getInstance()->getWorld(), "Math");
-    EXPECT_EQ(GameManager::getInstance()->getLevel(), 2);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), kLevel);
 
     // The items in the file's order of kinds: sticky, static (named), collect.
-    ASSERT_EQ(access->items().size(), 3u);
+    ASSERT_EQ(access->items().size(), 5u);
     EXPECT_EQ(access->items()[0]->getType(), PhysicsBodySprite::kTypeSticky);
     EXPECT_EQ(access->items()[1]->getType(), PhysicsBodySprite::kTypeStatic);
     EXPECT_EQ(access->items()[1]->getName(), "can");
-    EXPECT_EQ(access->items()[2]->getType(), PhysicsBodySprite::kTypeCollect);
+    for (size_t i = 2; i < 5; ++i) EXPECT_EQ(access->items()[i]->getType(), PhysicsBodySprite::kTypeCollect);
     // Depth: flat items lie at 100, the others and the coins by their height on the track.
     EXPECT_EQ(access->items()[0]->getLocalZOrder(), 100);
     for (Coin* coin : access->coins()) {

@@ -1,6 +1,6 @@
 # The level player shared with the level solver (tools/solver): the stored solutions replay
-# through the same touches the solver found them with.
-target_link_libraries(${target} PRIVATE level_play)
+# through the same touches the solver found them with; the solver's own tests use its search.
+target_link_libraries(${target} PRIVATE level_play level_solver)
 
 # The solver itself, on the first Math level: a coarse grid still finds its one-shot win.
 add_test(NAME LevelSolver.FindsTheTeachingLevelsOneShotWin

@@ -106,6 +106,8 @@ namespace scoretest {
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
+/// The shipped Science level whose items call for all three power-ups (sticky, slippery, magnet).
+constexpr int kAllPowerUpsLevel = 6;
 
 class LevelHudTest : public OverlayTest {
 protected:
@@ -149,7 +151,7 @@ TEST_F(LevelHudTest, TheHudShowsRetryPauseMovesAndTheLevelsPowerUps) {
     signIn();
     giveChips(120);
     store::StoreInventory::getInstance()->giveItem("powerup_anti_sticky", 2);
-    ASSERT_NE(open("Science", 7, GameModeSingle), nullptr);
+    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeSingle), nullptr);
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
 
     engine::MenuItemSprite* retry = access->retryButton();
@@ -192,7 +194,7 @@ TEST_F(LevelHudTest, TheHudShowsRetryPauseMovesAndTheLevelsPowerUps) {
     ASSERT_NE(access->pauseLayer(), nullptr);
     EXPECT_FALSE(access->pauseLayer()->isVisible());
     EXPECT_EQ(GameManager::getInstance()->getWorld(), "Science");
-    EXPECT_EQ(GameManager::getInstance()->getLevel(), 7);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), kAllPowerUpsLevel);
 }
 
 // A retry costs the chips price of the store's "powerup_retry"; the tutorial always asks 50.
@@ -218,7 +220,7 @@ TEST_F(LevelHudTest, TheTutorialsRetryCostIsFiftyWhateverTheStoreSays) {
 
 TEST_F(LevelHudTest, SignedOutThereIsNeitherRetryNorPowerUps) {
     giveChips(500);
-    ASSERT_NE(open("Science", 7, GameModeSingle), nullptr);
+    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeSingle), nullptr);
     EXPECT_FALSE(access->retryButton()->isVisible());
     EXPECT_EQ(access->powerUpHintBubble(), nullptr);
     engine::MenuItem* powerUpsButton = nullptr;
@@ -406,7 +408,7 @@ TEST_F(LevelHudTest, PowerUpsUnfoldToTheLeftAndUsingOneTakesItFromTheStore) {
     for (const char* id : {kIAPPowerUpSticky, kIAPPowerUpSlip, kIAPPowerUpAttract}) {
         store::StoreInventory::getInstance()->giveItem(id, 3);
     }
-    ASSERT_NE(open("Science", 7, GameModeSingle), nullptr);
+    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeSingle), nullptr);
     engine::Menu* menu = access->powerUpMenu();
     const std::vector<engine::Node*> buttons = menu->getChildren();
     ASSERT_EQ(buttons.size(), 3u);
@@ -571,7 +573,7 @@ TEST_F(LevelHudTest, AWonVersusLevelMarksItsAchievementsAndPostsTheirChips) {
     signIn();
     GameManager::getInstance()->setFinalPlayer(false);
     backend.on("POST", "/api/users/42/games", testbackend::ScriptedAnswer::json(201, R"({"id": 1, "status": "created"})"));
-    ASSERT_NE(open("Science", 7, GameModeVersus), nullptr);
+    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeVersus), nullptr);
     access->setResult(3, 3, 1);
     access->setMishaps(false, false, 0);
     scene->didScore();
@@ -579,7 +581,7 @@ TEST_F(LevelHudTest, AWonVersusLevelMarksItsAchievementsAndPostsTheirChips) {
     for (Achievement* a : access->achievementsEarned()) ids.push_back(a->getId());
     EXPECT_EQ(ids, (std::vector<std::string>{kAchievNoCoinTouch, kAchievNoFallOff, kAchievNoRetry}));
     EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey(
-        (std::string("Science_") + kAchievNoCoinTouch + "_7").c_str(), false));
+        (std::string("Science_") + kAchievNoCoinTouch + "_" + std::to_string(kAllPowerUpsLevel)).c_str(), false));
     EXPECT_FALSE(Achievement(kAchievNoRetry).isAchieved()) << "the overlay marks them, after the level";
 
     ASSERT_TRUE(pumpUntilRequests(1));
@@ -592,7 +594,7 @@ TEST_F(LevelHudTest, AWonVersusLevelMarksItsAchievementsAndPostsTheirChips) {
     EXPECT_EQ(body["chips_spend"].asInt(), 2 + 1 + 5);
     EXPECT_EQ(body["score"].asInt(), 10000 + 500);
     EXPECT_EQ(body["world"].asString(), "Science");
-    EXPECT_EQ(body["level"].asInt(), 7);
+    EXPECT_EQ(body["level"].asInt(), kAllPowerUpsLevel);
 }
 
 // Every level of a world won without two coins touching earns the world's achievement at the
@@ -632,7 +634,7 @@ TEST_F(LevelHudTest, EveryLevelOfAWorldWonWithoutACoinTouchEarnsTheWorldsAchieve
 }
 
 TEST_F(LevelHudTest, ThreeStraightThreeStarVersusWinsEarnTheSuperStar) {
-    ASSERT_NE(open("Science", 7, GameModeVersus), nullptr);
+    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeVersus), nullptr);
     const std::string key = std::string(kAchievSuperStar) + "_count";
     auto earnedSuperStar = [&] {
         for (Achievement* a : access->achievementsEarned()) {

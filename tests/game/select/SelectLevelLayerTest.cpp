@@ -88,7 +88,7 @@ TEST_F(SelectLevelTest, ListsTheLevelsOfTheNamedWorldTitledWithTheirNames) {
     EXPECT_EQ(levels->getLevels()[0].path, "track_01");
     EXPECT_EQ(title(levels)->getString(), "One Two Three");
     turn(levels, true);
-    EXPECT_EQ(title(levels)->getString(), "Straight Line");
+    EXPECT_EQ(title(levels)->getString(), "Right Angle");
     EXPECT_EQ(levels->getCurrentIndex(), 1);
 }
 

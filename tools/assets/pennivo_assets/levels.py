@@ -30,8 +30,9 @@ CLEARANCE = 4.0               # room between the coin's path and anything it mus
 
 class Level:
     def __init__(self, name, par, height, shooter, button, gate_at=0.33, gate_half=60.0,
-                 items=(), gaps=(), blocks=(), pits=(), coins=None):
+                 items=(), gaps=(), blocks=(), pits=(), coins=None, path=None):
         self.name = name
+        self.fixed_path = path        # the track picture; None: by the level's place in its world
         self.fixed_coins = coins      # explicit coins; None: the planned straight shot's gate
         self.par = par
         self.height = float(height)
@@ -85,7 +86,8 @@ def teach(name, par, items, pits=()):
 STATIC_OF = {"Math": ("can", 1), "Science": ("testtube", 1), "Art": ("paint_tube", 1)}
 
 
-def gate_level(world, name, par, side, button_y, extras=(), button_x=300):
+def gate_level(world, name, par, side, button_y, extras=(), button_x=300, path=None,
+               static_at=(167, 440)):
     """The gate level drawn for a shooter on the left (`side` -1) and mirrored for the right
     (+1). `extras` are items in the left-handed drawing; "route" stars sit on the bottom
     coin's way to the button at the given height."""
@@ -95,7 +97,7 @@ def gate_level(world, name, par, side, button_y, extras=(), button_x=300):
     height = button_y + 104
     a, b, c = (92, 265), (192, 200), (167, 330)
     static_name, static_number = STATIC_OF[world]
-    items = [(static_name, static_number, 167, 440)]
+    items = [(static_name, static_number) + tuple(static_at)]
     for item in extras:
         if item[0] == "route":
             y = item[1]
@@ -107,7 +109,8 @@ def gate_level(world, name, par, side, button_y, extras=(), button_x=300):
     items = [(n, _mirrored_magnet(k) if n == "magnet" and side > 0 else k, x_of(x), y)
              for n, k, x, y in items]
     coins = [(x_of(x), y) for x, y in (a, b, c)]
-    return _m(name, par, height, coins[0], (x_of(button_x), button_y), items=items, coins=coins)
+    return _m(name, par, height, coins[0], (x_of(button_x), button_y), items=items, coins=coins,
+              path=path)
 
 
 def _mirrored_magnet(number):
@@ -115,46 +118,53 @@ def _mirrored_magnet(number):
     return {1: 3, 3: 1, 4: 5, 5: 4}.get(number, number)
 
 
-# The fewest shots the level solver found for each gate level (its table, in the order of the
-# level file); a level's par is that count.
+# The par of each gate level: the fewest shots the level solver found, or one more where the
+# stored run takes one shot more (a far more forgiving run than the fewest shots allow, or the
+# run that collects all three stars).
 SOLVED = {
     ("Math", "Straight Line"): 2,
     ("Math", "Right Angle"): 2,
     ("Math", "Sticky Sums"): 2,
     ("Math", "Tape Measure"): 2,
     ("Math", "Magnet Maths"): 3,
-    ("Math", "Prime Time"): 3,
+    ("Math", "Prime Time"): 2,
     ("Math", "Fractions"): 3,
     ("Math", "Long Division"): 2,
     ("Math", "Infinity"): 4,
     ("Science", "Test Tubes"): 2,
     ("Science", "Puddles"): 2,
     ("Science", "Magnetic Field"): 2,
-    ("Science", "Petri Dish"): 3,
+    ("Science", "Petri Dish"): 2,
     ("Science", "Chain Reaction"): 3,
     ("Science", "Lab Safety"): 3,
     ("Science", "Centrifuge"): 2,
     ("Science", "Catalyst"): 3,
-    ("Science", "Big Bang"): 3,
+    ("Science", "Big Bang"): 2,
     ("Art", "Splatter"): 2,
     ("Art", "Clay Models"): 2,
     ("Art", "Sticky Fingers"): 2,
     ("Art", "Colour Wheel"): 2,
-    ("Art", "Masterpiece"): 2,
-    ("Art", "Gallery"): 3,
+    ("Art", "Masterpiece"): 3,
+    ("Art", "Gallery"): 2,
     ("Art", "Still Life"): 3,
     ("Art", "Mosaic"): 3,
     ("Art", "Mural"): 2,
 }
 
 
-def world_levels(world, names, items):
-    """Nine gate levels of a world: the shooter's side alternates, the button moves away, and
-    each level takes the extras of its row."""
+LEFT, RIGHT = -1, 1
+
+
+def world_levels(world, rows):
+    """The gate levels of a world in the order they are played, easiest first: by par, and among
+    equal pars the more forgiving shots and the fewer obstacles first. Each row holds a level's
+    own layout (name, the shooter's side, the button's height, its track picture, its extras and,
+    where they differ from the common drawing, `gate_level`'s keyword arguments), so that moving
+    a level in the order leaves the level as the solver played it."""
     out = []
-    for i, (name, extras) in enumerate(zip(names, items)):
-        side = -1 if i % 2 == 0 else 1
-        out.append(gate_level(world, name, SOLVED.get((world, name), 2), side, 680 + 8 * i, extras))
+    for name, side, button_y, path, extras, *layout in rows:
+        out.append(gate_level(world, name, SOLVED.get((world, name), 2), side, button_y, extras,
+                              path=path, **(layout[0] if layout else {})))
     return out
 
 
@@ -174,49 +184,68 @@ WORLDS = [
     ("Math", "Numbers, lines and angles", None, [
         teach("One Two Three", 2, [star(192, 410), ("eraser", 1, 96, 600)], pits=[(70, 160, 30, 24)]),
     ] + world_levels("Math", [
-        "Straight Line", "Right Angle", "Sticky Sums", "Tape Measure", "Magnet Maths",
-        "Prime Time", "Fractions", "Long Division", "Infinity"], [
-        [("route", 500)],
-        [("gum", 1, 320, 370), ("route", 460)],
-        [star(195, 300), ("route", 420), ("route", 600)],
-        [("tape", 2, 100, 520), ("eraser", 2, 300, 400), star(320, 300)],
-        [("magnet", 3, 318, 540), star(60, 400)],
-        [("gum", 2, 300, 360), ("eraser", 1, 90, 620), ("magnet", 2, 100, 520), ("route", 640)],
-        [("magnet", 3, 318, 540), ("tape", 1, 96, 480), star(205, 390), star(175, 562), ("route", 420)],
-        [("eraser", 3, 90, 380), ("gum", 1, 320, 390), ("magnet", 5, 318, 600), ("route", 520)],
-        [("magnet", 3, 318, 560), ("tape", 2, 120, 600), ("eraser", 2, 316, 380), ("can", 2, 80, 380),
-         star(60, 700)],
+        # name, shooter's side, button height, track picture, extras
+        ("Right Angle", RIGHT, 688, "track_03",
+         [("gum", 1, 320, 370), ("route", 460), star(234, 310), star(256, 560)]),
+        ("Sticky Sums", LEFT, 696, "track_04", [star(195, 300), ("route", 420), ("route", 600)]),
+        ("Straight Line", LEFT, 680, "track_02", [("route", 500)]),
+        ("Tape Measure", RIGHT, 704, "track_05",
+         [("tape", 2, 100, 520), ("eraser", 2, 300, 400), star(320, 300)]),
+        ("Prime Time", RIGHT, 720, "track_07",
+         [("gum", 2, 300, 360), ("eraser", 1, 90, 620), ("magnet", 2, 100, 520), ("route", 640)]),
+        ("Long Division", RIGHT, 736, "track_09",
+         [("eraser", 3, 90, 380), ("gum", 1, 320, 390), ("magnet", 5, 318, 600), ("route", 520)]),
+        ("Magnet Maths", LEFT, 712, "track_06", [("magnet", 3, 318, 540), star(60, 400)]),
+        ("Fractions", LEFT, 728, "track_08",
+         [("magnet", 3, 318, 540), ("tape", 1, 96, 480), star(205, 390), star(175, 562),
+          ("route", 420)]),
+        ("Infinity", LEFT, 744, "track_10",
+         [("magnet", 3, 318, 560), ("tape", 2, 120, 600), ("eraser", 2, 316, 380),
+          ("can", 2, 80, 380), star(60, 700)]),
     ])),
     ("Science", "Experiments and magnets", "class_science", [
         teach("First Experiment", 2, [("petridish", 1, 90, 420), star(192, 390)]),
     ] + world_levels("Science", [
-        "Test Tubes", "Puddles", "Magnetic Field", "Petri Dish", "Chain Reaction", "Lab Safety",
-        "Centrifuge", "Catalyst", "Big Bang"], [
-        [("route", 500)],
-        [("water", 1, 96, 640), ("route", 460)],
-        [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button(),
-        [("petridish", 1, 316, 380), ("route", 480)],
-        [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)],
-        [("magnet", 3, 318, 540), ("clay", 1, 316, 380), ("route", 640)],
-        [("water", 2, 90, 600), ("magnet", 5, 318, 520), ("petridish", 1, 316, 370)] + three_stars(),
-        [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)],
-        [("petridish", 2, 300, 360), ("magnet", 3, 318, 580), ("testtube", 2, 70, 560),
-         star(60, 720)],
+        # name, shooter's side, button height, track picture, extras
+        ("Puddles", RIGHT, 688, "track_03",
+         [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
+        ("Petri Dish", RIGHT, 704, "track_05", [("petridish", 1, 316, 380), ("route", 480)]),
+        ("Test Tubes", LEFT, 680, "track_02", [("route", 500)]),
+        ("Magnetic Field", LEFT, 696, "track_04",
+         [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button()),
+        ("Big Bang", LEFT, 744, "track_10",
+         [("petridish", 2, 300, 360), ("magnet", 3, 318, 580), ("testtube", 2, 70, 560),
+          star(60, 720)]),
+        ("Centrifuge", LEFT, 728, "track_08",
+         [("water", 2, 90, 600), ("magnet", 5, 318, 520),
+          ("petridish", 1, 316, 370)] + three_stars()),
+        ("Chain Reaction", LEFT, 712, "track_06",
+         [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)]),
+        ("Catalyst", RIGHT, 736, "track_09",
+         [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
+        ("Lab Safety", RIGHT, 720, "track_07",
+         [("magnet", 3, 318, 540), ("clay", 1, 316, 380), ("route", 640)]),
     ])),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
     ] + world_levels("Art", [
-        "Splatter", "Clay Models", "Sticky Fingers", "Colour Wheel", "Masterpiece", "Gallery",
-        "Still Life", "Mosaic", "Mural"], [
-        [("route", 500)],
-        [("clay", 1, 316, 380), ("route", 460)],
-        [("tape", 1, 316, 380), ("route", 420)] + stars_under_button(),
-        [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)],
-        [("magnet", 3, 318, 540)],
-        [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)],
-        [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
-        [("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)],
-        [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
+        # name, shooter's side, button height, track picture, extras
+        ("Sticky Fingers", LEFT, 696, "track_04",
+         [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
+        ("Clay Models", RIGHT, 688, "track_03",
+         [("clay", 1, 316, 380), ("route", 460), star(144, 280), star(282, 560)]),
+        ("Colour Wheel", RIGHT, 704, "track_05",
+         [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
+        ("Gallery", RIGHT, 720, "track_07",
+         [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
+        ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
+        ("Mural", LEFT, 744, "track_10",
+         [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)]),
+        ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
+        ("Mosaic", RIGHT, 736, "track_09",
+         [("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)]),
+        ("Still Life", LEFT, 728, "track_08",
+         [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button()),
     ])),
 ]
 
@@ -226,7 +255,7 @@ def build():
     all_levels = []
     for world, _desc, _product, levels in WORLDS:
         for i, lv in enumerate(levels):
-            lv.path = "t1" if world == "tutorial" else "track_%02d" % (i + 1)
+            lv.path = lv.fixed_path or ("t1" if world == "tutorial" else "track_%02d" % (i + 1))
             lv.track = g.Track(world.lower(), lv.path, lv.height, lv.gaps, lv.blocks, lv.pits)
             all_levels.append((world, lv))
     return all_levels
