@@ -209,8 +209,8 @@ WORLDS = [
         # name, shooter's side, button height, track picture, extras
         ("Puddles", RIGHT, 688, "track_03",
          [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
+        ("Test Tubes", LEFT, 680, "track_02", [("route", 500)], {"static_at": (150, 450)}),
         ("Petri Dish", RIGHT, 704, "track_05", [("petridish", 1, 316, 380), ("route", 480)]),
-        ("Test Tubes", LEFT, 680, "track_02", [("route", 500)]),
         ("Magnetic Field", LEFT, 696, "track_04",
          [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button()),
         ("Big Bang", LEFT, 744, "track_10",
