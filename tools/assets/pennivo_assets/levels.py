@@ -87,15 +87,16 @@ STATIC_OF = {"Math": ("can", 1), "Science": ("testtube", 1), "Art": ("paint_tube
 
 
 def gate_level(world, name, par, side, button_y, extras=(), button_x=300, path=None,
-               static_at=(167, 440)):
+               static_at=(167, 440), top_at=(167, 330)):
     """The gate level drawn for a shooter on the left (`side` -1) and mirrored for the right
     (+1). `extras` are items in the left-handed drawing; "route" stars sit on the bottom
-    coin's way to the button at the given height."""
+    coin's way to the button at the given height. `top_at` is the gate's top coin: standing
+    further out it leaves the bottom coin's way up a wider window."""
     def x_of(x):
         return x if side < 0 else 384 - x
 
     height = button_y + 104
-    a, b, c = (92, 265), (192, 200), (167, 330)
+    a, b, c = (92, 265), (192, 200), tuple(top_at)
     static_name, static_number = STATIC_OF[world]
     items = [(static_name, static_number) + tuple(static_at)]
     for item in extras:
@@ -214,8 +215,8 @@ WORLDS = [
         ("Magnetic Field", LEFT, 696, "track_04",
          [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button()),
         ("Big Bang", LEFT, 744, "track_10",
-         [("petridish", 2, 300, 360), ("magnet", 3, 318, 580), ("testtube", 2, 70, 560),
-          star(60, 720)]),
+         [("petridish", 2, 300, 360), ("magnet", 3, 318, 490), ("testtube", 2, 70, 560),
+          star(60, 720)], {"static_at": (150, 450), "top_at": (140, 330)}),
         ("Centrifuge", LEFT, 728, "track_08",
          [("water", 2, 90, 600), ("magnet", 5, 318, 520),
           ("petridish", 1, 316, 370)] + three_stars()),
@@ -240,7 +241,8 @@ WORLDS = [
          [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
         ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
         ("Mural", LEFT, 744, "track_10",
-         [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)]),
+         [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
+         {"static_at": (150, 450), "top_at": (140, 330)}),
         ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
         ("Mosaic", RIGHT, 736, "track_09",
          [("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)]),
