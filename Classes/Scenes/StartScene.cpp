@@ -9,6 +9,7 @@
 #include "GameMode.h"
 #include "Helpers/BackgroundLayer.h"
 #include "Helpers/CountryHelper.h"
+#include "Helpers/ErrorPopupLayer.h"
 #include "Helpers/GameUtils.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "Helpers/UrlSprite.h"
@@ -410,9 +411,23 @@ void StartScene::didClickDecline(Ref* sender) {
     if (loadingPopup) loadingPopup->show(true);
 }
 
+namespace {
+const char* const kScreenFailedText = "Something went wrong, please try again.";
+}  // namespace
+
 void StartScene::leaveFor(Scene* scene, const char* what) {
     if (!scene) {
         log("[StartScene] the %s could not be made; the home screen stays", what);
+        if (!errorPopup) {
+            errorPopup = ErrorPopupLayer::create(kScreenFailedText, "OK", nullptr);
+            if (!errorPopup) return;
+            errorPopup->setButton1Callback([this](Ref*) {
+                SoundManager::getInstance()->playButtonEffect();
+                errorPopup->hide(true);
+            });
+            addChild(errorPopup, INT_MAX);
+        }
+        errorPopup->show(true);
         return;
     }
     Director::getInstance()->replaceScene(TransitionFade::create(kTransitionDuration, scene, kTransitionColor));

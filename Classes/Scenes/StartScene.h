@@ -22,6 +22,7 @@ class HttpResponse;
 }  // namespace network
 }  // namespace engine
 
+class ErrorPopupLayer;
 class LoadingPopupLayer;
 
 /// The home screen: leads to the leaderboard, the shop, the awards, the settings and the
@@ -108,6 +109,8 @@ public:
     engine::Label* getNoGamesLabel() const { return noGamesLabel; }
     engine::Menu* getTabMenu() const { return tabMenu; }
     LoadingPopupLayer* getLoadingPopup() const { return loadingPopup; }
+    /// The popup that tells the player a screen could not be opened (null until needed).
+    ErrorPopupLayer* getErrorPopup() const { return errorPopup; }
 
 protected:
     /// Registers the screen with the ads manager and the back-end client.
@@ -122,7 +125,7 @@ protected:
     /// Rebuilds the row's "btnMenu" for game `game` at `idx` of the selected tab.
     void rebuildButtons(engine::TableViewCell* cell, long idx, const engine::ValueMap& game, const engine::ValueMap& me,
                         const engine::ValueMap& other);
-    /// Leaves for `scene` with the menus' fade (null: logs `what` and stays).
+    /// Leaves for `scene` with the menus' fade (null: logs `what`, stays and tells the player).
     void leaveFor(engine::Scene* scene, const char* what);
 
     engine::Node* contentNode = nullptr;
@@ -135,6 +138,7 @@ protected:
     CustomTableView* tableView = nullptr;
     engine::RenderTexture* renderTexture = nullptr;
     LoadingPopupLayer* loadingPopup = nullptr;
+    ErrorPopupLayer* errorPopup = nullptr;
     bool releaseFramesOnExit = false;
     int selectedTab = kTabInvites;
 };

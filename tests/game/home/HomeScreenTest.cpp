@@ -8,6 +8,7 @@
 #include "GameManager.h"
 #include "GameMode.h"
 #include "HomeTestSupport.h"
+#include "Helpers/ErrorPopupLayer.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "Scenes/AwardScene.h"
 #include "Scenes/GameScene.h"
@@ -340,6 +341,46 @@ TEST_F(HomeTest, StartNewGameOpensTheNewGameScreenThroughTheMenuColour) {
     EXPECT_EQ(fade->getFadeColor(), engine::Color3B(98, 221, 251));
     frames.advance(0.5f);
     EXPECT_NE(dynamic_cast<NewGameScene*>(runningRoot()), nullptr);
+}
+
+// The home screen with a way to ask for a screen that could not be made.
+class UnmadeScreenHome : public StartScene {
+public:
+    static UnmadeScreenHome* create() {
+        auto* home = new UnmadeScreenHome();
+        if (home->init()) {
+            home->autorelease();
+            return home;
+        }
+        delete home;
+        return nullptr;
+    }
+    void openAScreenThatCouldNotBeMade() { leaveFor(nullptr, "test screen"); }
+};
+
+TEST_F(HomeTest, AScreenThatCannotBeMadeTellsThePlayerAndTheHomeScreenStays) {
+    UnmadeScreenHome* home = UnmadeScreenHome::create();
+    ASSERT_NE(home, nullptr);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(home);
+    engine::Director::getInstance()->runWithScene(scene);
+    frames.step();
+    frames.advance(0.4f);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        home->openAScreenThatCouldNotBeMade();
+        frames.advance(0.4f);
+        ErrorPopupLayer* popup = home->getErrorPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->getMessageLabel()->getString(), "Something went wrong, please try again.");
+        ASSERT_NE(popup->getButton1(), nullptr);
+        popup->getButton1()->activate();
+        frames.advance(0.4f);
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(runningRoot(), home);
+    }
 }
 
 }  // namespace
