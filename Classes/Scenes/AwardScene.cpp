@@ -40,15 +40,6 @@ Scene* AwardScene::createScene() {
     return scene;
 }
 
-AwardScene* AwardScene::create() {
-    auto* layer = new AwardScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 AwardScene::AwardScene() { AdsManager::getInstance()->addDelegate(this); }
 

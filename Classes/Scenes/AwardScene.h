@@ -32,7 +32,7 @@ public:
     /// A new scene (autoreleased) holding a fresh awards screen; null when it cannot be made.
     static engine::Scene* createScene();
     /// A new awards layer (autoreleased), or null when `init` fails.
-    static AwardScene* create();
+    CREATE_FUNC(AwardScene)
     /// Unregisters from the ads manager and deletes the achievements.
     ~AwardScene() override;
 

@@ -44,15 +44,6 @@ Scene* NewGameScene::createScene() {
     return scene;
 }
 
-NewGameScene* NewGameScene::create() {
-    auto* layer = new NewGameScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool NewGameScene::init() {
     if (!BaseSceneLayer::init()) return false;

@@ -24,7 +24,7 @@ public:
     /// A new scene (autoreleased) holding a fresh NewGameScene layer; null when it fails.
     static engine::Scene* createScene();
     /// A new screen layer (autoreleased); null when the layer cannot be set up.
-    static NewGameScene* create();
+    CREATE_FUNC(NewGameScene)
     /// Builds the screen and resets the game session; false only when the layer fails.
     bool init() override;
     /// Removes this layer's event listeners, then the base layer's exit step.

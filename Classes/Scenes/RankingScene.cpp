@@ -209,15 +209,6 @@ Scene* RankingScene::createScene() {
     return scene;
 }
 
-RankingScene* RankingScene::create() {
-    auto* layer = new RankingScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 RankingScene::RankingScene() { AdsManager::getInstance()->addDelegate(this); }
 

@@ -35,7 +35,7 @@ public:
     /// A new scene (autoreleased) holding a fresh leaderboard; null when it cannot be made.
     static engine::Scene* createScene();
     /// A new leaderboard layer (autoreleased), or null when `init` fails.
-    static RankingScene* create();
+    CREATE_FUNC(RankingScene)
     ~RankingScene() override;
 
     /// Builds the screen and reads the list; false only when the base layer fails.

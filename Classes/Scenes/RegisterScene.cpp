@@ -139,15 +139,6 @@ Scene* RegisterScene::createScene() {
     return scene;
 }
 
-RegisterScene* RegisterScene::create() {
-    auto* layer = new RegisterScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 RegisterScene::~RegisterScene() {
     ApiManager::getInstance()->removeDelegate(this);

@@ -50,7 +50,7 @@ class RegisterScene : public BaseSceneLayer,
 public:
     /// A new scene (autoreleased) holding a fresh layer as its only child; null when it fails.
     static engine::Scene* createScene();
-    static RegisterScene* create();
+    CREATE_FUNC(RegisterScene)
 
     ~RegisterScene() override;
 

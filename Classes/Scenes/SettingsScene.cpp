@@ -80,15 +80,6 @@ Scene* SettingsScene::createScene() {
     return scene;
 }
 
-SettingsScene* SettingsScene::create() {
-    auto* layer = new SettingsScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 SettingsScene::SettingsScene() { ApiManager::getInstance()->addDelegate(this); }
 

@@ -51,7 +51,7 @@ public:
     static const char* const kBadgeName;
 
     static engine::Scene* createScene();
-    static SettingsScene* create();
+    CREATE_FUNC(SettingsScene)
 
     ~SettingsScene() override;
 

@@ -139,16 +139,6 @@ Scene* StartScene::createScene() {
     return scene;
 }
 
-StartScene* StartScene::create() {
-    StartScene* layer = new StartScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 StartScene::StartScene() {
     AdsManager::getInstance()->addDelegate(this);
     ApiManager::getInstance()->addDelegate(this);

@@ -48,7 +48,7 @@ public:
     /// A new scene (autoreleased) holding a fresh home screen layer; null when it cannot be made.
     static engine::Scene* createScene();
     /// A new home screen layer (autoreleased), or null when `init` fails.
-    static StartScene* create();
+    CREATE_FUNC(StartScene)
 
     ~StartScene() override;
 

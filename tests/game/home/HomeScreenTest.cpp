@@ -346,15 +346,7 @@ TEST_F(HomeTest, StartNewGameOpensTheNewGameScreenThroughTheMenuColour) {
 // The home screen with a way to ask for a screen that could not be made.
 class UnmadeScreenHome : public StartScene {
 public:
-    static UnmadeScreenHome* create() {
-        auto* home = new UnmadeScreenHome();
-        if (home->init()) {
-            home->autorelease();
-            return home;
-        }
-        delete home;
-        return nullptr;
-    }
+    CREATE_FUNC(UnmadeScreenHome)
     void openAScreenThatCouldNotBeMade() { leaveFor(nullptr, "test screen"); }
 };
 
