@@ -14,9 +14,8 @@
 #include "engine/io/FileUtils.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/allocators.h"
-#include "rapidjson/encodedstream.h"
-#include "rapidjson/memorystream.h"
 #include "rapidjson/reader.h"
+#include "rapidjson/stream.h"
 
 namespace {
 
@@ -26,6 +25,8 @@ const size_t kParseStackCapacity = 1024;
 const size_t kParseBufferSize = 2048;
 // A builder's stack of members keeps its room between pages up to this many members.
 const size_t kKeptMembers = 4096;
+// And its copy of the text up to this many bytes.
+const size_t kKeptTextBytes = 1 << 20;
 
 // The length of a text up to its first NUL (as the DOM conversion reads texts). Most texts
 // are a few bytes: eight are checked at a time, without a library call.
@@ -61,6 +62,9 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
     bool stopWhenTooDeep = false;
     bool stoppedTooDeep = false;
 
+    // The copy of the text being read (read in place, see `parseInto`).
+    std::vector<char> text;
+
     ValueBuilder() {
         // Room for a page's rows without growing while the first ones arrive.
         members.reserve(64);
@@ -72,6 +76,7 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         root = engine::Value();
         members.clear();
         if (members.capacity() > kKeptMembers) std::vector<engine::ValueMap::value_type>().swap(members);
+        if (text.capacity() > kKeptTextBytes) std::vector<char>().swap(text);
         frames.clear();
         skipped = 0;
         stopWhenTooDeep = stopDeep;
@@ -123,9 +128,9 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         const auto first = members.begin() + static_cast<std::ptrdiff_t>(frame.first);
         engine::Value container;
         if (frame.isMap) {
-            container = engine::Value(engine::ValueMap());
+            // The map and its members in one allocation.
+            container = engine::Value::mapWithRoom(static_cast<size_t>(members.end() - first));
             engine::ValueMap& map = container.asValueMap();
-            map.reserve(static_cast<size_t>(members.end() - first));
             // A repeated name keeps its last value.
             for (auto member = first; member != members.end(); ++member) {
                 map.insert_or_assign(std::move(member->first), std::move(member->second));
@@ -172,16 +177,21 @@ engine::Value STValueMapFromJSON::parseValueFromJsonValue(const rapidjson::Value
 
 namespace {
 
+// The text is read in place from a copy, so that the reader hands over each string where it
+// lies instead of gathering it byte by byte on its stack first. As the DOM parser does, a
+// leading byte order mark is skipped and the text ends at its end or at a NUL byte.
 template <unsigned flags>
 rapidjson::ParseResult parseInto(const std::string& json, ValueBuilder& builder) {
     alignas(std::max_align_t) char buffer[kParseBufferSize];
     rapidjson::MemoryPoolAllocator<> stackMemory(buffer, sizeof buffer);
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(&stackMemory,
                                                                                                    kParseStackCapacity);
-    // The same input stream as the DOM parser's (a leading byte order mark is skipped).
-    rapidjson::MemoryStream memory(json.data(), json.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> bytes(memory);
-    return reader.Parse<flags>(bytes, builder);
+    const size_t skipped = json.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::vector<char>& text = builder.text;
+    text.assign(json.begin() + static_cast<std::ptrdiff_t>(skipped), json.end());
+    text.push_back('\0');
+    rapidjson::InsituStringStream bytes(text.data());
+    return reader.Parse<flags | rapidjson::kParseInsituFlag>(bytes, builder);
 }
 
 }  // namespace

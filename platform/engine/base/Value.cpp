@@ -87,8 +87,44 @@ Value::Value(const std::string& v) {
 }
 Value::Value(const ValueVector& v) : _type(Type::VECTOR) { _field.vector = new ValueVector(v); }
 Value::Value(ValueVector&& v) : _type(Type::VECTOR) { _field.vector = new ValueVector(std::move(v)); }
-Value::Value(const ValueMap& v) : _type(Type::MAP) { _field.map = new ValueMap(v); }
-Value::Value(ValueMap&& v) : _type(Type::MAP) { _field.map = new ValueMap(std::move(v)); }
+Value::Value(const ValueMap& v) {
+    ValueMap* map = newMap(v.size());
+    try {
+        *map = v;
+    } catch (...) {
+        deleteMap(map);
+        throw;
+    }
+    _field.map = map;
+    _type = Type::MAP;
+}
+Value::Value(ValueMap&& v) {
+    // A map with a block of its own hands it over; one whose members sit in a room moves them.
+    _field.map = newMap(v._inRoom ? v.size() : 0);
+    _field.map->takeMembers(v);
+    _type = Type::MAP;
+}
+
+Value Value::mapWithRoom(std::size_t count) {
+    Value made;
+    made._field.map = newMap(count);
+    made._type = Type::MAP;
+    return made;
+}
+
+// The map and the room for its first members in one allocation: a map of known size, as a
+// parsed object or a copy, costs one allocation and its members sit right after it.
+ValueMap* Value::newMap(std::size_t room) {
+    static_assert(sizeof(ValueMap) % alignof(ValueMap::value_type) == 0, "members follow the map");
+    void* block = ::operator new(sizeof(ValueMap) + room * sizeof(ValueMap::value_type));
+    auto* members = reinterpret_cast<ValueMap::value_type*>(static_cast<char*>(block) + sizeof(ValueMap));
+    return new (block) ValueMap(room ? members : nullptr, room);
+}
+
+void Value::deleteMap(ValueMap* map) noexcept {
+    map->~ValueMap();
+    ::operator delete(map);
+}
 Value::Value(const Value& other) { copyFrom(other); }
 
 Value& Value::operator=(const Value& other) {
@@ -106,7 +142,7 @@ void Value::releaseContainer() {
     if (_type == Type::VECTOR) {
         delete _field.vector;
     } else {
-        delete _field.map;
+        deleteMap(_field.map);
     }
 }
 
@@ -116,7 +152,12 @@ void Value::copyFrom(const Value& other) {
     switch (other._type) {
         case Type::STRING: new (&_field.text) std::string(other._field.text); break;
         case Type::VECTOR: _field.vector = new ValueVector(*other._field.vector); break;
-        case Type::MAP: _field.map = new ValueMap(*other._field.map); break;
+        case Type::MAP: {
+            Value copy(*other._field.map);
+            _field.map = copy._field.map;
+            copy._type = Type::NONE;
+            break;
+        }
         default: _field.doubleVal = other._field.doubleVal; break;  // the widest scalar
     }
     _type = other._type;

@@ -80,7 +80,15 @@ public:
     /// A readable dump, for logs and test messages.
     std::string getDescription() const;
 
+    /// An empty map with room for `count` members in the same allocation as the map itself, so
+    /// that a map of known size costs one allocation (it moves its members out to a block of
+    /// their own only if it grows past that room).
+    static Value mapWithRoom(std::size_t count);
+
 private:
+    static ValueMap* newMap(std::size_t room);
+    static void deleteMap(ValueMap* map) noexcept;
+
     void reset();
     void releaseContainer();
     void copyFrom(const Value& other);
@@ -114,7 +122,9 @@ private:
 /// the map is valid until the next insertion, or until the erasure of that member or of the
 /// member that iterates last (erasing moves the last member into the freed place, so
 /// `it = map.erase(it)` visits every remaining member once). A map held in a Value stays where
-/// it is when the Value moves.
+/// it is when the Value moves. Moving or swapping a map whose members sit in the room of its
+/// Value's allocation (`Value::mapWithRoom`, a copied map) moves the members one by one into a
+/// block of their own, so iterators into such a map do not follow it.
 class ValueMap {
 public:
     using key_type = std::string;
@@ -124,34 +134,37 @@ public:
     using difference_type = std::ptrdiff_t;
     using reference = value_type&;
     using const_reference = const value_type&;
-    using iterator = std::vector<value_type>::iterator;
-    using const_iterator = std::vector<value_type>::const_iterator;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
 
     /// Maps up to this size are searched member by member; larger ones through the index.
     static constexpr size_type kIndexedFrom = 16;
 
-    ValueMap() = default;
+    ValueMap() noexcept = default;
     ValueMap(std::initializer_list<value_type> members);
     template <class InputIt>
     ValueMap(InputIt first, InputIt last) {
         insert(first, last);
     }
-    ValueMap(const ValueMap& other) = default;
-    ValueMap(ValueMap&& other) noexcept = default;
-    ValueMap& operator=(const ValueMap& other) = default;
-    ValueMap& operator=(ValueMap&& other) noexcept = default;
+    ValueMap(const ValueMap& other) { *this = other; }
+    ValueMap(ValueMap&& other) noexcept { takeMembers(other); }
+    ValueMap& operator=(const ValueMap& other);
+    ValueMap& operator=(ValueMap&& other) noexcept;
     ValueMap& operator=(std::initializer_list<value_type> members);
-    ~ValueMap() = default;
+    ~ValueMap() {
+        destroyMembers();
+        releaseStorage();
+    }
 
-    iterator begin() noexcept { return _members.begin(); }
-    iterator end() noexcept { return _members.end(); }
-    const_iterator begin() const noexcept { return _members.begin(); }
-    const_iterator end() const noexcept { return _members.end(); }
-    const_iterator cbegin() const noexcept { return _members.begin(); }
-    const_iterator cend() const noexcept { return _members.end(); }
+    iterator begin() noexcept { return _data; }
+    iterator end() noexcept { return _data + _size; }
+    const_iterator begin() const noexcept { return _data; }
+    const_iterator end() const noexcept { return _data + _size; }
+    const_iterator cbegin() const noexcept { return _data; }
+    const_iterator cend() const noexcept { return _data + _size; }
 
-    bool empty() const noexcept { return _members.empty(); }
-    size_type size() const noexcept { return _members.size(); }
+    bool empty() const noexcept { return _size == 0; }
+    size_type size() const noexcept { return _size; }
     void clear() noexcept;
     /// Room for `count` members without moving them again (and an index sized for them).
     void reserve(size_type count);
@@ -190,7 +203,7 @@ public:
     std::pair<iterator, bool> insert_or_assign(K&& key, M&& value) {
         size_type at = locate(key);
         if (at != kMissing) {
-            _members[at].second = std::forward<M>(value);
+            _data[at].second = std::forward<M>(value);
             return {begin() + static_cast<difference_type>(at), false};
         }
         return {append(std::forward<K>(key), std::forward<M>(value)), true};
@@ -206,19 +219,47 @@ public:
     bool operator!=(const ValueMap& other) const { return !(*this == other); }
 
 private:
+    friend class Value;
     static constexpr size_type kMissing = static_cast<size_type>(-1);
 
+    // A map whose first `capacity` members go into `room`, which belongs to the allocation
+    // holding the map (made by Value) and is not freed by it.
+    ValueMap(value_type* room, size_type capacity) noexcept
+        : _data(room), _capacity(static_cast<std::uint32_t>(capacity)), _inRoom(true) {}
+
     size_type locate(std::string_view key) const;
-    // Adds a member known to be missing, its key and value made in place.
+    // Adds a member known to be missing, its key and value made in place. When the members
+    // must move, the new one is made first, so arguments that refer to a member stay valid.
     template <class K, class... Args>
     iterator append(K&& key, Args&&... args) {
-        if (!_slots.empty() && 2 * (_members.size() + 1) > _slots.size()) rebuildIndex(_members.size() + 1);
-        _members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
-                              std::forward_as_tuple(std::forward<Args>(args)...));
-        _lengths |= lengthBit(_members.back().first.size());
-        if (!_slots.empty() || _members.size() > kIndexedFrom) indexLast();
-        return std::prev(_members.end());
+        if (!_slots.empty() && 2 * (_size + 1) > _slots.size()) rebuildIndex(_size + 1);
+        if (_size == _capacity) {
+            const size_type capacity = _capacity < 4 ? 4 : 2 * static_cast<size_type>(_capacity);
+            value_type* fresh = allocateMembers(capacity);
+            try {
+                new (fresh + _size) value_type(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
+                                               std::forward_as_tuple(std::forward<Args>(args)...));
+            } catch (...) {
+                ::operator delete(fresh);
+                throw;
+            }
+            moveMembersTo(fresh, capacity);
+        } else {
+            new (_data + _size) value_type(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
+                                           std::forward_as_tuple(std::forward<Args>(args)...));
+        }
+        ++_size;
+        _lengths |= lengthBit(_data[_size - 1].first.size());
+        if (!_slots.empty() || _size > kIndexedFrom) indexLast();
+        return _data + (_size - 1);
     }
+    static value_type* allocateMembers(size_type capacity);
+    // Moves the members into `fresh` (room for `capacity`) and lets the old block go.
+    void moveMembersTo(value_type* fresh, size_type capacity) noexcept;
+    // Takes the members, index and lengths of `other`, leaving it empty; this map is empty.
+    void takeMembers(ValueMap& other) noexcept;
+    void destroyMembers() noexcept;
+    void releaseStorage() noexcept;
     // Enters the last member into the index, or builds the index once the map has grown past
     // `kIndexedFrom` (should that fail, the map stays correct, searched member by member).
     void indexLast();
@@ -227,7 +268,12 @@ private:
     size_type slotOf(std::uint64_t hash, size_type position) const;
     void indexRemove(size_type slot);
 
-    std::vector<value_type> _members;
+    // The members, `_size` of them in a block of `_capacity`; the block is the map's own unless
+    // `_inRoom`.
+    value_type* _data = nullptr;
+    std::uint32_t _size = 0;
+    std::uint32_t _capacity = 0;
+    bool _inRoom = false;
     // Open addressing with linear probing, empty or a power of two long, at most half full.
     // A slot holds the key's hash in its upper 32 bits and the member's position plus one in
     // its lower 32 bits (0: free).

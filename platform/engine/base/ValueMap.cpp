@@ -31,6 +31,90 @@ std::size_t slotsFor(std::size_t count) {
 
 ValueMap::ValueMap(std::initializer_list<value_type> members) { insert(members); }
 
+ValueMap& ValueMap::operator=(const ValueMap& other) {
+    if (this == &other) return *this;
+    // Copied into a map of its own first: `other` may be a member of this map.
+    if (_size != 0) {
+        ValueMap copy(other);
+        clear();
+        takeMembers(copy);
+        return *this;
+    }
+    clear();
+    if (_capacity < other._size) moveMembersTo(allocateMembers(other._size), other._size);
+    // The lengths first: should a copy throw, the members made so far are still found.
+    _lengths = other._lengths;
+    for (size_type i = 0; i < other._size; ++i) {
+        new (_data + i) value_type(other._data[i]);
+        ++_size;
+    }
+    _slots = other._slots;
+    return *this;
+}
+
+ValueMap& ValueMap::operator=(ValueMap&& other) noexcept {
+    if (this == &other) return *this;
+    // Taken out first: `other` may be a member of this map.
+    ValueMap taken(std::move(other));
+    clear();
+    takeMembers(taken);
+    return *this;
+}
+
+ValueMap::value_type* ValueMap::allocateMembers(size_type capacity) {
+    return static_cast<value_type*>(::operator new(capacity * sizeof(value_type)));
+}
+
+void ValueMap::moveMembersTo(value_type* fresh, size_type capacity) noexcept {
+    for (size_type i = 0; i < _size; ++i) {
+        new (fresh + i) value_type(std::move(_data[i]));
+        _data[i].~value_type();
+    }
+    releaseStorage();
+    _data = fresh;
+    _capacity = static_cast<std::uint32_t>(capacity);
+    _inRoom = false;
+}
+
+void ValueMap::takeMembers(ValueMap& other) noexcept {
+    if (!other._inRoom && other._data != nullptr) {
+        // The other map's block is its own: it changes hands.
+        releaseStorage();
+        _data = other._data;
+        _capacity = other._capacity;
+        _inRoom = false;
+        _size = other._size;
+        other._data = nullptr;
+        other._capacity = 0;
+        other._size = 0;
+    } else {
+        // Its members sit in the room of its Value's allocation: they move one by one.
+        if (_capacity < other._size) moveMembersTo(allocateMembers(other._size), other._size);
+        for (size_type i = 0; i < other._size; ++i) {
+            new (_data + i) value_type(std::move(other._data[i]));
+            other._data[i].~value_type();
+        }
+        _size = other._size;
+        other._size = 0;
+    }
+    _slots = std::move(other._slots);
+    other._slots.clear();
+    _lengths = other._lengths;
+    other._lengths = 0;
+}
+
+void ValueMap::destroyMembers() noexcept {
+    for (size_type i = 0; i < _size; ++i) _data[i].~value_type();
+    _size = 0;
+}
+
+void ValueMap::releaseStorage() noexcept {
+    if (!_inRoom) ::operator delete(_data);
+    _data = nullptr;
+    _capacity = 0;
+    _inRoom = false;
+}
+
 ValueMap& ValueMap::operator=(std::initializer_list<value_type> members) {
     clear();
     insert(members);
@@ -38,13 +122,13 @@ ValueMap& ValueMap::operator=(std::initializer_list<value_type> members) {
 }
 
 void ValueMap::clear() noexcept {
-    _members.clear();
+    destroyMembers();
     _slots.clear();
     _lengths = 0;
 }
 
 void ValueMap::reserve(size_type count) {
-    _members.reserve(count);
+    if (count > _capacity) moveMembersTo(allocateMembers(count), count);
     if (count > kIndexedFrom && _slots.size() < 2 * count) rebuildIndex(count);
 }
 
@@ -52,8 +136,8 @@ ValueMap::size_type ValueMap::locate(std::string_view key) const {
     if (_slots.empty()) {
         if ((_lengths & lengthBit(key.size())) == 0) return kMissing;
         // A small map: the length check rules out most members before any byte is compared.
-        for (size_type i = 0, n = _members.size(); i < n; ++i) {
-            const std::string& candidate = _members[i].first;
+        for (size_type i = 0, n = _size; i < n; ++i) {
+            const std::string& candidate = _data[i].first;
             if (candidate.size() == key.size() && std::char_traits<char>::compare(candidate.data(), key.data(), key.size()) == 0) {
                 return i;
             }
@@ -65,7 +149,7 @@ ValueMap::size_type ValueMap::locate(std::string_view key) const {
     for (size_type slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint64_t held = _slots[slot];
         if (held == 0) return kMissing;
-        if (slotHash(held) == hash && _members[slotPosition(held)].first == key) return slotPosition(held);
+        if (slotHash(held) == hash && _data[slotPosition(held)].first == key) return slotPosition(held);
     }
 }
 
@@ -82,23 +166,23 @@ ValueMap::const_iterator ValueMap::find(std::string_view key) const {
 Value& ValueMap::at(std::string_view key) {
     const size_type at = locate(key);
     if (at == kMissing) throw std::out_of_range("ValueMap::at: no member \"" + std::string(key) + "\"");
-    return _members[at].second;
+    return _data[at].second;
 }
 
 const Value& ValueMap::at(std::string_view key) const { return const_cast<ValueMap*>(this)->at(key); }
 
 void ValueMap::indexLast() {
     if (_slots.empty()) {
-        rebuildIndex(_members.size());
+        rebuildIndex(_size);
     } else {
-        indexAdd(hashOf(_members.back().first), _members.size() - 1);
+        indexAdd(hashOf(_data[_size - 1].first), _size - 1);
     }
 }
 
 void ValueMap::rebuildIndex(size_type capacity) {
-    std::vector<std::uint64_t> slots(slotsFor(std::max(capacity, _members.size())), 0);
+    std::vector<std::uint64_t> slots(slotsFor(std::max(capacity, size())), 0);
     _slots.swap(slots);
-    for (size_type i = 0; i < _members.size(); ++i) indexAdd(hashOf(_members[i].first), i);
+    for (size_type i = 0; i < _size; ++i) indexAdd(hashOf(_data[i].first), i);
 }
 
 void ValueMap::indexAdd(std::uint64_t hash, size_type position) {
@@ -134,35 +218,46 @@ void ValueMap::indexRemove(size_type slot) {
 }
 
 ValueMap::iterator ValueMap::erase(const_iterator position) {
-    const size_type at = static_cast<size_type>(position - _members.cbegin());
-    const size_type last = _members.size() - 1;
+    const size_type at = static_cast<size_type>(position - cbegin());
+    const size_type last = _size - 1;
     if (!_slots.empty()) {
-        indexRemove(slotOf(hashOf(_members[at].first), at));
-        if (at != last) _slots[slotOf(hashOf(_members[last].first), last)] = slotFor(hashOf(_members[last].first), at);
+        indexRemove(slotOf(hashOf(_data[at].first), at));
+        if (at != last) _slots[slotOf(hashOf(_data[last].first), last)] = slotFor(hashOf(_data[last].first), at);
     }
-    if (at != last) _members[at] = std::move(_members[last]);
-    _members.pop_back();
-    return _members.begin() + static_cast<difference_type>(at);
+    if (at != last) _data[at] = std::move(_data[last]);
+    _data[last].~value_type();
+    --_size;
+    return begin() + static_cast<difference_type>(at);
 }
 
 ValueMap::size_type ValueMap::erase(std::string_view key) {
     const size_type at = locate(key);
     if (at == kMissing) return 0;
-    erase(_members.cbegin() + static_cast<difference_type>(at));
+    erase(cbegin() + static_cast<difference_type>(at));
     return 1;
 }
 
 void ValueMap::swap(ValueMap& other) noexcept {
-    _members.swap(other._members);
+    if (this == &other) return;
+    if (_inRoom || other._inRoom) {
+        // A room stays with its allocation: the members move through a third map instead.
+        ValueMap held(std::move(*this));
+        takeMembers(other);
+        other.takeMembers(held);
+        return;
+    }
+    std::swap(_data, other._data);
+    std::swap(_size, other._size);
+    std::swap(_capacity, other._capacity);
     _slots.swap(other._slots);
     std::swap(_lengths, other._lengths);
 }
 
 bool ValueMap::operator==(const ValueMap& other) const {
     if (size() != other.size()) return false;
-    for (const value_type& member : _members) {
+    for (const value_type& member : *this) {
         const size_type at = other.locate(member.first);
-        if (at == kMissing || !(other._members[at].second == member.second)) return false;
+        if (at == kMissing || !(other._data[at].second == member.second)) return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -233,4 +234,78 @@ TEST(ValueMap, ReserveAndRangeConstructionKeepTheFirstOfRepeatedKeys) {
     ValueMap ranged(source.begin(), source.end());
     EXPECT_EQ(ranged.size(), 2u);
     EXPECT_EQ(ranged.at("y").asString(), "two");
+}
+
+// A map made with room in its Value's allocation (as parsed objects and copied maps are): its
+// members move out of that room whenever the map or its members leave the Value, so nothing
+// points into an allocation that is gone (the sanitizer build catches any that do).
+TEST(ValueMap, MembersInAValuesRoomOutliveTheValueWhereverTheyGo) {
+    const size_t room = 6;
+    auto filled = [&](size_t members) {
+        Value value = Value::mapWithRoom(room);
+        for (size_t i = 0; i < members; ++i) value.asValueMap()[keyFor(i)] = Value(keyFor(i) + " long enough for the heap");
+        return value;
+    };
+    auto expectFilled = [](const ValueMap& map, size_t members) {
+        ASSERT_EQ(map.size(), members);
+        for (size_t i = 0; i < members; ++i) EXPECT_EQ(map.at(keyFor(i)).asString(), keyFor(i) + " long enough for the heap");
+    };
+    for (size_t members : {size_t{0}, room - 1, room, room + 1, ValueMap::kIndexedFrom + 3}) {
+        SCOPED_TRACE(members);
+        {
+            // Members that fit stay in place while the room fills.
+            Value value = Value::mapWithRoom(room);
+            ValueMap& map = value.asValueMap();
+            map["first"] = Value(1);
+            const ValueMap::value_type* first = &*map.begin();
+            for (size_t i = 1; i < std::min(members, room); ++i) map[keyFor(i)] = Value(2);
+            EXPECT_EQ(&*map.begin(), first);
+        }
+        {
+            ValueMap moved;
+            {
+                Value value = filled(members);
+                moved = std::move(value.asValueMap());
+                EXPECT_TRUE(value.asValueMap().empty());
+            }
+            expectFilled(moved, members);
+        }
+        {
+            ValueMap constructed = [&] {
+                Value value = filled(members);
+                return ValueMap(std::move(value.asValueMap()));
+            }();
+            expectFilled(constructed, members);
+        }
+        {
+            ValueMap other{{"other", Value(1)}};
+            {
+                Value value = filled(members);
+                swap(other, value.asValueMap());
+                EXPECT_EQ(value.asValueMap().at("other").asInt(), 1);
+            }
+            expectFilled(other, members);
+        }
+        {
+            // A copy goes into a room of its own; a copy assigned over a room map fills it.
+            Value original = filled(members);
+            Value copy(original);
+            original.asValueMap().clear();
+            expectFilled(copy.asValueMap(), members);
+            Value target = filled(2);
+            target.asValueMap() = copy.asValueMap();
+            copy = Value();
+            expectFilled(target.asValueMap(), members);
+            EXPECT_EQ(Value(target.asValueMap()), target);
+        }
+        {
+            // A member map taken over by the map that holds it.
+            Value outer = Value::mapWithRoom(2);
+            outer.asValueMap()["inner"] = filled(members);
+            outer.asValueMap()["spare"] = Value(3);
+            ValueMap& map = outer.asValueMap();
+            map = std::move(map.at("inner").asValueMap());
+            expectFilled(map, members);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ClientTestSupport.h"
+#include "rapidjson/document.h"
 #include "STValueMapFromJSON.h"
 #include "engine/io/FileUtils.h"
 
@@ -120,6 +121,38 @@ TEST(JsonConversionTest, BadTextsGiveAnEmptyMapAndOneParseErrorLine) {
         EXPECT_TRUE(map.empty());
         EXPECT_EQ(lines, 1);
     }
+}
+
+TEST(JsonConversionTest, TextsReadAsADocumentParseReadsThemAndTheTextIsLeftAsItWas) {
+    // The text is read in place from a copy: escapes that shrink, a byte order mark, a NUL byte
+    // that ends the text, bytes past the root. Each must give what converting rapidjson's own
+    // document of the same bytes gives, and the caller's text must stay untouched.
+    const std::string texts[] = {
+        R"({"line": "a\nb\tc", "accent": "caf\u00e9", "smile": "\ud83d\ude00!", "slash": "\/\\"})",
+        "\xEF\xBB\xBF{\"bom\": 1}",
+        std::string("{\"cut\": 2}\0 trailing", 20),
+        std::string("{\"raw\": \"a\0b\"}", 15),
+        R"({"root": 1} {"second": 2})",
+        R"({"esc\u0000aped key": "v", "k": "\u0041\u0042"})",
+        R"({"bad escape": "\q"})",
+        R"({"half surrogate": "\ud83d"})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::string before = text;
+        rapidjson::Document document;
+        document.Parse(text.data(), text.size());
+        const ValueMap expected =
+            document.HasParseError() ? ValueMap() : STValueMapFromJSON::parseValueFromJsonValue(document).asValueMap();
+        EXPECT_EQ(STValueMapFromJSON::getValueMapFromJsonString(text), expected);
+        EXPECT_EQ(text, before);
+    }
+    // Spot checks that the oracle itself read the texts.
+    ValueMap escaped = STValueMapFromJSON::getValueMapFromJsonString(texts[0]);
+    EXPECT_EQ(escaped["accent"], Value("caf\xC3\xA9"));
+    EXPECT_EQ(escaped["smile"], Value("\xF0\x9F\x98\x80!"));
+    EXPECT_EQ(STValueMapFromJSON::getValueMapFromJsonString(texts[1])["bom"], Value(1));
+    EXPECT_EQ(STValueMapFromJSON::getValueMapFromJsonString(texts[2])["cut"], Value(2));
 }
 
 TEST(JsonConversionTest, ATextBrokenHalfWayLeavesNothingForTheNextOne) {
