@@ -156,7 +156,9 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
     bool Int64(int64_t i) { return add(static_cast<double>(i)); }
     bool Uint64(uint64_t u) { return add(static_cast<double>(u)); }
     bool Double(double d) { return add(d); }
-    bool String(const char* text, rapidjson::SizeType length, bool) { return add(std::string(text, lengthUpToNul(text, length))); }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        return skipped > 0 || add(engine::Value(text, lengthUpToNul(text, length)));
+    }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         if (skipped == 0) {
             members.emplace_back(std::piecewise_construct, std::forward_as_tuple(text, lengthUpToNul(text, length)), std::tuple<>());

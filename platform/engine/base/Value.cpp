@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sstream>
 
@@ -36,8 +37,7 @@ std::string formatFloat(float v) {
     return buf;
 }
 
-double parseReal(const std::string& s) {
-    const char* begin = s.c_str();
+double parseReal(const char* begin) {
     char* end = nullptr;
     double v = std::strtod(begin, &end);
     if (end == begin) return 0.0;
@@ -80,9 +80,24 @@ Value::Value(long long v) {
         _field.doubleVal = static_cast<double>(v);
     }
 }
-Value::Value(const char* v) : Value(std::string(v ? v : "")) {}
-Value::Value(const std::string& v) {
-    new (&_field.text) std::string(v);
+Value::Value(const char* v) { setText(v ? v : "", v ? std::strlen(v) : 0); }
+Value::Value(const std::string& v) { setText(v.data(), v.size()); }
+Value::Value(std::string&& v) { setText(v.data(), v.size()); }
+Value::Value(const char* text, std::size_t length) { setText(text, length); }
+
+void Value::setText(const char* text, std::size_t length) {
+    if (length <= kShortText) {
+        std::memcpy(_field.shortText, text, length);
+        _field.shortText[length] = '\0';
+        _shortLength = static_cast<std::uint8_t>(length);
+    } else {
+        char* data = new char[length + 1];
+        std::memcpy(data, text, length);
+        data[length] = '\0';
+        _field.longText.data = data;
+        _field.longText.size = length;
+        _shortLength = kLongText;
+    }
     _type = Type::STRING;
 }
 Value::Value(const ValueVector& v) : _type(Type::VECTOR) { _field.vector = new ValueVector(v); }
@@ -150,7 +165,11 @@ void Value::releaseContainer() {
 // so a copy that throws leaves an empty value behind.
 void Value::copyFrom(const Value& other) {
     switch (other._type) {
-        case Type::STRING: new (&_field.text) std::string(other._field.text); break;
+        case Type::STRING: {
+            const std::string_view text = other.text();
+            setText(text.data(), text.size());
+            break;
+        }
         case Type::VECTOR: _field.vector = new ValueVector(*other._field.vector); break;
         case Type::MAP: {
             Value copy(*other._field.map);
@@ -171,7 +190,7 @@ bool Value::operator==(const Value& other) const {
         case Type::FLOAT: return _field.floatVal == other._field.floatVal;
         case Type::DOUBLE: return _field.doubleVal == other._field.doubleVal;
         case Type::BOOLEAN: return _field.boolVal == other._field.boolVal;
-        case Type::STRING: return _field.text == other._field.text;
+        case Type::STRING: return text() == other.text();
         case Type::VECTOR: return *_field.vector == *other._field.vector;
         case Type::MAP: return *_field.map == *other._field.map;
     }
@@ -184,7 +203,7 @@ int Value::asInt() const {
         case Type::FLOAT: return truncateToInt(_field.floatVal);
         case Type::DOUBLE: return truncateToInt(_field.doubleVal);
         case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-        case Type::STRING: return truncateToInt(parseReal(_field.text));
+        case Type::STRING: return truncateToInt(parseReal(textData()));
         default: return 0;
     }
 }
@@ -197,7 +216,7 @@ double Value::asDouble() const {
         case Type::FLOAT: return _field.floatVal;
         case Type::DOUBLE: return _field.doubleVal;
         case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
-        case Type::STRING: return parseReal(_field.text);
+        case Type::STRING: return parseReal(textData());
         default: return 0.0;
     }
 }
@@ -208,7 +227,10 @@ bool Value::asBool() const {
         case Type::FLOAT: return _field.floatVal != 0.f;
         case Type::DOUBLE: return _field.doubleVal != 0.0;
         case Type::BOOLEAN: return _field.boolVal;
-        case Type::STRING: return !(_field.text.empty() || _field.text == "0" || _field.text == "false");
+        case Type::STRING: {
+            const std::string_view t = text();
+            return !(t.empty() || t == "0" || t == "false");
+        }
         default: return false;
     }
 }
@@ -219,7 +241,7 @@ std::string Value::asString() const {
         case Type::FLOAT: return formatFloat(_field.floatVal);
         case Type::DOUBLE: return formatReal(_field.doubleVal);
         case Type::BOOLEAN: return _field.boolVal ? "true" : "false";
-        case Type::STRING: return _field.text;
+        case Type::STRING: return std::string(text());
         default: return std::string();
     }
 }
@@ -233,7 +255,7 @@ std::string Value::getDescription() const {
     std::ostringstream out;
     switch (_type) {
         case Type::NONE: out << "null"; break;
-        case Type::STRING: out << '"' << _field.text << '"'; break;
+        case Type::STRING: out << '"' << text() << '"'; break;
         case Type::VECTOR: {
             out << '[';
             bool first = true;

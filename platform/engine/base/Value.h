@@ -26,7 +26,7 @@ using ValueMapIntKey = std::unordered_map<int, Value>;
 /// beyond 32 bits is kept as a DOUBLE, never wrapped.
 class Value {
 public:
-    enum class Type { NONE, INTEGER, FLOAT, DOUBLE, BOOLEAN, STRING, VECTOR, MAP };
+    enum class Type : std::uint8_t { NONE, INTEGER, FLOAT, DOUBLE, BOOLEAN, STRING, VECTOR, MAP };
 
     static const Value Null;
 
@@ -40,7 +40,9 @@ public:
     Value(bool v) noexcept : _type(Type::BOOLEAN) { _field.boolVal = v; }
     Value(const char* v);
     Value(const std::string& v);
-    Value(std::string&& v) noexcept;
+    Value(std::string&& v);
+    /// A text of `length` bytes (NUL bytes included).
+    Value(const char* text, std::size_t length);
     Value(const ValueVector& v);
     Value(ValueVector&& v);
     Value(const ValueMap& v);
@@ -93,23 +95,41 @@ private:
     void releaseContainer();
     void copyFrom(const Value& other);
     void moveFrom(Value&& other);
+    // Makes this empty value the text of `length` bytes at `text`.
+    void setText(const char* text, std::size_t length);
+    std::string_view text() const noexcept {
+        return _shortLength == kLongText ? std::string_view(_field.longText.data, _field.longText.size)
+                                         : std::string_view(_field.shortText, _shortLength);
+    }
+    // The text, followed by a NUL.
+    const char* textData() const noexcept { return _shortLength == kLongText ? _field.longText.data : _field.shortText; }
 
-    // One slot for whichever kind is held (a value is 40 bytes, not one field per kind):
-    // the text lives in the slot, a vector or map behind a pointer, so a reference to
-    // either stays valid while the value holding it moves.
+    // A text this long or shorter sits in the slot itself; a longer one in a block of its own.
+    static constexpr std::size_t kShortText = 15;
+    static constexpr std::uint8_t kLongText = 0xff;
+
+    // One slot for whichever kind is held (a value is 24 bytes, not one field per kind): a
+    // short text lives in the slot, a longer one and a vector or map behind a pointer, so a
+    // reference to a vector or map stays valid while the value holding it moves, and moving a
+    // value copies its bytes.
     union Storage {
         int intVal;
         float floatVal;
         double doubleVal;
         bool boolVal;
-        std::string text;
+        struct {
+            char* data;
+            std::size_t size;
+        } longText;
+        char shortText[kShortText + 1];
         ValueVector* vector;
         ValueMap* map;
         Storage() noexcept : doubleVal(0) {}
-        ~Storage() {}
     };
 
     Type _type = Type::NONE;
+    // The length of a text in the slot, or kLongText for a text in a block of its own.
+    std::uint8_t _shortLength = 0;
     Storage _field;
 };
 
@@ -288,10 +308,6 @@ inline void swap(ValueMap& a, ValueMap& b) noexcept { a.swap(b); }
 
 // Moving, assigning by move and destroying are on every path that builds or drops values:
 // they are inline.
-inline Value::Value(std::string&& v) noexcept {
-    new (&_field.text) std::string(std::move(v));
-    _type = Type::STRING;
-}
 inline Value::Value(Value&& other) noexcept { moveFrom(std::move(other)); }
 inline Value::~Value() { reset(); }
 
@@ -311,27 +327,23 @@ inline Value& Value::operator=(Value&& other) noexcept {
 
 inline void Value::reset() {
     if (_type == Type::STRING) {
-        _field.text.~basic_string();
+        if (_shortLength == kLongText) delete[] _field.longText.data;
     } else if (_type == Type::VECTOR || _type == Type::MAP) {
         releaseContainer();
     }
     _type = Type::NONE;
+    _shortLength = 0;
     _field.doubleVal = 0;
 }
 
-// Takes an empty value (type NONE, nothing held), as `copyFrom` does.
+// Takes an empty value (type NONE, nothing held), as `copyFrom` does. Whatever is held lies in
+// the slot or behind a pointer in it: the bytes move, and `other` is left empty.
 inline void Value::moveFrom(Value&& other) {
-    switch (other._type) {
-        case Type::STRING:
-            new (&_field.text) std::string(std::move(other._field.text));
-            other._field.text.~basic_string();
-            break;
-        case Type::VECTOR: _field.vector = other._field.vector; break;
-        case Type::MAP: _field.map = other._field.map; break;
-        default: _field.doubleVal = other._field.doubleVal; break;
-    }
+    _field = other._field;
     _type = other._type;
+    _shortLength = other._shortLength;
     other._type = Type::NONE;
+    other._shortLength = 0;
     other._field.doubleVal = 0;
 }
 

@@ -145,6 +145,46 @@ TEST(Value, ReassigningAcrossKindsAndMovingKeepsOnlyTheNewContent) {
     EXPECT_EQ(list[100].asString(), longText);
 }
 
+TEST(Value, TextsOfEveryLengthSurviveCopiesMovesAndConversions) {
+    // Short texts sit inside the value, longer ones in a block of their own: both sides of the
+    // boundary, with NUL bytes inside, through every way a text is made, copied and read.
+    for (size_t length : {size_t{0}, size_t{1}, size_t{14}, size_t{15}, size_t{16}, size_t{17}, size_t{200}}) {
+        SCOPED_TRACE(length);
+        std::string text(length, 'a');
+        for (size_t i = 0; i < length; i += 5) text[i] = static_cast<char>('0' + i % 10);
+        if (length > 3) text[length / 2] = '\0';
+        const Value made[] = {Value(text), Value(std::string(text)), Value(text.data(), text.size())};
+        for (const Value& value : made) {
+            EXPECT_EQ(value.getType(), Value::Type::STRING);
+            EXPECT_EQ(value.asString(), text);
+            EXPECT_EQ(value, Value(text));
+        }
+        Value copy(made[0]);
+        Value assigned(7);
+        assigned = made[1];
+        Value moved(std::move(copy));
+        EXPECT_TRUE(copy.isNull());  // NOLINT(bugprone-use-after-move): a moved-from value is empty
+        EXPECT_EQ(moved.asString(), text);
+        EXPECT_EQ(assigned.asString(), text);
+        assigned = Value(1.5);
+        EXPECT_EQ(assigned.asString(), "1.5");
+        // A text one byte shorter or different is another text.
+        if (length > 0) {
+            EXPECT_NE(moved, Value(text.substr(0, length - 1)));
+            std::string other = text;
+            other[length - 1] = 'z';
+            EXPECT_NE(moved, Value(other));
+        }
+    }
+    // Numbers and flags read from texts of either kind, up to a NUL.
+    EXPECT_EQ(Value("   1234567890123456789").asDouble(), 1234567890123456789.0);
+    EXPECT_EQ(Value(std::string("12\0" "34", 5)).asInt(), 12);
+    EXPECT_EQ(Value(std::string(40, '9')).asInt(), 2147483647);
+    EXPECT_FALSE(Value(std::string("false")).asBool());
+    EXPECT_TRUE(Value(std::string("false", 4)).asBool());
+    EXPECT_EQ(Value(nullptr).asString(), "");
+}
+
 TEST(Geometry, TransformsAndRects) {
     AffineTransform t = AffineTransform::translation(10, 5).concat(AffineTransform::scale(2, 3));
     Vec2 p = t.apply(Vec2(1, 1));
