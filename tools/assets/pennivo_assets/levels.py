@@ -227,7 +227,7 @@ WORLDS = [
         ("Catalyst", RIGHT, 736, "track_09",
          [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
         ("Lab Safety", RIGHT, 720, "track_07",
-         [("magnet", 3, 318, 460), ("clay", 1, 316, 380), ("route", 640)],
+         [("magnet", 3, 318, 520), ("clay", 1, 316, 380), ("route", 640)],
          {"static_at": (150, 450), "top_at": (140, 330)}),
     ])),
     ("Art", "Paint, clay and colour", "class_art", [
