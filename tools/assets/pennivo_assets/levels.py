@@ -248,9 +248,10 @@ WORLDS = [
          {"static_at": (150, 450), "top_at": (140, 330)}),
         ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
         ("Mosaic", RIGHT, 736, "track_09",
-         [("magnet", 1, 66, 620), ("tape", 2, 110, 380), ("route", 620)]),
+         [("magnet", 1, 66, 700), ("tape", 2, 110, 380), ("route", 620)]),
         ("Still Life", LEFT, 728, "track_08",
-         [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button()),
+         [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
+         {"static_at": (150, 450)}),
     ])),
 ]
 
