@@ -19,7 +19,6 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/director/TransitionFade.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"

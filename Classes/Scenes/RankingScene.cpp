@@ -9,8 +9,6 @@
 #include "NativeManager.h"
 #include "Scenes/Layers/PlayerBadge.h"
 #include "Scenes/MenuFrame.h"
-#include "engine/director/Director.h"
-#include "engine/events/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"

@@ -1,13 +1,9 @@
 #include "Scenes/Layers/SelectLevelLayer.h"
 
-#include <climits>
 
 #include "Constants.h"
 #include "LevelFile.h"
 #include "Helpers/GameUtils.h"
-#include "Scenes/MenuFrame.h"
-#include "Helpers/SwipeGestureRecognizer.h"
-#include "NativeManager.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
 #include "SoundManager.h"
@@ -16,17 +12,12 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
-#include "engine/events/Event.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerKeyboard.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-
-#include "Scenes/Layers/HudLayer.h"
 
 using namespace engine;
 

@@ -1,16 +1,12 @@
 #include "Scenes/Layers/SelectWorldLayer.h"
 
-#include <climits>
 
 #include "AdsManager.h"
 #include "ApiManager.h"
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
-#include "Scenes/MenuFrame.h"
-#include "Helpers/SwipeGestureRecognizer.h"
 #include "Helpers/sha1.h"
 #include "LevelsConfigDigest.h"
-#include "NativeManager.h"
 #include "Scenes/Layers/SelectLevelLayer.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/ShopScene.h"
@@ -20,9 +16,6 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
-#include "engine/events/Event.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerKeyboard.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -32,8 +25,6 @@
 #include "store/StoreInfo.h"
 #include "store/StoreInventory.h"
 #include "store/VirtualItem.h"
-
-#include "Scenes/Layers/HudLayer.h"
 
 using namespace engine;
 
