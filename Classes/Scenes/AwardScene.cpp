@@ -4,12 +4,8 @@
 
 #include "Achievement.h"
 #include "Constants.h"
-#include "Helpers/BackgroundLayer.h"
 #include "NativeManager.h"
-#include "Scenes/Layers/HudLayer.h"
 #include "Scenes/MenuFrame.h"
-#include "engine/director/Director.h"
-#include "engine/events/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -32,19 +28,9 @@ Label* makeLabel(float size, TextHAlignment h, const Vec2& anchor, float shadowY
 
 }  // namespace
 
-Scene* AwardScene::createScene() {
-    Scene* scene = Scene::create();
-    AwardScene* layer = AwardScene::create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
-
-
-AwardScene::AwardScene() { AdsManager::getInstance()->addDelegate(this); }
+Scene* AwardScene::createScene() { return MenuFrame::sceneWith<AwardScene>(); }
 
 AwardScene::~AwardScene() {
-    AdsManager::getInstance()->removeDelegate(this);
     for (Achievement* achievement : achievements) delete achievement;
     achievements.clear();
 }
@@ -52,49 +38,19 @@ AwardScene::~AwardScene() {
 bool AwardScene::init() {
     if (!BaseSceneLayer::init()) return false;
     NativeManager::trackPageView("Awards");
-    visibleSize = Director::getInstance()->getVisibleSize();
-    const float W = visibleSize.width;
-    const float H = visibleSize.height;
     for (const char* id : {kAchievSuperStar, kAchievNoRetry, kAchievNoFallOff, kAchievNoCoinTouch, kAchievWorldNoCoinTouch}) {
         achievements.push_back(new Achievement(id));
     }
-    if (HudLayer* hud = HudLayer::create()) addChild(hud, HudLayer::kZOrder);
-    if (BackgroundLayer* background = BackgroundLayer::create("menu")) addChild(background);
-    MenuFrame::addTitle(this, "Awards", W, H);
-    MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
-    MenuFrame::addBackKey(this, [this] { didClickBack(); }, true);
-    list = CustomTableView::create(this, Size(W, 0.82f * H));
-    if (!list) return false;
-    list->setDelegate(this);
-    list->setVerticalFillOrder(CustomTableView::VerticalFillOrderTopDown);
-    list->setPosition(Vec2::ZERO);
-    list->setClippingToBounds(true);
-    addChild(list);
+    addFrame("Awards");
+    addBackButton();
+    addBackKey();
+    if (!addList(0.82f * visibleSize.height, 0.f)) return false;
     if (AdsManager::getInstance()->showBannerAd()) updateViewWithBanner();
     return true;
 }
 
-void AwardScene::onExit() {
-    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
-    BaseSceneLayer::onExit();
-}
-
 void AwardScene::updateViewWithBanner() {
     MenuFrame::makeRoomForBanner(list, MenuFrame::kBannerShare * visibleSize.height);
-}
-
-void AwardScene::didReceiveBannerAd() { updateViewWithBanner(); }
-
-void AwardScene::didClickBack() { MenuFrame::backToHome(); }
-
-void AwardScene::scrollViewDidScroll(CustomScrollView* /*view*/) {}
-
-void AwardScene::scrollViewDidZoom(CustomScrollView* /*view*/) {}
-
-void AwardScene::tableCellTouched(CustomTableView* /*table*/, TableViewCell* /*cell*/) {}
-
-Size AwardScene::tableCellSizeForIndex(CustomTableView* /*table*/, long /*idx*/) {
-    return Size(visibleSize.width, kRowHeight);
 }
 
 long AwardScene::numberOfCellsInTableView(CustomTableView* /*table*/) { return static_cast<long>(achievements.size()); }
@@ -110,10 +66,7 @@ TableViewCell* AwardScene::tableCellAtIndex(CustomTableView* table, long idx) {
     if (!cell) {
         cell = TableViewCell::create();
         const float L = table ? table->getViewSize().width : visibleSize.width;
-        if (Sprite* divider = Sprite::create("images/ui/img_divider_wide.png")) {
-            divider->setPosition(Vec2(0.5f * L, kRowHeight));
-            cell->addChild(divider);
-        }
+        addRowDivider(cell, L);
         float chipsWidth = 0.f;
         if (Sprite* chips = Sprite::create("images/ui/ico_chips.png")) {
             chips->setAnchorPoint(Vec2(0.f, 0.5f));

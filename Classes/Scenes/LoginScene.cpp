@@ -11,6 +11,7 @@
 #include "Helpers/LoadingPopupLayer.h"
 #include "NativeManager.h"
 #include "Scenes/ForgotPasswordScene.h"
+#include "Scenes/MenuFrame.h"
 #include "Scenes/RegisterScene.h"
 #include "Scenes/StartScene.h"
 #include "SoundManager.h"
@@ -18,7 +19,6 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/director/TransitionFade.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -38,7 +38,6 @@ using namespace engine;
 namespace {
 
 const char* const kFont = "fonts/LondrinaSolid-Regular.ttf";
-const char* const kInputBackground = "images/ui/bg_input_text.png";
 const char* const kPageName = "Login";
 const char* const kFacebookPermissions = "public_profile";
 
@@ -51,16 +50,6 @@ constexpr size_t kMinPasswordBytes = 6;
 constexpr float kTransitionDuration = 0.3f;
 constexpr float kFacebookRetryDelay = 1.f;
 const Color3B kTransitionColor(98, 221, 251);
-const Color4B kShadowColor(0, 0, 0, 40);
-const Color3B kErrorColor(221, 87, 142);
-
-Label* createCentredLabel(const char* text, float size) {
-    Label* label = Label::createWithTTF(text, kFont, size);
-    if (!label) return nullptr;
-    label->setHorizontalAlignment(TextHAlignment::CENTER);
-    label->setVerticalAlignment(TextVAlignment::CENTER);
-    return label;
-}
 
 }  // namespace
 
@@ -75,13 +64,7 @@ const char* const LoginScene::kForgotPasswordItemName = "forgotPasswordItem";
 const char* const LoginScene::kLoadingPopupName = "loadingPopup";
 const char* const LoginScene::kBlurName = "blur";
 
-Scene* LoginScene::createScene() {
-    Scene* scene = Scene::create();
-    LoginScene* layer = LoginScene::create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+Scene* LoginScene::createScene() { return MenuFrame::sceneWith<LoginScene>(); }
 
 LoginScene::~LoginScene() { ApiManager::getInstance()->removeDelegate(this); }
 
@@ -113,21 +96,15 @@ void LoginScene::initStep1Layer() {
     const float w = visibleSize.width;
     const float h = visibleSize.height;
 
-    if (Sprite* logo = Sprite::create("images/ui/img_logo.png")) {
-        logo->setPosition(Vec2(0.5f * w, 0.9f * h));
-        step1Layer->addChild(logo);
-    }
+    MenuFrame::addLogo(step1Layer, Vec2(0.5f * w, 0.9f * h));
 
     if (MenuItemSprite* playAlone = GameUtils::createDefaultButton("Play on your own")) {
         playAlone->setName(kPlayAloneButtonName);
         playAlone->setCallback([this](Ref*) { didClickPlayAlone(); });
-        Menu* menu = Menu::createWithItem(playAlone);
-        menu->setPosition(Vec2(0.5f * w, 0.755f * h));
-        step1Layer->addChild(menu);
+        MenuFrame::addAloneInMenu(step1Layer, playAlone, Vec2(0.5f * w, 0.755f * h));
     }
 
-    if (Label* against = createCentredLabel("OR PLAY AGAINST OTHER PEOPLE", 18.f)) {
-        against->enableShadow(kShadowColor, Size(0.f, -1.f));
+    if (Label* against = MenuFrame::makeLabel("OR PLAY AGAINST OTHER PEOPLE", 18.f, true)) {
         against->setPosition(Vec2(0.5f * w, 0.67f * h));
         step1Layer->addChild(against);
     }
@@ -136,41 +113,24 @@ void LoginScene::initStep1Layer() {
     if (facebookButton) {
         facebookButton->setName(kFacebookButtonName);
         facebookButton->setCallback([this](Ref*) { didClickFacebook(); });
-        Menu* menu = Menu::createWithItem(facebookButton);
-        menu->setPosition(Vec2(0.5f * w, 0.585f * h));
-        step1Layer->addChild(menu);
+        MenuFrame::addAloneInMenu(step1Layer, facebookButton, Vec2(0.5f * w, 0.585f * h));
     }
 
-    if (Label* orLabel = createCentredLabel("OR", 18.f)) {
-        orLabel->enableShadow(kShadowColor, Size(0.f, -1.f));
+    if (Label* orLabel = MenuFrame::makeLabel("OR", 18.f, true)) {
         orLabel->setPosition(Vec2(0.5f * w, 0.505f * h));
         step1Layer->addChild(orLabel);
     }
 
-    usernameField = GameUtils::createInputField(kInputBackground);
-    if (usernameField) {
-        usernameField->setName(kUsernameFieldName);
-        usernameField->setPlaceHolder("Username");
-        usernameField->setInputMode(ui::EditBox::InputMode::EMAIL_ADDRESS);
-        usernameField->setInputFlag(ui::EditBox::InputFlag::SENSITIVE);
-        usernameField->setPosition(Vec2(0.5f * w, 0.42f * h));
-        step1Layer->addChild(usernameField);
-    }
+    usernameField = MenuFrame::addInputField(step1Layer, kUsernameFieldName, "Username",
+                                             ui::EditBox::InputFlag::SENSITIVE, Vec2(0.5f * w, 0.42f * h));
+    if (usernameField) usernameField->setInputMode(ui::EditBox::InputMode::EMAIL_ADDRESS);
+    passwordField = MenuFrame::addInputField(step1Layer, kPasswordFieldName, "Password",
+                                             ui::EditBox::InputFlag::PASSWORD, Vec2(0.5f * w, 0.32f * h));
 
-    passwordField = GameUtils::createInputField(kInputBackground);
-    if (passwordField) {
-        passwordField->setName(kPasswordFieldName);
-        passwordField->setPlaceHolder("Password");
-        passwordField->setInputFlag(ui::EditBox::InputFlag::PASSWORD);
-        passwordField->setPosition(Vec2(0.5f * w, 0.32f * h));
-        step1Layer->addChild(passwordField);
-    }
-
-    errorLabel = createCentredLabel("Hold on buddy something is wrong.", 14.f);
+    // One line however long, unlike the registration screen's messages.
+    errorLabel = MenuFrame::makeErrorLabel("Hold on buddy something is wrong.", 0.f);
     if (errorLabel) {
         errorLabel->setName(kErrorLabelName);
-        errorLabel->setColor(kErrorColor);
-        errorLabel->setVisible(false);
         errorLabel->setPosition(Vec2(0.5f * w, 0.25f * h));
         step1Layer->addChild(errorLabel);
     }
@@ -202,11 +162,7 @@ void LoginScene::initStep1Layer() {
     }
 }
 
-void LoginScene::showError(const char* message) {
-    if (!errorLabel) return;
-    errorLabel->setString(message);
-    errorLabel->setVisible(true);
-}
+void LoginScene::showError(const char* message) { MenuFrame::showMessage(errorLabel, message); }
 
 void LoginScene::didClickLogin() {
     SoundManager::getInstance()->playButtonEffect();
@@ -241,16 +197,7 @@ void LoginScene::didClickFacebook() {
         if (loadingPopup) loadingPopup->show(true);
         return;
     }
-
-    // The agent may answer on a worker thread: the answer is handed to the main thread, and
-    // the screen is kept alive until it has been handled there.
-    retain();
-    agent->login(kFacebookPermissions, [this](int code, const std::string& /*message*/) {
-        Director::getInstance()->getScheduler()->performFunctionInMainThread([this, code]() {
-            didFacebookLogin(code);
-            release();
-        });
-    });
+    MenuFrame::logInWithFacebook(this, kFacebookPermissions, [this](int code) { didFacebookLogin(code); });
 }
 
 void LoginScene::didFacebookLogin(int code) {

@@ -18,10 +18,81 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/director/Scheduler.h"
+#include "plugins/FacebookAgent.h"
 
 using namespace engine;
 
+namespace {
+
+const Color4B kLabelShadowColor(0, 0, 0, 40);
+const Color3B kErrorColor(221, 87, 142);
+const char* const kInputBackground = "images/ui/bg_input_text.png";
+
+}  // namespace
+
 namespace MenuFrame {
+
+Label* makeLabel(const char* text, float size, bool shadow) {
+    Label* label = Label::createWithTTF(text, kFontText, size, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::CENTER);
+    if (label && shadow) label->enableShadow(kLabelShadowColor, Size(0.f, -1.f));
+    return label;
+}
+
+Label* makeErrorLabel(const char* initialText, float width) {
+    // Server texts can be long: the line wraps inside the screen rather than running off it.
+    Label* label = Label::createWithTTF(initialText, kFontText, 14.f, Size(width, 0.f), TextHAlignment::CENTER,
+                                        TextVAlignment::CENTER);
+    if (!label) return nullptr;
+    label->setColor(kErrorColor);
+    label->setVisible(false);
+    return label;
+}
+
+void showMessage(Label* label, const char* text) {
+    if (!label) return;
+    label->setString(text);
+    label->setVisible(true);
+}
+
+Menu* addAloneInMenu(Node* parent, MenuItem* item, const Vec2& position) {
+    if (!parent || !item) return nullptr;
+    Menu* menu = Menu::createWithItem(item);
+    menu->setPosition(position);
+    parent->addChild(menu);
+    return menu;
+}
+
+void addLogo(Node* owner, const Vec2& position) {
+    if (!owner) return;
+    if (Sprite* logo = Sprite::create("images/ui/img_logo.png")) {
+        logo->setPosition(position);
+        owner->addChild(logo);
+    }
+}
+
+ui::EditBox* addInputField(Node* owner, const char* name, const char* placeHolder, ui::EditBox::InputFlag flag,
+                           const Vec2& position) {
+    if (!owner) return nullptr;
+    ui::EditBox* field = GameUtils::createInputField(kInputBackground);
+    if (!field) return nullptr;
+    field->setName(name);
+    field->setPlaceHolder(placeHolder);
+    field->setInputFlag(flag);
+    field->setPosition(position);
+    owner->addChild(field);
+    return field;
+}
+
+void logInWithFacebook(Node* screen, const char* permissions, const std::function<void(int code)>& answer) {
+    screen->retain();
+    plugin::FacebookAgent::getInstance()->login(permissions, [screen, answer](int code, const std::string& /*message*/) {
+        Director::getInstance()->getScheduler()->performFunctionInMainThread([screen, answer, code]() {
+            answer(code);
+            screen->release();
+        });
+    });
+}
 
 void makeRoomForBanner(CustomTableView* list, float bannerHeight, float bottom) {
     if (!list) return;

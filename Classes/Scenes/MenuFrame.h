@@ -3,10 +3,15 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/Geometry.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
+
 class CustomTableView;
 
 namespace engine {
 class Label;
+class Menu;
 class MenuItem;
 class Node;
 class RenderTexture;
@@ -35,6 +40,38 @@ engine::MenuItem* addBackButton(engine::Node* owner, float W, float H, const std
 /// `onBack` is called anew at each release, so a screen with steps registers one listener
 /// whose action looks at the step shown then (one release, one action).
 void addBackKey(engine::Node* owner, const std::function<void()>& onBack, bool logKeys = false);
+
+/// A new scene (autoreleased) holding a fresh `Screen` layer (its `create()`) as its only
+/// child; null when either cannot be made.
+template <class Screen>
+engine::Scene* sceneWith() {
+    engine::Scene* scene = engine::Scene::create();
+    Screen* layer = Screen::create();
+    if (!scene || !layer) return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
+/// A centred text label in the menus' text font, with the menus' label shadow when `shadow`.
+engine::Label* makeLabel(const char* text, float size, bool shadow);
+/// An invisible message line of size 14 in the error colour that wraps at `width` points
+/// (0: one line, however long).
+engine::Label* makeErrorLabel(const char* initialText, float width);
+/// Shows `text` in the message line `label` (null is ignored).
+void showMessage(engine::Label* label, const char* text);
+/// Puts `item` alone in a new menu at `position` in `parent`; the menu, or null.
+engine::Menu* addAloneInMenu(engine::Node* parent, engine::MenuItem* item, const engine::Vec2& position);
+/// Adds the game's logo ("images/ui/img_logo.png") centred on `position` in `owner`.
+void addLogo(engine::Node* owner, const engine::Vec2& position);
+/// Adds a text field of the forms (`GameUtils::createInputField` on "images/ui/bg_input_text.png")
+/// to `owner` at `position`, named `name`, showing `placeHolder`, typing as `flag`. Returns it
+/// (null when it cannot be made).
+engine::ui::EditBox* addInputField(engine::Node* owner, const char* name, const char* placeHolder,
+                                   engine::ui::EditBox::InputFlag flag, const engine::Vec2& position);
+/// Logs in through the Facebook agent asking for `permissions`. The agent may answer on a
+/// worker thread: its code is handed to `answer` on the main thread, and `screen` is kept
+/// alive until the answer has been handled there.
+void logInWithFacebook(engine::Node* screen, const char* permissions, const std::function<void(int code)>& answer);
 
 /// Replaces the running scene by the log-in screen through the menus' 0.3 s fade, once: a
 /// second request in the same frame from the same running scene (the application object and

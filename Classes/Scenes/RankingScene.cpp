@@ -5,14 +5,10 @@
 #include <string>
 
 #include "Constants.h"
-#include "Helpers/BackgroundLayer.h"
 #include "Helpers/UrlSprite.h"
 #include "NativeManager.h"
-#include "Scenes/Layers/HudLayer.h"
 #include "Scenes/Layers/PlayerBadge.h"
 #include "Scenes/MenuFrame.h"
-#include "engine/director/Director.h"
-#include "engine/events/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
@@ -201,21 +197,11 @@ bool compareScore(const Value& a, const Value& b) {
     return intOf(left, "rank", 0) < intOf(right, "rank", 0);
 }
 
-Scene* RankingScene::createScene() {
-    Scene* scene = Scene::create();
-    RankingScene* layer = RankingScene::create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
-
-
-RankingScene::RankingScene() { AdsManager::getInstance()->addDelegate(this); }
+Scene* RankingScene::createScene() { return MenuFrame::sceneWith<RankingScene>(); }
 
 RankingScene::~RankingScene() {
     // A screen built but never shown has no onExit: it must not stay registered.
     ApiManager::getInstance()->removeDelegate(this);
-    AdsManager::getInstance()->removeDelegate(this);
 }
 
 bool RankingScene::init() {
@@ -224,30 +210,19 @@ bool RankingScene::init() {
     NativeManager::trackPageView("Home");
     ApiManager::getInstance()->addDelegate(this);
     user = ApiManager::getInstance()->getUser();
-    visibleSize = Director::getInstance()->getVisibleSize();
-    const float W = visibleSize.width;
+    // 2-3.
+    addFrame("Ranking");
     const float H = visibleSize.height;
-    // 2.
-    if (HudLayer* hud = HudLayer::create()) addChild(hud, HudLayer::kZOrder);
-    if (BackgroundLayer* background = BackgroundLayer::create("menu")) addChild(background);
-    // 3.
-    MenuFrame::addTitle(this, "Ranking", W, H);
     // 4-6.
-    MenuFrame::addBackKey(this, [this] { didClickBack(); }, true);
+    addBackKey();
     buildUserPanel();
-    MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
+    addBackButton();
     // 7. The list stands on the panel's background.
     float listY = 0.06f * H;
     if (Node* background = userPanel ? userPanel->getChildByName("panelBackground") : nullptr) {
         listY = background->getPositionY() + 0.5f * background->getContentSize().height;
     }
-    tableView = CustomTableView::create(this, Size(W, 0.7f * H));
-    if (!tableView) return false;
-    tableView->setDelegate(this);
-    tableView->setVerticalFillOrder(CustomTableView::VerticalFillOrderTopDown);
-    tableView->setPosition(Vec2(0.f, listY));
-    tableView->setClippingToBounds(true);
-    addChild(tableView);
+    if (!addList(0.7f * H, listY)) return false;
     // 8.
     reloadData();
     // 9.
@@ -281,9 +256,8 @@ void RankingScene::buildUserPanel() {
 }
 
 void RankingScene::onExit() {
-    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
     ApiManager::getInstance()->removeDelegate(this);
-    BaseSceneLayer::onExit();
+    MenuListScene::onExit();
 }
 
 void RankingScene::reloadData() {
@@ -313,7 +287,7 @@ bool RankingScene::reloadList() {
     }
     // Rows without a rank keep their order after the ranked ones.
     std::stable_sort(entries.begin(), entries.end(), compareScore);
-    if (tableView) tableView->reloadData();
+    if (list) list->reloadData();
     return true;
 }
 
@@ -321,22 +295,8 @@ void RankingScene::didParseRanking() { reloadList(); }
 
 void RankingScene::updateViewWithBanner() {
     const float share = MenuFrame::kBannerShare * visibleSize.height;
-    if (tableView) MenuFrame::makeRoomForBanner(tableView, share, tableView->getPositionY());
+    if (list) MenuFrame::makeRoomForBanner(list, share, list->getPositionY());
     if (userPanel) userPanel->setPositionY(share);
-}
-
-void RankingScene::didReceiveBannerAd() { updateViewWithBanner(); }
-
-void RankingScene::didClickBack() { MenuFrame::backToHome(); }
-
-void RankingScene::scrollViewDidScroll(CustomScrollView* /*view*/) {}
-
-void RankingScene::scrollViewDidZoom(CustomScrollView* /*view*/) {}
-
-void RankingScene::tableCellTouched(CustomTableView* /*table*/, TableViewCell* /*cell*/) {}
-
-Size RankingScene::tableCellSizeForIndex(CustomTableView* /*table*/, long /*idx*/) {
-    return Size(visibleSize.width, kRowHeight);
 }
 
 long RankingScene::numberOfCellsInTableView(CustomTableView* /*table*/) { return static_cast<long>(entries.size()); }
@@ -353,10 +313,7 @@ TableViewCell* RankingScene::tableCellAtIndex(CustomTableView* table, long idx) 
     if (!cell) {
         cell = TableViewCell::create();
         const float L = table ? table->getViewSize().width : visibleSize.width;
-        if (Sprite* divider = Sprite::create("images/ui/img_divider_wide.png")) {
-            divider->setPosition(Vec2(0.5f * L, kRowHeight));
-            cell->addChild(divider);
-        }
+        addRowDivider(cell, L);
         addPlayerParts(cell, L, 0.5f * kRowHeight, kRowHeight);
         if (Sprite* you = Sprite::create("images/ui/img_feedback_you.png")) {
             you->setAnchorPoint(Vec2(0.f, 0.5f));

@@ -1,12 +1,7 @@
 #pragma once
 
-#include "AdsManager.h"
 #include "ApiManager.h"
-#include "Helpers/BaseSceneLayer.h"
-#include "Helpers/TableView/CustomTableView.h"
-#include "Helpers/TableView/CustomTableViewDataSource.h"
-#include "Helpers/TableView/CustomTableViewDelegate.h"
-#include "engine/base/Geometry.h"
+#include "Scenes/MenuListScene.h"
 #include "engine/base/Value.h"
 
 namespace engine {
@@ -23,15 +18,8 @@ bool compareScore(const engine::Value& a, const engine::Value& b);
 /// (place, name, avatar, flag and score), the player's own row marked "YOU", and a panel at
 /// the bottom with the player's own rank, name and score. The back end is asked only when the
 /// cache holds nothing; every new cache rebuilds the list. Back returns to the home screen.
-class RankingScene : public BaseSceneLayer,
-                     public CustomTableViewDelegate,
-                     public CustomTableViewDataSource,
-                     public ApiManagerDelegate,
-                     public AdsManagerDelegate {
+class RankingScene : public MenuListScene, public ApiManagerDelegate {
 public:
-    /// Height of a row in points.
-    static constexpr float kRowHeight = 60.f;
-
     /// A new scene (autoreleased) holding a fresh leaderboard; null when it cannot be made.
     static engine::Scene* createScene();
     /// A new leaderboard layer (autoreleased), or null when `init` fails.
@@ -43,44 +31,32 @@ public:
     /// Unregisters from the back-end client and removes the key listener, then the base exit.
     void onExit() override;
 
-    void scrollViewDidScroll(CustomScrollView* view) override;
-    void scrollViewDidZoom(CustomScrollView* view) override;
-    /// Rows do nothing when tapped.
-    void tableCellTouched(CustomTableView* table, engine::TableViewCell* cell) override;
-    /// (visible width, 60) for every row.
-    engine::Size tableCellSizeForIndex(CustomTableView* table, long idx) override;
     /// The row of entry `idx`, recycled or new.
     engine::TableViewCell* tableCellAtIndex(CustomTableView* table, long idx) override;
     long numberOfCellsInTableView(CustomTableView* table) override;
 
     /// A new leaderboard cache: the list is read again.
     void didParseRanking() override;
-    /// The banner arrived: the list and the panel make room for it.
-    void didReceiveBannerAd() override;
 
     /// Reads the cache, and asks the back end for the first page when it holds nothing.
     void reloadData();
     /// Rebuilds `entries` from the cache (with the player's own row) and reloads the list;
     /// false when the cache is missing or empty.
     bool reloadList();
-    /// Shrinks the list by the banner's share of the visible height and lifts the panel.
-    void updateViewWithBanner();
-    /// The home screen.
-    void didClickBack();
+    /// Shrinks the list by the banner's share of the visible height and lifts the panel
+    /// (a banner arriving does the same).
+    void updateViewWithBanner() override;
 
     const engine::ValueVector& getEntries() const { return entries; }
-    CustomTableView* getTableView() const { return tableView; }
     engine::Node* getUserPanel() const { return userPanel; }
 
 protected:
-    RankingScene();
+    RankingScene() = default;
 
     /// Builds the bottom panel from `user`.
     void buildUserPanel();
 
     engine::Node* userPanel = nullptr;
-    CustomTableView* tableView = nullptr;
-    engine::Size visibleSize;
     engine::ValueVector entries;
     engine::ValueMap user;
 };

@@ -44,7 +44,6 @@ using namespace registerscene;
 namespace {
 
 const char* const kPageName = "Register";
-const char* const kInputBackground = "images/ui/bg_input_text.png";
 
 const char* const kEmptyUsernameText = "Please enter a valid username.";
 const char* const kLongUsernameText = "Please limit your name to 15 characters.";
@@ -72,30 +71,6 @@ void wipe(std::string& secret) {
 }  // namespace
 
 namespace registerscene {
-
-Label* makeLabel(const char* text, float size, bool shadow) {
-    Label* label = Label::createWithTTF(text, kFontText, size, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::CENTER);
-    if (label && shadow) label->enableShadow(kShadowColor, Size(0.f, -1.f));
-    return label;
-}
-
-Label* makeErrorLabel(const char* initialText, float width) {
-    // Server texts can be long: the line wraps inside the screen rather than running off it.
-    Label* label = Label::createWithTTF(initialText, kFontText, 14.f, Size(width, 0.f), TextHAlignment::CENTER,
-                                        TextVAlignment::CENTER);
-    if (!label) return nullptr;
-    label->setColor(kErrorColor);
-    label->setVisible(false);
-    return label;
-}
-
-Menu* addAloneInMenu(Node* parent, MenuItem* item, const Vec2& position) {
-    if (!parent || !item) return nullptr;
-    Menu* menu = Menu::createWithItem(item);
-    menu->setPosition(position);
-    parent->addChild(menu);
-    return menu;
-}
 
 float coverScale(const Size& box, const Size& picture) {
     if (picture.width <= 0.f || picture.height <= 0.f) return 1.f;
@@ -131,13 +106,7 @@ const char* const RegisterScene::kAvatarClippingName = "avatarClippingNode";
 const char* const RegisterScene::kFacebookPictureName = "facebookPicture";
 const char* const RegisterScene::kTempAvatarFile = "tempAvatar.jpg";
 
-Scene* RegisterScene::createScene() {
-    Scene* scene = Scene::create();
-    RegisterScene* layer = RegisterScene::create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+Scene* RegisterScene::createScene() { return MenuFrame::sceneWith<RegisterScene>(); }
 
 
 RegisterScene::~RegisterScene() {
@@ -200,11 +169,7 @@ Layer* RegisterScene::getStepLayer(int number) const {
     }
 }
 
-void RegisterScene::showError(Label* label, const char* text) {
-    if (!label) return;
-    label->setString(text);
-    label->setVisible(true);
-}
+void RegisterScene::showError(Label* label, const char* text) { MenuFrame::showMessage(label, text); }
 
 // --- Step 1 ------------------------------------------------------------------------------------
 
@@ -233,10 +198,7 @@ void RegisterScene::initStep1Layer() {
 
     backButton = MenuFrame::addBackButton(step1Layer, W, H, [this] { didClickBack(); });
 
-    if (Sprite* logo = Sprite::create("images/ui/img_logo.png")) {
-        logo->setPosition(Vec2(0.5f * W, 0.85f * H));
-        step1Layer->addChild(logo);
-    }
+    MenuFrame::addLogo(step1Layer, Vec2(0.5f * W, 0.85f * H));
     const std::pair<const char*, float> lines[] = {
         {"SYNC YOUR ACCOUNT", 0.75f}, {"UNLOCK ACHIEVEMENTS", 0.7f}, {"PLAY AGAINST OTHER PEOPLE", 0.65f}};
     for (const auto& line : lines) {
@@ -272,23 +234,10 @@ void RegisterScene::initStep1Layer() {
         step1Layer->addChild(step1ErrorLabel);
     }
 
-    usernameField = GameUtils::createInputField(kInputBackground);
-    if (usernameField) {
-        usernameField->setName(kUsernameFieldName);
-        usernameField->setPlaceHolder("Username");
-        usernameField->setInputFlag(ui::EditBox::InputFlag::SENSITIVE);
-        usernameField->setPosition(Vec2(0.5f * W, 0.32f * H));
-        step1Layer->addChild(usernameField);
-    }
-
-    passwordField = GameUtils::createInputField(kInputBackground);
-    if (passwordField) {
-        passwordField->setName(kPasswordFieldName);
-        passwordField->setPlaceHolder("Password");
-        passwordField->setInputFlag(ui::EditBox::InputFlag::PASSWORD);
-        passwordField->setPosition(Vec2(0.5f * W, 0.22f * H));
-        step1Layer->addChild(passwordField);
-    }
+    usernameField = MenuFrame::addInputField(step1Layer, kUsernameFieldName, "Username",
+                                             ui::EditBox::InputFlag::SENSITIVE, Vec2(0.5f * W, 0.32f * H));
+    passwordField = MenuFrame::addInputField(step1Layer, kPasswordFieldName, "Password",
+                                             ui::EditBox::InputFlag::PASSWORD, Vec2(0.5f * W, 0.22f * H));
 
     usernameButton = GameUtils::createDefaultButton("Register with username");
     if (usernameButton) {
@@ -340,15 +289,7 @@ void RegisterScene::didClickFacebook() {
     if (agent->isLoggedIn()) agent->logout();
     log("Registering with Facebook");
 
-    // The agent may answer on a worker thread: the answer is handed to the main thread, and
-    // the screen is kept alive until it has been handled there.
-    retain();
-    agent->login(kFacebookReadPermission, [this](int code, const std::string& /*message*/) {
-        Director::getInstance()->getScheduler()->performFunctionInMainThread([this, code]() {
-            didFacebookLogin(code);
-            release();
-        });
-    });
+    MenuFrame::logInWithFacebook(this, kFacebookReadPermission, [this](int code) { didFacebookLogin(code); });
 }
 
 void RegisterScene::didFacebookLogin(int code) {
@@ -406,10 +347,7 @@ void RegisterScene::initStep2Layer() {
     const float H = visibleSize.height;
     const bool fb = isFacebook;
 
-    if (Sprite* logo = Sprite::create("images/ui/img_logo.png")) {
-        logo->setPosition(Vec2(0.5f * W, 0.85f * H));
-        step2Layer->addChild(logo);
-    }
+    MenuFrame::addLogo(step2Layer, Vec2(0.5f * W, 0.85f * H));
     step2BackButton = MenuFrame::addBackButton(step2Layer, W, H, [this] { didClickBackStep2(); });
     if (step2BackButton) step2BackButton->setName(kStep2BackButtonName);
 
@@ -418,29 +356,18 @@ void RegisterScene::initStep2Layer() {
             title->setPosition(Vec2(0.5f * W, 0.72f * H));
             step2Layer->addChild(title);
         }
-        facebookUsernameField = GameUtils::createInputField(kInputBackground);
-        if (facebookUsernameField) {
-            facebookUsernameField->setName(kFacebookUsernameFieldName);
-            facebookUsernameField->setPlaceHolder("Username");
-            facebookUsernameField->setInputFlag(ui::EditBox::InputFlag::SENSITIVE);
-            facebookUsernameField->setPosition(Vec2(0.5f * W, 0.65f * H));
-            step2Layer->addChild(facebookUsernameField);
-        }
+        facebookUsernameField =
+            MenuFrame::addInputField(step2Layer, kFacebookUsernameFieldName, "Username",
+                                     ui::EditBox::InputFlag::SENSITIVE, Vec2(0.5f * W, 0.65f * H));
     }
 
     if (Label* emailTitle = makeLabel("PLEASE ENTER AN EMAIL (OPTIONAL)", 18.f, true)) {
         emailTitle->setPosition(Vec2(0.5f * W, (fb ? 0.58f : 0.69f) * H));
         step2Layer->addChild(emailTitle);
     }
-    emailField = GameUtils::createInputField(kInputBackground);
-    if (emailField) {
-        emailField->setName(kEmailFieldName);
-        emailField->setPlaceHolder("Email");
-        emailField->setInputMode(ui::EditBox::InputMode::EMAIL_ADDRESS);
-        emailField->setInputFlag(ui::EditBox::InputFlag::SENSITIVE);
-        emailField->setPosition(Vec2(0.5f * W, (fb ? 0.51f : 0.62f) * H));
-        step2Layer->addChild(emailField);
-    }
+    emailField = MenuFrame::addInputField(step2Layer, kEmailFieldName, "Email", ui::EditBox::InputFlag::SENSITIVE,
+                                          Vec2(0.5f * W, (fb ? 0.51f : 0.62f) * H));
+    if (emailField) emailField->setInputMode(ui::EditBox::InputMode::EMAIL_ADDRESS);
 
     if (Label* countryTitle = makeLabel("PICK YOUR COUNTRY (OPTIONAL)", 18.f, true)) {
         countryTitle->setPosition(Vec2(0.5f * W, (fb ? 0.43f : 0.48f) * H));

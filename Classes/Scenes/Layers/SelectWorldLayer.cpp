@@ -1,16 +1,12 @@
 #include "Scenes/Layers/SelectWorldLayer.h"
 
-#include <climits>
 
 #include "AdsManager.h"
 #include "ApiManager.h"
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
-#include "Scenes/MenuFrame.h"
-#include "Helpers/SwipeGestureRecognizer.h"
 #include "Helpers/sha1.h"
 #include "LevelsConfigDigest.h"
-#include "NativeManager.h"
 #include "Scenes/Layers/SelectLevelLayer.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/ShopScene.h"
@@ -20,9 +16,6 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
-#include "engine/events/Event.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerKeyboard.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -33,28 +26,15 @@
 #include "store/StoreInventory.h"
 #include "store/VirtualItem.h"
 
-#include "Scenes/Layers/HudLayer.h"
-
 using namespace engine;
 
 namespace {
 
 const char* const kLevelFile = "LevelsConfig.json";
 const uint8_t kLayerOpacity = 170;
-const int kHudZOrder = INT_MAX - 1000;
 const Color4B kShadowColor(0, 0, 0, 40);
 const Size kShadowOffset(0.f, -1.f);
 const float kFadeInDuration = 0.3f;
-
-Label* shadowedLabel(const std::string& text, const char* font, float size, const Size& box = Size::ZERO) {
-    Label* label =
-        Label::createWithTTF(text, font, size, box, TextHAlignment::CENTER, TextVAlignment::CENTER);
-    if (label) {
-        label->setAnchorPoint(Vec2(0.5f, 0.5f));
-        label->enableShadow(kShadowColor, kShadowOffset);
-    }
-    return label;
-}
 
 // True when the level file's bytes followed by the built-in text hash to the built-in digest.
 bool levelFileIsShipped(const std::vector<unsigned char>& bytes) {
@@ -76,17 +56,11 @@ void replaceWithFade(Scene* next) {
 
 }  // namespace
 
-const char* const SelectWorldLayer::kTitleName = "title";
 const char* const SelectWorldLayer::kDescriptionName = "description";
-const char* const SelectWorldLayer::kPlayButtonName = "play";
 const char* const SelectWorldLayer::kBuyButtonName = "buy";
 const char* const SelectWorldLayer::kLockNodeName = "lock";
 const char* const SelectWorldLayer::kArrowsMenuName = "arrows";
-const char* const SelectWorldLayer::kLeftArrowName = "left";
-const char* const SelectWorldLayer::kRightArrowName = "right";
-const char* const SelectWorldLayer::kBackButtonName = "back";
 const char* const SelectWorldLayer::kWorldMenuName = "worlds";
-const char* const SelectWorldLayer::kBlurName = "blur";
 const char* const SelectWorldLayer::kLoginInvitation =
     "WANT TO PLAY OTHER WORLDS? JUST LOGIN OR CREATE AN ACCOUNT AND YOU CAN UNLOCK THEM WHILE PLAYING OTHER "
     "PEOPLE! IT'S AS EASY AS 1, 2, 3!";
@@ -103,25 +77,10 @@ SelectWorldLayer* SelectWorldLayer::create() {
 
 bool SelectWorldLayer::init() {
     if (!PopupLayer::init()) return false;
-    NativeManager::trackPageView("SelectWorld");
-    setOpacity(kLayerOpacity);
-    _size = Director::getInstance()->getWinSize();
-    _carousel.setWidth(_size.width);
+    initFrame("SelectWorld", kLayerOpacity, "PICK A CLASS");
     const float W = _size.width;
     const float H = _size.height;
 
-    if (Node* hud = HudLayer::create()) addChild(hud, kHudZOrder);
-
-    if (Label* header = shadowedLabel("PICK A CLASS", kFontText, 24.f)) {
-        header->setPosition(Vec2(0.5f * W, 0.95f * H));
-        addChild(header);
-    }
-    _titleLabel = shadowedLabel("", kFontTitle, 55.f);
-    if (_titleLabel) {
-        _titleLabel->setName(kTitleName);
-        _titleLabel->setPosition(Vec2(0.5f * W, 0.82f * H));
-        addChild(_titleLabel);
-    }
     _descriptionLabel = shadowedLabel(
         "", kFontText, 12.f,
         Size(static_cast<float>(static_cast<int>(0.9f * W)), static_cast<float>(static_cast<int>(0.4f * H))));
@@ -131,19 +90,10 @@ bool SelectWorldLayer::init() {
         addChild(_descriptionLabel);
     }
 
-    _arrowsMenu = Carousel::createArrowsMenu(
-        _size, kLeftArrowName, kRightArrowName, [this] { didClickLeft(); }, [this] { didClickRight(); });
-    if (_arrowsMenu) {
-        _arrowsMenu->setName(kArrowsMenuName);
-        addChild(_arrowsMenu);
-    }
+    addArrows();
+    if (_arrowsMenu) _arrowsMenu->setName(kArrowsMenuName);
 
-    _playButton = GameUtils::createDefaultButton("PLAY");
-    if (_playButton) {
-        _playButton->setName(kPlayButtonName);
-        _playButton->setCascadeOpacityEnabled(true);
-        _playButton->setCallback([this](Ref*) { didClickPlay(); });
-    }
+    createPlayButton();
     // The second button is chosen once: BUY for a player with a session, else the way to log in.
     if (ApiManager::getInstance()->isLoggedIn()) {
         _buyButton = GameUtils::createDefaultButton("BUY");
@@ -172,21 +122,10 @@ bool SelectWorldLayer::init() {
 
     initWorldButtons();
 
-    if (SwipeGestureRecognizer* swipes = Carousel::createSwipes([this](Ref* sender) { didSwipe(sender); })) {
-        addChild(swipes);
-    }
-
-    MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
-
-    MenuFrame::addBackKey(this, [this] { didClickBack(); }, true);
+    addBackControls(true);
 
     AdsManager::getInstance()->hideBannerAd();
     return true;
-}
-
-void SelectWorldLayer::onExit() {
-    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
-    PopupLayer::onExit();
 }
 
 void SelectWorldLayer::initWorldButtons() {
@@ -231,13 +170,8 @@ void SelectWorldLayer::initWorldButtons() {
         }
     }
 
-    Menu* menu = Menu::create();
-    if (!menu) return;
-    menu->setName(kWorldMenuName);
-    menu->setPosition(Vec2(0.f, _arrowsMenu ? _arrowsMenu->getPosition().y : 0.55f * _size.height));
-    addChild(menu);
     const int count = static_cast<int>(_carousel.getItems().size());
-    _carousel.placeItems(menu, [this](Ref* sender) { didClickWorld(sender); });
+    if (!placeButtons(kWorldMenuName, [this](Ref* sender) { didClickWorld(sender); })) return;
 
     if (_worlds.empty()) {
         // Nothing to centre: no control may act on a missing world.
@@ -254,22 +188,7 @@ void SelectWorldLayer::initWorldButtons() {
 MenuItemSprite* SelectWorldLayer::createWorldButton(const char* name) {
     std::string folder = name ? name : "";
     GameUtils::stringToLower(folder);
-    Sprite* background = Sprite::create("images/worlds/" + folder + "/background/bg_thumb.png");
-    if (!background) {
-        // Still listed, so positions in the list keep matching the level file.
-        log("SelectWorldLayer: no picture for the world \"%s\"", folder.c_str());
-        background = Sprite::create();
-        if (!background) return nullptr;
-    }
-    background->setCascadeOpacityEnabled(true);
-    if (Sprite* thumb = Sprite::create("images/worlds/" + folder + "/background/thumb.png")) {
-        const Size size = background->getContentSize();
-        thumb->setPosition(Vec2(0.5f * size.width, 0.5f * size.height));
-        background->addChild(thumb);
-    }
-    MenuItemSprite* item = MenuItemSprite::create(background, nullptr, nullptr);
-    if (item) item->setCascadeOpacityEnabled(true);
-    return item;
+    return createPictureButton("SelectWorldLayer", folder, "images/worlds/" + folder + "/background/thumb.png");
 }
 
 Node* SelectWorldLayer::createLockNode(const char* text) {
@@ -321,12 +240,6 @@ std::string SelectWorldLayer::descriptionFor(size_t index, bool lockedShown) con
     return text;
 }
 
-void SelectWorldLayer::showTitle(const std::string& name) {
-    if (!_titleLabel) return;
-    _titleLabel->setString(name);
-    GameUtils::scaleLabelToWidth(_titleLabel, kTitleWidthShare * _size.width);
-}
-
 void SelectWorldLayer::showFirstWorld() {
     MenuItemSprite* button = _carousel.getItems()[0];
     showTitle(_worlds[0].name + " Class");
@@ -349,8 +262,6 @@ void SelectWorldLayer::showFirstWorld() {
     }
     if (_descriptionLabel) _descriptionLabel->setString(descriptionFor(0, locked));
 }
-
-int SelectWorldLayer::getNewIndex(int index, bool back) const { return _carousel.getNewIndex(index, back); }
 
 void SelectWorldLayer::moveButtons(bool forward, bool animated) {
     Carousel::Turn turn;
@@ -407,19 +318,6 @@ void SelectWorldLayer::didMoveButons() {
     _carousel.setInputEnabled(true);
 }
 
-void SelectWorldLayer::didClickLeft() {
-    if (_carousel.acceptsArrow()) moveButtons(false, true);
-}
-
-void SelectWorldLayer::didClickRight() {
-    if (_carousel.acceptsArrow()) moveButtons(true, true);
-}
-
-void SelectWorldLayer::didSwipe(Ref* sender) {
-    bool forward = false;
-    if (_carousel.acceptsSwipe(sender, forward)) moveButtons(forward, true);
-}
-
 void SelectWorldLayer::didClickWorld(Ref* sender) {
     auto* node = dynamic_cast<Node*>(sender);
     if (!node || node->getTag() == kNoLevelsTag) return;
@@ -433,21 +331,7 @@ void SelectWorldLayer::didClickPlay() {
         log("SelectWorldLayer: no world to play");
         return;
     }
-    Node* parent = getParent();
-    SelectLevelLayer* levels =
-        SelectLevelLayer::create(_worlds[static_cast<size_t>(current)].name.c_str());
-    if (!levels || !parent) return;
-    // Keep this popup alive until the callback that removes it has returned.
-    retain();
-    if (auto* blur = dynamic_cast<Sprite*>(getChildByName(kBlurName))) {
-        blur->retain();
-        blur->removeFromParent();
-        levels->addChild(blur, -1);
-        blur->release();
-    }
-    parent->addChild(levels, getLocalZOrder());
-    removeFromParent();
-    autorelease();
+    handOverTo(SelectLevelLayer::create(_worlds[static_cast<size_t>(current)].name.c_str()));
 }
 
 void SelectWorldLayer::didClickShop() {

@@ -3,16 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "Helpers/PopupLayer.h"
-#include "Scenes/Layers/Carousel.h"
+#include "Scenes/Layers/CarouselPopup.h"
 #include "Scenes/Layers/WorldInfo.h"
-#include "engine/base/Geometry.h"
-#include "rapidjson/document.h"
 
 namespace engine {
 class Label;
-class Menu;
-class MenuItem;
 class MenuItemSprite;
 class Node;
 class Ref;
@@ -21,25 +16,16 @@ class Ref;
 /// The world selection popup: checks that "LevelsConfig.json" is the shipped file, lists its
 /// worlds (all but "tutorial") in a turning carousel with title, description and lock state
 /// from the store, and opens the level selection of the centred world in its own place.
-class SelectWorldLayer : public PopupLayer {
+class SelectWorldLayer : public CarouselPopup {
 public:
     /// Tag of a world button whose world has no "levels" array: it can never be played.
     static constexpr int kNoLevelsTag = 66;
-    /// Names of the nodes a player sees (and tests find).
-    static const char* const kTitleName;
-    /// The share of the screen width the title may take; a longer title is scaled down.
-    static constexpr float kTitleWidthShare = 0.94f;
+    /// Names of the nodes a player sees (and tests find) besides the carousel popup's.
     static const char* const kDescriptionName;
-    static const char* const kPlayButtonName;
     static const char* const kBuyButtonName;
     static const char* const kLockNodeName;
     static const char* const kArrowsMenuName;
-    static const char* const kLeftArrowName;
-    static const char* const kRightArrowName;
-    static const char* const kBackButtonName;
     static const char* const kWorldMenuName;
-    /// Name of the blurred picture of the screen below, moved on to the next popup.
-    static const char* const kBlurName;
     /// The log-in invitation shown for a locked world while logged out.
     static const char* const kLoginInvitation;
 
@@ -47,8 +33,6 @@ public:
     static SelectWorldLayer* create();
     /// Builds the popup; false only when the popup base fails.
     bool init() override;
-    /// Removes this popup's event listeners, then the node's exit step.
-    void onExit() override;
 
     /// Tests the level file, lists its worlds, makes and places their buttons, centres the first.
     void initWorldButtons();
@@ -58,32 +42,24 @@ public:
     /// A node with `text` between two padlocks, fading as one.
     engine::Node* createLockNode(const char* text);
 
-    /// The ring's neighbour of `index`: the previous one when `back`, else the next one.
-    int getNewIndex(int index, bool back) const;
     /// Turns the carousel one world forward (next world from the right) or back.
-    void moveButtons(bool forward, bool animated);
+    void moveButtons(bool forward, bool animated) override;
     /// The centred world has arrived: shows its texts and lets input turn again.
     void didMoveButons();
 
-    void didClickLeft();
-    void didClickRight();
-    /// `sender` is the recognised Swipe; a swipe to the left turns forward, to the right back.
-    void didSwipe(engine::Ref* sender);
     /// A tap on the centred world's picture plays it (unless it has no levels).
     void didClickWorld(engine::Ref* sender);
     /// Opens the level selection of the centred world in this popup's place.
-    void didClickPlay();
+    void didClickPlay() override;
     /// BUY on a locked world (logged in): the shop.
     void didClickShop();
     /// "Login or register" on a locked world (logged out): the log-in screen.
     void didClickRegister();
     /// Closes the popup; the screen below stays.
-    void didClickBack();
+    void didClickBack() override;
 
     const std::vector<WorldInfo>& getWorlds() const { return _worlds; }
     const std::vector<engine::MenuItemSprite*>& getWorldButtons() const { return _carousel.getItems(); }
-    int getCurrentIndex() const { return _carousel.getCurrentIndex(); }
-    bool isInputEnabled() const { return _carousel.isInputEnabled(); }
 
 protected:
     SelectWorldLayer() = default;
@@ -94,18 +70,9 @@ protected:
     /// The description shown for the world at `index` (store text, log-in invitation).
     std::string descriptionFor(size_t index, bool lockedShown) const;
     void showFirstWorld();
-    /// Shows `name` as the title, scaled down when it is wider than its share of the screen.
-    void showTitle(const std::string& name);
 
-    /// The world buttons, in list order, and the turning state.
-    Carousel _carousel;
     std::vector<WorldInfo> _worlds;
-    engine::Size _size;
-    engine::Label* _titleLabel = nullptr;
     engine::Label* _descriptionLabel = nullptr;
-    engine::Menu* _arrowsMenu = nullptr;
-    rapidjson::Document _document;
-    engine::MenuItemSprite* _playButton = nullptr;
     engine::MenuItemSprite* _buyButton = nullptr;
     engine::Node* _lockNode = nullptr;
 };
