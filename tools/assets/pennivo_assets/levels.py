@@ -202,7 +202,7 @@ WORLDS = [
          [("magnet", 3, 318, 540), ("tape", 1, 96, 480), star(205, 390), star(175, 562),
           ("route", 420)], {"static_at": (150, 450), "top_at": (140, 330)}),
         ("Infinity", LEFT, 744, "track_10",
-         [("magnet", 3, 318, 560), ("tape", 2, 120, 600), ("eraser", 2, 316, 380),
+         [("magnet", 3, 318, 560), ("tape", 2, 120, 600), ("eraser", 2, 230, 410),
           ("can", 2, 80, 380), star(60, 700)]),
     ])),
     ("Science", "Experiments and magnets", "class_science", [
