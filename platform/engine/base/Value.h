@@ -215,13 +215,13 @@ public:
     /// Adds `key` with a value made of `args` unless it is present (then nothing is made).
     template <class K, class... Args>
     std::pair<iterator, bool> try_emplace(K&& key, Args&&... args) {
-        size_type at = locate(key);
+        size_type at = locateFast(key);
         if (at != kMissing) return {begin() + static_cast<difference_type>(at), false};
         return {append(std::forward<K>(key), std::forward<Args>(args)...), true};
     }
     template <class K, class M>
     std::pair<iterator, bool> insert_or_assign(K&& key, M&& value) {
-        size_type at = locate(key);
+        size_type at = locateFast(key);
         if (at != kMissing) {
             _data[at].second = std::forward<M>(value);
             return {begin() + static_cast<difference_type>(at), false};
@@ -248,6 +248,11 @@ private:
         : _data(room), _capacity(static_cast<std::uint32_t>(capacity)), _inRoom(true) {}
 
     size_type locate(std::string_view key) const;
+    // `locate`, with a small map's common answer (no key of that length) found without a call.
+    size_type locateFast(std::string_view key) const {
+        if (_slots.empty() && (_lengths & lengthBit(key.size())) == 0) return kMissing;
+        return locate(key);
+    }
     // Adds a member known to be missing, its key and value made in place. When the members
     // must move, the new one is made first, so arguments that refer to a member stay valid.
     template <class K, class... Args>
