@@ -64,10 +64,11 @@ void PhysicsWorld::step(float delta) {
     _stepping = true;
     syncBodiesFromNodes();
 
-    // Chipmunk clears forces after every step; ours stay until reset, so they go back on here.
+    // Chipmunk clears forces after every step; ours stay until reset, so they go back on here
+    // (a body without a held force or torque already has none).
     for (PhysicsBody* body : dynamicBodies()) {
-        cpBodySetForce(body->_cpBody, cpv(body->_forceX, body->_forceY));
-        cpBodySetTorque(body->_cpBody, body->_torque);
+        if (body->_forceX != 0.0 || body->_forceY != 0.0) cpBodySetForce(body->_cpBody, cpv(body->_forceX, body->_forceY));
+        if (body->_torque != 0.0) cpBodySetTorque(body->_cpBody, body->_torque);
     }
 
     ++_lockDepth;

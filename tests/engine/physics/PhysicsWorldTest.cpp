@@ -104,6 +104,28 @@ TEST_F(PhysicsSceneTest, ForceSetOnceActsOverEverySubStepUntilReset) {
     EXPECT_FLOAT_EQ(coin.body->getVelocity().x, before);
 }
 
+// Two opposite forces at opposite points: no force is left, only their torque, which must act
+// over every sub-step as a force does (and go with a reset).
+TEST_F(PhysicsSceneTest, ATorqueWithoutForceActsOverEverySubStepUntilReset) {
+    Placed coin = addCoin(Vec2(100.f, 100.f));
+    const float push = 1000.f;
+    coin.body->applyForce(Vec2(0.f, push), Vec2(10.f, 0.f));
+    coin.body->applyForce(Vec2(0.f, -push), Vec2(-10.f, 0.f));
+    ASSERT_EQ(coin.body->getForce(), Vec2::ZERO);
+    const float spin = 2.f * 10.f * push / coin.body->getMoment();  // per second
+
+    stepFrames(3);
+    EXPECT_NEAR(std::fabs(coin.body->getAngularVelocity()), spin * 3.f * kSubStep, 1e-3);
+    stepFrames(3);
+    EXPECT_NEAR(std::fabs(coin.body->getAngularVelocity()), spin * 6.f * kSubStep, 1e-3);
+    EXPECT_NEAR(coin.body->getVelocity().length(), 0.f, 1e-4);
+
+    coin.body->resetForces();
+    const float before = coin.body->getAngularVelocity();
+    stepFrames(3);
+    EXPECT_FLOAT_EQ(coin.body->getAngularVelocity(), before);
+}
+
 TEST_F(PhysicsSceneTest, ImpulseChangesVelocityByImpulseOverMass) {
     Placed coin = addCoin(Vec2(100.f, 100.f), Vec2(10.f, 0.f));
     const float mass = coin.body->getMass();
