@@ -1,7 +1,10 @@
 #include "Helpers/ErrorPopupLayer.h"
 
+#include <climits>
+
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
+#include "SoundManager.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
@@ -29,6 +32,21 @@ ErrorPopupLayer* ErrorPopupLayer::create(const char* message, const char* title1
     }
     delete popup;
     return nullptr;
+}
+
+void ErrorPopupLayer::showMessage(Node* parent, ErrorPopupLayer*& popup, const char* message) {
+    if (!popup) {
+        popup = create(message, "OK", nullptr);
+        if (!popup) return;
+        ErrorPopupLayer* made = popup;
+        popup->setButton1Callback([made](Ref*) {
+            SoundManager::getInstance()->playButtonEffect();
+            made->hide(true);
+        });
+        parent->addChild(popup, INT_MAX);
+    }
+    popup->setError(message);
+    popup->show(true);
 }
 
 bool ErrorPopupLayer::init(const char* message, const char* title1, const char* title2) {

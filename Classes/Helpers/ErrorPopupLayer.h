@@ -13,6 +13,8 @@ class Menu;
 /// show it with `setError(text)` and `show(true)`; a button callback hides it again.
 class ErrorPopupLayer : public PopupLayer {
 public:
+    /// The message for a step that failed and may work when tried again.
+    static constexpr const char* kTryAgainText = "Something went wrong, please try again.";
     /// Seconds of the fade in and out.
     static constexpr float kFadeDuration = 0.3f;
 
@@ -23,6 +25,11 @@ public:
     /// Builds the label and the button row; false when the colour layer or a part fails.
     virtual bool init(const char* message, const char* title1, const char* title2);
     using PopupLayer::init;
+
+    /// Shows `message` with one "OK" button over `parent`: the popup in `popup` is made (and
+    /// added at the top z-order) on first use and reused after; OK plays the button sound and
+    /// hides it again. Nothing is shown when the popup cannot be made.
+    static void showMessage(engine::Node* parent, ErrorPopupLayer*& popup, const char* message);
 
     /// Replaces the message and places the button row under it again.
     void setError(const char* message);

@@ -108,6 +108,7 @@ void NewGameScene::openWorldSelection() {
     SelectWorldLayer* worlds = SelectWorldLayer::create();
     if (!worlds) {
         log("NewGameScene: the world selection cannot be built");
+        ErrorPopupLayer::showMessage(this, _errorPopup, ErrorPopupLayer::kTryAgainText);
         return;
     }
     if (blur) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Helpers/BaseSceneLayer.h"
+#include "Helpers/ErrorPopupLayer.h"
 #include "engine/base/Geometry.h"
 
 namespace engine {
@@ -43,5 +44,6 @@ protected:
     void openWorldSelection();
 
     engine::Menu* _menu = nullptr;
+    ErrorPopupLayer* _errorPopup = nullptr;
     engine::Size _size;
 };

@@ -443,21 +443,7 @@ void SettingsScene::didUpdateUser(network::HttpResponse* /*response*/, bool succ
     if (!success) showMessage(kSomethingWrongText);
 }
 
-void SettingsScene::showMessage(const char* message) {
-    if (!errorPopup) {
-        errorPopup = ErrorPopupLayer::create(message, "OK", nullptr);
-        if (!errorPopup) return;
-        errorPopup->setButton1Callback([this](Ref*) { didClickErrorOk(); });
-        addChild(errorPopup, INT_MAX);
-    }
-    errorPopup->setError(message);
-    errorPopup->show(true);
-}
-
-void SettingsScene::didClickErrorOk() {
-    SoundManager::getInstance()->playButtonEffect();
-    if (errorPopup) errorPopup->hide(true);
-}
+void SettingsScene::showMessage(const char* message) { ErrorPopupLayer::showMessage(this, errorPopup, message); }
 
 // --- Leaving -------------------------------------------------------------------------------
 

@@ -78,7 +78,6 @@ public:
     void didClickChangeEmail();
     /// The back end's answer to a password or e-mail change.
     void didUpdateUser(engine::network::HttpResponse* response, bool success, const char* error) override;
-    void didClickErrorOk();
     void didClickLogout();
     void didClickBack();
 

@@ -463,21 +463,7 @@ void ShopScene::didBuyProduct(const char* itemId, bool success) {
 
 void ShopScene::showErrorPopup() { showMessage(kSomethingWrongText); }
 
-void ShopScene::showMessage(const char* message) {
-    if (!errorPopup) {
-        errorPopup = ErrorPopupLayer::create(message, "OK", nullptr);
-        if (!errorPopup) return;
-        errorPopup->setButton1Callback([this](Ref* sender) { didClickErrorOk(sender); });
-        addChild(errorPopup, INT_MAX);
-    }
-    errorPopup->setError(message);
-    errorPopup->show(true);
-}
-
-void ShopScene::didClickErrorOk(Ref* /*sender*/) {
-    SoundManager::getInstance()->playButtonEffect();
-    if (errorPopup) errorPopup->hide(true);
-}
+void ShopScene::showMessage(const char* message) { ErrorPopupLayer::showMessage(this, errorPopup, message); }
 
 // --- Banner and leaving --------------------------------------------------------------------
 

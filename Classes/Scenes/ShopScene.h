@@ -78,7 +78,6 @@ public:
     void buyItem(const char* itemId);
     /// Shows "Oops, something went wrong, please try again.".
     void showErrorPopup();
-    void didClickErrorOk(engine::Ref* sender);
     void updateViewWithBanner();
     void didClickBack();
 

@@ -387,6 +387,7 @@ void StartScene::didClickPlay(Ref* sender) {
     Scene* scene = GameScene::createScene(world.c_str(), level);
     if (!scene) {
         log("[StartScene] the level %s %i could not be built", world.c_str(), level);
+        tellScreenFailed();
         return;
     }
     Director::getInstance()->replaceScene(TransitionFade::create(kTransitionDuration, scene, kBlack));
@@ -401,27 +402,16 @@ void StartScene::didClickDecline(Ref* sender) {
     if (loadingPopup) loadingPopup->show(true);
 }
 
-namespace {
-const char* const kScreenFailedText = "Something went wrong, please try again.";
-}  // namespace
-
 void StartScene::leaveFor(Scene* scene, const char* what) {
     if (!scene) {
         log("[StartScene] the %s could not be made; the home screen stays", what);
-        if (!errorPopup) {
-            errorPopup = ErrorPopupLayer::create(kScreenFailedText, "OK", nullptr);
-            if (!errorPopup) return;
-            errorPopup->setButton1Callback([this](Ref*) {
-                SoundManager::getInstance()->playButtonEffect();
-                errorPopup->hide(true);
-            });
-            addChild(errorPopup, INT_MAX);
-        }
-        errorPopup->show(true);
+        tellScreenFailed();
         return;
     }
     Director::getInstance()->replaceScene(TransitionFade::create(kTransitionDuration, scene, kTransitionColor));
 }
+
+void StartScene::tellScreenFailed() { ErrorPopupLayer::showMessage(this, errorPopup, ErrorPopupLayer::kTryAgainText); }
 
 void StartScene::didClickSettings(Ref* /*sender*/) {
     releaseFramesOnExit = true;

@@ -127,6 +127,8 @@ protected:
                         const engine::ValueMap& other);
     /// Leaves for `scene` with the menus' fade (null: logs `what`, stays and tells the player).
     void leaveFor(engine::Scene* scene, const char* what);
+    /// Shows "Something went wrong, please try again." with OK; the home screen stays.
+    void tellScreenFailed();
 
     engine::Node* contentNode = nullptr;
     engine::Menu* tabMenu = nullptr;

@@ -135,6 +135,7 @@ void GameOverViewLayer::didClickRematch() {
     SelectWorldLayer* worlds = SelectWorldLayer::create();
     if (!worlds) {
         log("GameOverViewLayer: the world selection cannot be built");
+        ErrorPopupLayer::showMessage(this, errorPopup, ErrorPopupLayer::kTryAgainText);
         return;
     }
     if (blur) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Helpers/ErrorPopupLayer.h"
 #include "Helpers/PopupLayer.h"
 #include "engine/base/Value.h"
 
@@ -52,4 +53,5 @@ protected:
     GameOverViewLayer() = default;
 
     int opponentId = -1;
+    ErrorPopupLayer* errorPopup = nullptr;
 };

@@ -134,6 +134,36 @@ TEST_F(PopupLayerTest, AShownPopupBlocksTheScreenButKeepsItsOwnButtons) {
 
 // Taps that come while the popup appears were meant for the screen that opened it: its
 // buttons take them only once it has been shown for its fade-in.
+// The one-button message the screens share: made once over its screen at the top z-order, OK
+// hides it and lets the screen's taps through again, and the next message reuses it.
+TEST_F(PopupLayerTest, AScreensMessageIsMadeOnceHiddenByOkAndReused) {
+    runScene(scene);
+    ErrorPopupLayer* popup = nullptr;
+    ErrorPopupLayer::showMessage(screen, popup, ErrorPopupLayer::kTryAgainText);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getParent(), screen);
+    EXPECT_EQ(popup->getLocalZOrder(), INT_MAX);
+    EXPECT_EQ(popup->getMessageLabel()->getString(), "Something went wrong, please try again.");
+    frames.advance(PopupLayer::APPEARING_SECONDS + 0.1f);
+    tapScreenButton();
+    EXPECT_EQ(screenTaps, 0);
+
+    input.tapNode(popup->getButton1());
+    frames.advance(ErrorPopupLayer::kFadeDuration + 0.1f);
+    EXPECT_FALSE(popup->isVisible());
+    tapScreenButton();
+    EXPECT_EQ(screenTaps, 1);
+
+    ErrorPopupLayer* first = popup;
+    ErrorPopupLayer::showMessage(screen, popup, "Another message");
+    EXPECT_EQ(popup, first);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->getMessageLabel()->getString(), "Another message");
+    size_t popups = 0;
+    for (engine::Node* child : screen->getChildren()) popups += dynamic_cast<ErrorPopupLayer*>(child) ? 1 : 0;
+    EXPECT_EQ(popups, 1u);
+}
+
 TEST_F(PopupLayerTest, APopupsButtonsTakeNoTapWhileItAppears) {
     ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
     ASSERT_NE(popup, nullptr);
