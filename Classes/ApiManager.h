@@ -176,8 +176,15 @@ public:
     void createGame(const char* world, int level, int score, int chipsSpend, const char* products, int opponentId);
     /// POST "%s/users/%i/purchases/%s" without body for the store item `itemId`; `productId` is
     /// the back end's product number (anything else is refused). 60 s time-outs. Answered by
-    /// didBuyProduct (success on 200 only, then the profile is asked for; a lost answer fails).
+    /// didBuyProduct. On 200 the local store takes the price and gives the good before the
+    /// delegates hear of it, whatever screen shows, and the profile is asked for. A lost answer
+    /// or a server fault fails, and the profile and the purchases are asked for again, since
+    /// the back end may have sold the good all the same.
     void buyProduct(const char* itemId, const char* productId);
+    /// During didBuyProduct with success: false when the local store could not take the price
+    /// (its chips fell short), so the good was given without it and the chips follow from the
+    /// back end's profile.
+    bool lastPurchaseChargedLocally() const { return _lastPurchaseChargedLocally; }
     /// Answers of the result posts and the purchase (bound as the requests' callbacks).
     void didCompleteUpdateGame(engine::network::HttpClient* client, engine::network::HttpResponse* response);
     void didCompleteCreateGame(engine::network::HttpClient* client, engine::network::HttpResponse* response);
@@ -289,6 +296,14 @@ private:
     /// Merges a 200 profile answer into `user`, the chips and the ads flag.
     void mergeProfile(const std::string& body);
 
+    // --- Purchases ----------------------------------------------------------------------------
+    /// A purchase the back end confirmed: the local store takes the price and gives the good,
+    /// or, when it cannot take the price, gives the good alone (a lifetime good only once).
+    void givePurchasedGood(const std::string& itemId);
+    /// Asks for the profile and, forced, the purchases, so the chips and the goods follow the
+    /// back end after a purchase whose outcome is not known.
+    void askForChipsAndGoods();
+
     // --- Lists ------------------------------------------------------------------------------
     void requestListPage(ListKind kind, int page, bool force);
     void didCompleteListPage(ListKind kind, engine::network::HttpResponse* response);
@@ -352,4 +367,5 @@ private:
     int _listRuns[kListCount] = {0, 0, 0, 0};
     std::vector<std::string> _callLog;
     bool _lastResetPasswordAnswered = false;
+    bool _lastPurchaseChargedLocally = true;
 };

@@ -16,6 +16,9 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpResponse.h"
 #include "rapidjson/document.h"
+#include "store/StoreInfo.h"
+#include "store/StoreInventory.h"
+#include "store/VirtualGood.h"
 
 namespace {
 
@@ -222,6 +225,7 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
     if (!hasAnswer(response)) {
         engine::log("api: the purchase of %s got no answer", itemId.c_str());
         tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
+        askForChipsAndGoods();
         return;
     }
     // 3.
@@ -231,6 +235,8 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
     // 4. The delegates first, then the profile whose chips reset the store's balance.
     if (status == 200) {
         engine::log("SUCCEED BUY PRODUCT");
+        // The good is the player's whatever screen shows now; the shop only shows it.
+        givePurchasedGood(itemId);
         tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), true); });
         getUserInfo();
         return;
@@ -239,4 +245,30 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
     if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
     // 6.
     tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
+    // A server fault does not say whether the sale went through; a refusal (4xx) does.
+    if (status >= 500) askForChipsAndGoods();
+}
+
+void ApiManager::givePurchasedGood(const std::string& itemId) {
+    store::StoreInventory* inventory = store::StoreInventory::getInstance();
+    std::string error;
+    _lastPurchaseChargedLocally = inventory->buyItem(itemId, "", &error);
+    if (_lastPurchaseChargedLocally) return;
+    // The local chips fell short of the price (or the store refused otherwise): the back end
+    // has charged for it, so the good is given all the same and the chips follow from the
+    // profile asked for next. A lifetime good already owned is not given twice.
+    engine::log("api: the store refused %s after the back end sold it (%s); it is given", itemId.c_str(),
+                error.c_str());
+    const auto* good = dynamic_cast<const store::VirtualGood*>(store::StoreInfo::getInstance()->getItemByItemId(itemId));
+    const bool alreadyOwned = good && good->isLifetime() && inventory->getItemBalance(itemId) >= 1;
+    if (!alreadyOwned && !inventory->giveItem(itemId, 1, &error)) {
+        engine::log("api: %s could not be given: %s", itemId.c_str(), error.c_str());
+    }
+}
+
+void ApiManager::askForChipsAndGoods() {
+    // The back end may have sold the good before its answer was lost: the profile (chips) and
+    // the purchases (goods) are asked for again, so both follow what the back end holds.
+    getUserInfo();
+    getPurchases(1, true);
 }

@@ -415,6 +415,11 @@ void ShopScene::didClickBuy(Ref* sender) {
         }
         return;
     }
+    // A lifetime good whose purchase was answered after the row was drawn is not sold twice.
+    if (!store::StoreInventory::getInstance()->canBuy(itemId)) {
+        reloadTable();
+        return;
+    }
     // 2.
     if (!store::StoreInventory::getInstance()->canAfford(itemId)) {
         showMessage(kNotEnoughChipsText);
@@ -434,30 +439,21 @@ void ShopScene::buyItem(const char* itemId) {
 }
 
 void ShopScene::didBuyProduct(const char* itemId, bool success) {
-    // Only the answer to this screen's own waiting purchase counts.
-    if (pendingItemId.empty() || !itemId || pendingItemId != itemId) return;
-    const std::string bought = pendingItemId;
+    // The client has given a good the back end sold before telling anyone, so an answer to a
+    // purchase this screen did not wait for (one made by an earlier shop) only redraws the rows.
+    if (pendingItemId.empty() || !itemId || pendingItemId != itemId) {
+        if (success) reloadTable();
+        return;
+    }
     pendingItemId.clear();
     if (loadingPopup) loadingPopup->hide(true);
     if (!success) {
         showErrorPopup();
         return;
     }
-    store::StoreInventory* inventory = store::StoreInventory::getInstance();
-    std::string error;
-    if (!inventory->buyItem(bought, "", &error)) {
-        // The back end has sold it and charged for it: the player gets the good here too, and
-        // the chips follow from the back end's profile that the client asks for now.
-        log("[ShopScene] the store refused %s after the back end sold it (%s); it is given", bought.c_str(),
-            error.c_str());
-        store::VirtualItem* item = store::StoreInfo::getInstance()->getItemByItemId(bought);
-        const auto* good = dynamic_cast<const store::VirtualGood*>(item);
-        const bool alreadyOwned = good && good->isLifetime() && inventory->getItemBalance(bought) >= 1;
-        if (!alreadyOwned && !inventory->giveItem(bought, 1, &error)) {
-            log("[ShopScene] %s could not be given: %s", bought.c_str(), error.c_str());
-        }
-        showMessage(kPurchaseKeptText);
-    }
+    // The local chips fell short of the price: the good was given anyway and the chips follow
+    // from the back end's profile that the client asks for now.
+    if (!ApiManager::getInstance()->lastPurchaseChargedLocally()) showMessage(kPurchaseKeptText);
     reloadTable();
 }
 

@@ -28,7 +28,8 @@ class LoadingPopupLayer;
 /// The shop: one tab per store category (read from right to left in store order, the leftmost
 /// selected), the goods of the selected category in rows with their price in chips and BUY,
 /// and the chip counter. A sale goes to the back end first; only its success lets the local
-/// store take the chips and give the good. A tap on a row opens the item's detail over a
+/// store take the chips and give the good, which the back-end client does whatever screen
+/// shows by then: the shop only shows it. A tap on a row opens the item's detail over a
 /// blurred copy of the screen. Back (button or back key) leads to the home screen.
 class ShopScene : public BaseSceneLayer,
                   public CustomTableViewDelegate,
@@ -59,7 +60,8 @@ public:
 
     void didReceiveBannerAd() override;
     void didHideBannerAd() override;
-    /// The back end's answer to a purchase; acted on only for the purchase this screen waits for.
+    /// The back end's answer to a purchase: the popups follow only the purchase this screen
+    /// waits for; every successful one redraws the rows.
     void didBuyProduct(const char* itemId, bool success) override;
 
     void scrollViewDidScroll(CustomScrollView* view) override;

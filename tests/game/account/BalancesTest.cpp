@@ -92,8 +92,10 @@ TEST_F(BalancesTest, APurchaseIsFollowedByTheProfileWhoseChipsReplaceTheBalance)
 
     api()->buyProduct("coin_euro", "5");
     ASSERT_TRUE(pumpUntilCall("didBuyProduct"));
-    // What the shop does on success: the local buy with chips (90 for the euro coin).
-    ASSERT_TRUE(store::StoreInventory::getInstance()->buyItem("coin_euro", ""));
+    // Before the delegates heard of it, the client bought the good locally with chips (90 for
+    // the euro coin), whatever screen shows.
+    EXPECT_EQ(balance("coin_euro"), 1);
+    EXPECT_TRUE(api()->lastPurchaseChargedLocally());
     ASSERT_TRUE(pumpUntilCall("didUpdateUserChips"));
 
     EXPECT_EQ(balance("coin_euro"), 1);

@@ -351,32 +351,49 @@ TEST_F(ResultsTest, APurchaseIsAnUnsignedPostWithoutBodyThatTellsBeforeAskingFor
     EXPECT_TRUE(log.contains("SUCCEED BUY PRODUCT"));
 }
 
-TEST_F(ResultsTest, PurchaseFailuresTellFalseAndAskForNothing) {
+// A refusal says the back end sold nothing; a lost answer or a server fault does not say
+// whether it did, so the profile (chips) and the purchases (goods) are asked for again. Neither
+// gives the good here.
+TEST_F(ResultsTest, PurchaseFailuresTellFalseAndOnlyAnUnknownOutcomeAsksForChipsAndGoods) {
     struct Case {
         const char* name;
         ScriptedAnswer answer;
+        bool outcomeUnknown;
     };
     const Case cases[] = {
-        {"201", ScriptedAnswer::json(201, "{}")},
-        {"204", ScriptedAnswer::noBody(204)},
-        {"402 not enough chips", ScriptedAnswer::json(402, TestBackend::errorBody("chips", "Not enough chips"))},
-        {"401 that is not an expired token", ScriptedAnswer::json(401, TestBackend::errorBody("user", "Banned"))},
+        {"201", ScriptedAnswer::json(201, "{}"), false},
+        {"204", ScriptedAnswer::noBody(204), false},
+        {"402 not enough chips", ScriptedAnswer::json(402, TestBackend::errorBody("chips", "Not enough chips")), false},
+        {"401 that is not an expired token", ScriptedAnswer::json(401, TestBackend::errorBody("user", "Banned")), false},
+        {"500", ScriptedAnswer::json(500, "{}"), true},
         // The shop waits under its loading popup: a lost answer must end that wait too.
-        {"no answer", ScriptedAnswer::drop()},
+        {"no answer", ScriptedAnswer::drop(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        settle(100ms);
         backend.clearScript();
         backend.clearRequests();
         recorder.calls.clear();
         backend.on("POST", "/api/users/42/purchases/12", c.answer);
+        backend.on("GET", "/api/users/42", ScriptedAnswer::json(200, R"({"chips": "30"})").always());
+        backend.on("GET", "/api/users/42/purchases", ScriptedAnswer::json(200, R"({"data": []})").always());
         api()->buyProduct("coin_euro", "12");
         ASSERT_TRUE(pumpUntilCall("didBuyProduct"));
         settle(150ms);
         EXPECT_FALSE(recorder.last("didBuyProduct")->success);
         EXPECT_EQ(recorder.last("didBuyProduct")->itemId, "coin_euro");
         EXPECT_EQ(recorder.count("didBuyProduct"), 1);
-        EXPECT_EQ(backend.requestCount(), 1u);
+        EXPECT_EQ(balance("coin_euro"), 0);
+        std::vector<std::string> targets;
+        for (const RecordedRequest& request : backend.requests()) targets.push_back(request.target);
+        std::sort(targets.begin(), targets.end());
+        if (c.outcomeUnknown) {
+            EXPECT_EQ(targets, (std::vector<std::string>{"/api/users/42", "/api/users/42/purchases/12",
+                                                         "/api/users/42/purchases?p=1"}));
+        } else {
+            EXPECT_EQ(targets, std::vector<std::string>{"/api/users/42/purchases/12"});
+        }
     }
 }
 

@@ -253,36 +253,42 @@ TEST_F(ShopSceneTest, AGoodTheBackEndSoldIsGivenEvenWhenTheLocalStoreRefusesIt) 
     EXPECT_EQ(counterText(shop), "910");
 }
 
-TEST_F(ShopSceneTest, OnlyTheAnswerToItsOwnPurchaseCounts) {
+// The loading and error popups follow only the purchase this shop waits for; every sale the
+// back end confirms gives its good (the client does that) and redraws the rows.
+TEST_F(ShopSceneTest, ThePopupsFollowOnlyItsOwnPurchaseAndEverySaleReachesTheRows) {
     using std::chrono::milliseconds;
     slowPurchases({{"2", milliseconds(300)}, {"4", milliseconds(700)}});
     ShopScene* shop = showShop();
     ASSERT_NE(shop, nullptr);
-    // An answer with no purchase waiting changes nothing in the shop.
+    ASSERT_TRUE(tapTab(shop, "COINS"));
+    frames.step();
+    // A sale with no purchase waiting here: the good is given and its row shows it.
     {
         engine::LogCapture log;
         ApiManager::getInstance()->buyProduct("coin_dime", "5");
         ASSERT_TRUE(pumpUntil([&log] { return log.contains("SUCCEED BUY PRODUCT"); }));
         frames.advance(0.4f);
-        EXPECT_EQ(balance("coin_dime"), 0);
+        EXPECT_EQ(balance("coin_dime"), 1);
+        EXPECT_FALSE(buyOf(shop, 1)->isEnabled());
+        EXPECT_FALSE(shop->getLoadingPopup()->isVisible());
         EXPECT_EQ(popupMessage(shop), "<none>");
     }
 
     // Another purchase's answer comes while the shop waits for its own.
     engine::LogCapture log;
     ApiManager::getInstance()->buyProduct("powerup_anti_slip", "2");
-    ASSERT_TRUE(tapTab(shop, "COINS"));
-    frames.step();
     ASSERT_TRUE(ui.tap(buyOf(shop, 0)));  // Euro, answered later
     ASSERT_EQ(shop->getPendingItemId(), "coin_euro");
     ASSERT_TRUE(pumpUntil([&log] { return log.contains("SUCCEED BUY PRODUCT"); }));
     frames.step();
     EXPECT_EQ(shop->getPendingItemId(), "coin_euro");
     EXPECT_TRUE(shop->getLoadingPopup()->isVisible());
-    EXPECT_EQ(balance("powerup_anti_slip"), 0);
+    EXPECT_EQ(balance("powerup_anti_slip"), 1);
     ASSERT_TRUE(waitForAnswer(shop));
     EXPECT_EQ(balance("coin_euro"), 1);
     EXPECT_EQ(popupMessage(shop), "<none>");
+    EXPECT_EQ(serverChips(), 1000 - 120 - 20 - 90);
+    EXPECT_EQ(balance("currency_chips"), serverChips());
 }
 
 TEST_F(ShopSceneTest, TheDetailPopupShowsTheItemOverABlurredCopyAndCloseRemovesIt) {

@@ -1,7 +1,9 @@
 #include "ShopTestSupport.h"
 
+#include <algorithm>
 #include <regex>
 
+#include "ApiManager.h"
 #include "Helpers/ErrorPopupLayer.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "ProductCatalogue.h"
@@ -12,7 +14,13 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TableViewCell.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
+#include "engine/io/UserDefault.h"
+#include "engine/network/HttpClient.h"
+#include "store/StoreEventDispatcher.h"
 #include "store/StoreInventory.h"
+#include "store/StoreService.h"
 
 namespace shoptest {
 
@@ -21,6 +29,9 @@ using testbackend::ScriptedAnswer;
 ShopTest::ShopTest() : GameFixture("shop") {
     createWritableDirectory = true;
     prices = {{"2", 20}, {"9", 25}, {"3", 50}, {"4", 90}, {"5", 120}, {"6", 500}, {"7", 500}};
+    products = {{"2", {"powerup_anti_slip", 1}}, {"9", {"powerup_magnet_shield", 1}},
+                {"3", {"powerup_magnet_shield", 3}}, {"4", {"coin_euro", 1}}, {"5", {"coin_dime", 1}},
+                {"6", {"class_science", 1}}, {"7", {"class_art", 1}}};
 }
 
 void ShopTest::SetUp() {
@@ -35,6 +46,12 @@ void ShopTest::startStore() {
     ASSERT_TRUE(testsupport::startStoreWithProducts(
         root() + "writable/",
         testsupport::readTextFile(std::string(PENNIVO_TEST_DATA_DIR) + "/products.json")));
+    store::StoreService::getInstance()->getEventDispatcher()->addEventHandler(&storeBridge);
+}
+
+void ShopTest::stopStore() {
+    store::StoreService::getInstance()->getEventDispatcher()->removeEventHandler(&storeBridge);
+    store::StoreService::destroyInstance();
 }
 
 void ShopTest::setChips(int chips) {
@@ -66,14 +83,73 @@ void ShopTest::scriptBackend() {
                ScriptedAnswer::computed([this](const testbackend::RecordedRequest& request) {
                    const std::string product = request.path.substr(request.path.rfind('/') + 1);
                    std::lock_guard<std::mutex> lock(serverMutex);
+                   auto fault = faults.find(product);
+                   if (fault != faults.end() && fault->second == Fault::Refuse) {
+                       return ScriptedAnswer::json(
+                           422, testbackend::TestBackend::errorBody("product", "Not for sale to you"));
+                   }
                    auto price = prices.find(product);
                    if (price == prices.end() || chipsOnServer < price->second) {
                        return ScriptedAnswer::json(
                            400, testbackend::TestBackend::errorBody("chips", "Not enough chips"));
                    }
                    chipsOnServer -= price->second;
-                   return ScriptedAnswer::json(200, "{}");
+                   auto good = products.find(product);
+                   if (good != products.end()) goodsOnServer[good->second.first] += good->second.second;
+                   if (fault == faults.end()) return ScriptedAnswer::json(200, "{}");
+                   if (fault->second == Fault::LoseAnswer) return ScriptedAnswer::drop();
+                   return ScriptedAnswer::json(200, "{}").withDelay(lateBy);
                }).always());
+    backend.on("GET", user + "/purchases", ScriptedAnswer::computed([this](const testbackend::RecordedRequest&) {
+                                               std::lock_guard<std::mutex> lock(serverMutex);
+                                               std::string data;
+                                               for (const auto& good : goodsOnServer) {
+                                                   if (!data.empty()) data += ", ";
+                                                   data += "{\"product\": {\"type\": \"" + good.first +
+                                                           "\"}, \"consumptions\": " + std::to_string(good.second) +
+                                                           "}";
+                                               }
+                                               return ScriptedAnswer::json(200, "{\"data\": [" + data + "]}");
+                                           }).always());
+}
+
+void ShopTest::setFault(const std::string& productId, Fault fault) {
+    std::lock_guard<std::mutex> lock(serverMutex);
+    faults[productId] = fault;
+}
+
+int ShopTest::ownedOnServer(const std::string& itemId) const {
+    std::lock_guard<std::mutex> lock(serverMutex);
+    auto good = goodsOnServer.find(itemId);
+    return good == goodsOnServer.end() ? 0 : good->second;
+}
+
+std::vector<std::string> ShopTest::goodsOnSale() const {
+    std::vector<std::string> ids;
+    for (const auto& product : products) {
+        if (std::find(ids.begin(), ids.end(), product.second.first) == ids.end()) ids.push_back(product.second.first);
+    }
+    return ids;
+}
+
+void ShopTest::restartGame() {
+    using namespace std::chrono_literals;
+    // Every screen goes (its delegates with it) before the services they use.
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    frames.step(2);
+    engine::network::HttpClient::destroyInstance();
+    ApiManager::waitForListWorkers(5s);
+    ApiManager::destroyInstance();
+    // Whatever was still queued for the old client is dropped, as a new process never sees it.
+    engine::Director::getInstance()->getScheduler()->runFunctionsFromMainThreadQueue();
+    stopStore();
+    engine::UserDefault::resetForTests();
+    startStore();
+    ApiManager* api = ApiManager::getInstance();
+    api->loadScore();
+    ASSERT_TRUE(api->isLoggedIn());
+    api->getUserInfo();
+    api->getPurchases(1, false);
 }
 
 ShopScene* ShopTest::showShop() {
