@@ -15,6 +15,7 @@
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpResponse.h"
+#include "plugins/FacebookAgent.h"
 #include "rapidjson/document.h"
 #include "store/StoreInfo.h"
 #include "store/StoreInventory.h"
@@ -119,6 +120,9 @@ void ApiManager::logOut() {
     apiRefreshToken.clear();
     apiUserId = -1;
     forgetUser();
+    // The next log-in screen must not sign the next player into this player's Facebook account.
+    plugin::FacebookAgent* facebook = plugin::FacebookAgent::getInstance();
+    if (facebook->isLoggedIn()) facebook->logout();
     // 9-10.
     saveData();
     tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLogOut(); });
@@ -152,6 +156,13 @@ void ApiManager::forgetUser() {
     if (coin) {
         coin->resetBalance(1, true);
         coin->save();
+    }
+    // The chips are the user's as much as the goods: nobody signed out holds any.
+    userChips = 0;
+    store::VirtualItem* chips = info->getItemByItemId(kChipsItemId);
+    if (chips) {
+        chips->resetBalance(0, true);
+        chips->save();
     }
     store::StoreInventory::getInstance()->refreshLocalInventory();
 }

@@ -91,9 +91,9 @@ public:
     const std::vector<ApiManagerDelegate*>& getDelegates() const { return delegates; }
 
     /// Ends the session: tokens, user id (-1), profile, "User.plist", "GameList.plist", the
-    /// selected coin, the fetch times (not the products'), the ads flag and the goods' balances;
-    /// drops the requests waiting for a refresh and the running lists of the session; saves and
-    /// tells every delegate didLogOut.
+    /// selected coin, the fetch times (not the products'), the ads flag, the goods' and the
+    /// chips' balances, and the Facebook agent's session; drops the requests waiting for a
+    /// refresh and the running lists of the session; saves and tells every delegate didLogOut.
     void logOut();
 
     /// Asks for the signed-in user's profile (GET "%s/users/%i"); the answer is merged into the
@@ -138,24 +138,28 @@ public:
     /// POST "%s/auth/login" {"facebook_access_token", "facebook_uid"}; answered as loginUser.
     void loginFacebookUser(const char* facebookUid, const char* facebookAccessToken);
     /// POST "%s/users"; sets the profile's "username" first; answered by didCreateUser, which
-    /// on success follows the stored session (nothing more is asked for).
+    /// on success follows the stored session, the profile request and the purchases request,
+    /// as after a log-in (the profile keeps the registered user name meanwhile).
     void createUser(const UserInfo& info);
     /// POST "%s/users" with the Facebook account (the birthday is not sent); as createUser.
     void createFacebookUser(const FbUserInfo& info);
     /// POST "%s/auth/forgot-password" {"email"}; answered by didResetPassword (true on 200 only).
     void resetUserPassword(const char* email);
-    /// Whether the last password-reset answer came from the back end (any status); false when
-    /// the request got no answer (network failure, time-out), so a screen can tell the two apart.
-    bool lastResetPasswordAnswered() const { return _lastResetPasswordAnswered; }
+    /// Whether the last failed password reset was the back end saying that it knows no such
+    /// address (a 404), so a screen can tell it apart from a server fault or a lost answer.
+    bool lastResetPasswordAddressUnknown() const { return _lastResetPasswordAddressUnknown; }
     /// PUT "%s/users/%i" with the account and the new picture as base64 text; answered by
-    /// didUpdateUser (success on 204 only). The profile in memory is not changed. An empty
-    /// password is left out of the body, so the stored password stays as it is.
+    /// didUpdateUser (success on 204 only). Once the back end has taken it, the profile holds
+    /// the values sent (never the password) and is asked for again for the picture's address.
+    /// An empty password is left out of the body, so the stored password stays as it is.
     void updateUser(const UserInfo& info, const std::string& avatar);
     /// PUT "%s/users/%i" with the Facebook account and the picture; as updateUser.
     void updateFacebookUser(const FbUserInfo& info, const std::string& avatar);
-    /// PUT "%s/users/%i" with the stored profile's fields and `email` as given; as updateUser.
+    /// PUT "%s/users/%i" with the stored profile's fields and `email` as given; on success the
+    /// profile holds the new address.
     void updateUserEmail(const char* email);
-    /// PUT "%s/users/%i" with the stored profile's fields and `password`; as updateUser.
+    /// PUT "%s/users/%i" with the stored profile's fields and `password`; as updateUser, the
+    /// profile unchanged.
     void updateUserPassword(const char* password);
     /// Answers of the account calls (bound as the requests' callbacks).
     void didCompleteLoginUser(engine::network::HttpClient* client, engine::network::HttpResponse* response);
@@ -255,7 +259,8 @@ private:
     /// by "… (N bytes)" with its full length.
     static std::string bodyForLog(const std::string& body);
     /// Drops what belongs to the signed-in user, as a log-out does: the profile and its files,
-    /// the selected coin, the user's list fetch times, the ads flag and the goods' balances.
+    /// the selected coin, the user's list fetch times, the ads flag and the goods' and the
+    /// chips' balances.
     void forgetUser();
     /// Calls `callback` on every registered delegate in registration order; a delegate removed
     /// meanwhile is skipped, one added meanwhile is first told next time.
@@ -269,9 +274,11 @@ private:
     static std::string emailPart(const std::string& email, const std::string& username, bool placeholder);
     /// ",\"avatar\": \"<avatar>\"}" with the text escaped.
     static std::string avatarTail(const std::string& avatar);
-    /// Sends an account call: the shared request form, `body`, 60 s time-outs, `startLine`.
+    /// Sends an account call: the shared request form, `body`, 60 s time-outs, `startLine`,
+    /// `userData` kept with the request for its answer.
     void sendAccountRequest(engine::network::HttpRequest::Type method, const std::string& url, const char* tag,
-                            bool authorised, const std::string& body, AnswerHandler handler, const char* startLine);
+                            bool authorised, const std::string& body, AnswerHandler handler, const char* startLine,
+                            engine::ValueMap userData = engine::ValueMap());
     /// Sends a result post with the bearer and the "X-Security" signature of `body`, 15 s
     /// time-outs; without a signing secret it is not sent and `handler` gets a lost answer.
     void sendSignedResult(engine::network::HttpRequest::Type method, const std::string& url, const char* tag,
@@ -366,6 +373,6 @@ private:
     /// The current run of each list.
     int _listRuns[kListCount] = {0, 0, 0, 0};
     std::vector<std::string> _callLog;
-    bool _lastResetPasswordAnswered = false;
+    bool _lastResetPasswordAddressUnknown = false;
     bool _lastPurchaseChargedLocally = true;
 };

@@ -17,6 +17,12 @@ namespace {
 
 // Every account call waits up to a minute for the connection and for the answer.
 const int kAccountTimeoutSeconds = 60;
+// User data members: the user name a registration sends, the profile values an update sends
+// (written into the profile once the back end has taken them), and whether the update carries
+// a new picture, whose address only the back end knows.
+const char* const kUsernameKey = "username";
+const char* const kProfileKey = "profile";
+const char* const kPictureKey = "picture";
 
 std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
 
@@ -51,6 +57,14 @@ bool errorDetail(const std::string& body, std::string& detail) {
     return true;
 }
 
+// The user data of a profile update: the values it sends, and whether it sends a picture.
+engine::ValueMap profileUpdate(engine::ValueMap profile, bool picture) {
+    engine::ValueMap userData;
+    userData[kProfileKey] = engine::Value(std::move(profile));
+    userData[kPictureKey] = engine::Value(picture);
+    return userData;
+}
+
 // True when the request went out with a bearer token: only then can a refresh help.
 bool carriesAuthorization(const engine::network::HttpRequest* request) {
     if (!request) return false;
@@ -83,8 +97,8 @@ std::string ApiManager::avatarTail(const std::string& avatar) {
 
 void ApiManager::sendAccountRequest(engine::network::HttpRequest::Type method, const std::string& url,
                                     const char* tag, bool authorised, const std::string& body,
-                                    AnswerHandler handler, const char* startLine) {
-    engine::network::HttpRequest* request = newRequest(method, url, tag, authorised, engine::ValueMap(), handler);
+                                    AnswerHandler handler, const char* startLine, engine::ValueMap userData) {
+    engine::network::HttpRequest* request = newRequest(method, url, tag, authorised, std::move(userData), handler);
     request->setRequestData(body.data(), body.size());
     sendRequest(request, kAccountTimeoutSeconds, startLine);
 }
@@ -116,8 +130,10 @@ void ApiManager::createUser(const UserInfo& info) {
         fillTemplate("{%s \"username\": \"%s\", %s \"password\": \"%s\"}",
                      {countryPart(info.country), escapeJson(info.username), emailPart(info.email, info.username, true),
                       escapeJson(info.password)});
+    engine::ValueMap userData;
+    userData[kUsernameKey] = engine::Value(info.username);
     sendAccountRequest(engine::network::HttpRequest::Type::POST, format("%s/users", kBaseApiUrl), "registerUser",
-                       false, body, &ApiManager::didCompleteCreateUser, "STARTING CREATE USER");
+                       false, body, &ApiManager::didCompleteCreateUser, "STARTING CREATE USER", std::move(userData));
 }
 
 void ApiManager::createFacebookUser(const FbUserInfo& info) {
@@ -129,8 +145,11 @@ void ApiManager::createFacebookUser(const FbUserInfo& info) {
         {escapeJson(info.facebookUid), escapeJson(info.accessToken), escapeJson(info.firstName),
          escapeJson(info.lastName), countryPart(info.country), escapeJson(info.username),
          emailPart(info.email, info.username, true), escapeJson(info.gender)});
+    engine::ValueMap userData;
+    userData[kUsernameKey] = engine::Value(info.username);
     sendAccountRequest(engine::network::HttpRequest::Type::POST, format("%s/users", kBaseApiUrl), "registerUser",
-                       false, body, &ApiManager::didCompleteCreateUser, "STARTING CREATE FB USER");
+                       false, body, &ApiManager::didCompleteCreateUser, "STARTING CREATE FB USER",
+                       std::move(userData));
 }
 
 void ApiManager::resetUserPassword(const char* email) {
@@ -154,8 +173,13 @@ void ApiManager::updateUser(const UserInfo& info, const std::string& avatar) {
         body += fillTemplate(" \"password\": \"%s\"", {escapeJson(info.password)});
     }
     body += avatarTail(avatar);
+    engine::ValueMap profile;
+    profile["username"] = engine::Value(info.username);
+    profile["email"] = engine::Value(info.email);
+    if (!info.country.empty()) profile["country"] = engine::Value(info.country);
     sendAccountRequest(engine::network::HttpRequest::Type::PUT, format("%s/users/%i", kBaseApiUrl, apiUserId),
-                       "updateUser", true, body, &ApiManager::didCompleteUpdateUser, "STARTING UPDATE USER");
+                       "updateUser", true, body, &ApiManager::didCompleteUpdateUser, "STARTING UPDATE USER",
+                       profileUpdate(std::move(profile), true));
 }
 
 void ApiManager::updateFacebookUser(const FbUserInfo& info, const std::string& avatar) {
@@ -166,8 +190,16 @@ void ApiManager::updateFacebookUser(const FbUserInfo& info, const std::string& a
                       escapeJson(info.username), emailPart(info.email, info.username, true),
                       escapeJson(info.gender)}) +
         avatarTail(avatar);
+    engine::ValueMap profile;
+    profile["firstname"] = engine::Value(info.firstName);
+    profile["lastname"] = engine::Value(info.lastName);
+    profile["username"] = engine::Value(info.username);
+    profile["email"] = engine::Value(info.email);
+    profile["gender"] = engine::Value(info.gender);
+    if (!info.country.empty()) profile["country"] = engine::Value(info.country);
     sendAccountRequest(engine::network::HttpRequest::Type::PUT, format("%s/users/%i", kBaseApiUrl, apiUserId),
-                       "updateUser", true, body, &ApiManager::didCompleteUpdateUser, "STARTING UPDATE FB USER");
+                       "updateUser", true, body, &ApiManager::didCompleteUpdateUser, "STARTING UPDATE FB USER",
+                       profileUpdate(std::move(profile), true));
 }
 
 void ApiManager::updateUserEmail(const char* email) {
@@ -180,8 +212,11 @@ void ApiManager::updateUserEmail(const char* email) {
          escapeJson(engine::valueForKey(user, "lastname").asString()), emailPart(textOf(email), username, false),
          escapeJson(engine::valueForKey(user, "gender").asString()),
          countryPart(engine::valueForKey(user, "country").asString()), escapeJson(username)});
+    engine::ValueMap profile;
+    profile["email"] = engine::Value(textOf(email));
     sendAccountRequest(engine::network::HttpRequest::Type::PUT, format("%s/users/%i", kBaseApiUrl, apiUserId),
-                       "updateUser", true, body, &ApiManager::didCompleteUpdateUser, "STARTING UPDATE USER EMAIL");
+                       "updateUser", true, body, &ApiManager::didCompleteUpdateUser, "STARTING UPDATE USER EMAIL",
+                       profileUpdate(std::move(profile), false));
 }
 
 void ApiManager::updateUserPassword(const char* password) {
@@ -258,6 +293,13 @@ void ApiManager::didCompleteCreateUser(engine::network::HttpClient* /*client*/,
     if (response->getResponseCode() == 200) {
         engine::log("SUCCEED CREATE USER");
         if (takeSession(body, true)) {
+            // A session hand-over from another user has just forgotten that user's profile,
+            // the name set for this one included: it is set again, and the new account's
+            // profile, chips and goods are fetched as after a log-in.
+            user["username"] = engine::Value(userDataValue(request, kUsernameKey).asString());
+            saveData();
+            getUserInfo();
+            getPurchases(1, false);
             tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didCreateUser(response, true, ""); });
         } else {
             engine::log("api: the registration answer holds no session; the registration failed");
@@ -277,7 +319,9 @@ void ApiManager::didCompleteForgotPassword(engine::network::HttpClient* /*client
                                            engine::network::HttpResponse* response) {
     // 1. Unlike the other answers, a foreign tag reports a failure.
     engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
-    _lastResetPasswordAnswered = hasAnswer(response);
+    // The back end answers an address it does not know with 404; any other failure (a server
+    // fault, no answer at all) says nothing about the address.
+    _lastResetPasswordAddressUnknown = hasAnswer(response) && response->getResponseCode() == 404;
     if (!hasAnswer(response) || !request || request->getTag() != "forgotPassword") {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didResetPassword(false); });
         return;
@@ -309,6 +353,14 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
     if (status == 204) {
         engine::log("SUCCEED UPDATE USER");
         takeSession(body, false);
+        // The back end holds the new values now, and so does the profile, so a later update
+        // (a password change after an e-mail change) sends them and not the old ones.
+        const engine::Value& sent = userDataValue(request, kProfileKey);
+        if (sent.getType() == engine::Value::Type::MAP && !sent.asValueMap().empty()) {
+            for (const auto& member : sent.asValueMap()) user[member.first] = member.second;
+            saveData();
+        }
+        if (userDataValue(request, kPictureKey).asBool() && isLoggedIn()) getUserInfo();
         tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateUser(response, true, ""); });
         return;
     }

@@ -144,11 +144,12 @@ void ForgotPasswordScene::didResetPassword(bool ok) {
     if (loadingPopup) loadingPopup->hide(true);
     if (ok) {
         showMessage(kSentText);
-    } else if (!ApiManager::getInstance()->lastResetPasswordAnswered()) {
-        // No answer came: the address may well be right, so the player is not told otherwise.
-        log("ForgotPasswordScene: the reset request got no answer");
-        showMessage(kNetworkErrorText);
-    } else {
+    } else if (ApiManager::getInstance()->lastResetPasswordAddressUnknown()) {
         showMessage(kNotFoundText);
+    } else {
+        // No answer came, or the back end failed: the address may well be right, so the
+        // player is not told otherwise.
+        log("ForgotPasswordScene: the reset request failed without saying the address is unknown");
+        showMessage(kNetworkErrorText);
     }
 }

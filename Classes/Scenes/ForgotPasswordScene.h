@@ -46,7 +46,7 @@ public:
     static const char* const kInvalidEmailText;
     static const char* const kSentText;
     static const char* const kNotFoundText;
-    /// Shown when the request got no answer at all: the network, not the address, failed.
+    /// Shown when the request got no answer or the back end failed: the address may be right.
     static const char* const kNetworkErrorText;
 
 protected:

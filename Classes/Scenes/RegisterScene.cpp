@@ -549,6 +549,12 @@ void RegisterScene::didClickBack() {
 void RegisterScene::didPressBackKey() {
     switch (step) {
         case 2:
+            // Like step 2's back button, which stays disabled while the account is being
+            // created: going back would clear what that creation and step 3 still send.
+            if (step2BackButton && !step2BackButton->isEnabled()) {
+                log("RegisterScene: the back key waits for the account creation");
+                break;
+            }
             didClickBackStep2();
             break;
         case 3:

@@ -14,6 +14,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "rapidjson/document.h"
+#include "store/StoreInventory.h"
 
 using namespace accounttest;
 using namespace std::chrono_literals;
@@ -206,11 +207,69 @@ TEST_F(AccountCallsTest, BothRegistrationsSetTheProfilesUserNameBeforeSending) {
     api()->createFacebookUser(fbUserInfo("", ""));
     EXPECT_EQ(engine::valueForKey(api()->getUser(), "username").asString(), "nick");
     ASSERT_TRUE(pumpUntilCall("didCreateUser", 2));
-    // Updates do not write into the profile.
-    signIn(kAccess, kRefresh, kUserId, profile("826", "a@x.io"));
-    api()->updateUser(userInfo("new@x.io", "other", "pw-SECRET", "250"), "");
-    EXPECT_EQ(engine::valueForKey(api()->getUser(), "username").asString(), "annie");
-    ASSERT_TRUE(pumpUntilCall("didUpdateUser"));
+}
+
+// The profile follows an update once the back end has taken it, so the next update (a password
+// change after an e-mail change) and the next screen see the new values; a refused update and
+// the time before the answer leave it as it was. The password never reaches the profile.
+TEST_F(AccountCallsTest, AnUpdateTheBackEndTookIsWhatTheProfileHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(ApiManager*)> call;
+        std::vector<std::pair<const char*, const char*>> after;  // profile texts after a 204
+        bool asksForProfile;                                     // the picture's new address
+    };
+    FbUserInfo facebook = fbUserInfo("250", "fb@x.io");
+    facebook.gender = "m";
+    const Case cases[] = {
+        {"updateUserEmail", [](ApiManager* a) { a->updateUserEmail("new@x.io"); },
+         {{"email", "new@x.io"}, {"username", "annie"}, {"country", "826"}}, false},
+        {"updateUserPassword", [](ApiManager* a) { a->updateUserPassword("pw-SECRET-new"); },
+         {{"email", "a@x.io"}, {"username", "annie"}}, false},
+        {"updateUser", [](ApiManager* a) { a->updateUser(userInfo("u@x.io", "other", "pw-SECRET", "250"), "QUJD"); },
+         {{"email", "u@x.io"}, {"username", "other"}, {"country", "250"}, {"firstname", "Ann \"Nan\""}}, true},
+        {"updateUser without e-mail or country",
+         [](ApiManager* a) { a->updateUser(userInfo("", "other", "", ""), "QUJD"); },
+         {{"email", ""}, {"username", "other"}, {"country", "826"}}, true},
+        {"updateFacebookUser", [facebook](ApiManager* a) { a->updateFacebookUser(facebook, "QUJD"); },
+         {{"email", "fb@x.io"}, {"username", "nick"}, {"firstname", "Fi\"rst"}, {"lastname", "La\\st"},
+          {"gender", "m"}, {"country", "250"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool taken : {false, true}) {
+            SCOPED_TRACE(taken ? "taken" : "refused");
+            signIn(kAccess, kRefresh, kUserId, profile("826", "a@x.io"));
+            backend.clearScript();
+            backend.clearRequests();
+            recorder.calls.clear();
+            backend.on("PUT", "/api/users/42",
+                       taken ? ScriptedAnswer::noBody(204).withDelay(100ms)
+                             : ScriptedAnswer::json(422, TestBackend::errorBody("email", "Taken")));
+            backend.on("GET", "/api/users/42", ScriptedAnswer::json(404, "{}").always());
+            c.call(api());
+            EXPECT_EQ(engine::valueForKey(api()->getUser(), "email").asString(), "a@x.io") << "before the answer";
+            ASSERT_TRUE(pumpUntilCall("didUpdateUser"));
+            settle(100ms);
+            EXPECT_EQ(recorder.last("didUpdateUser")->success, taken);
+            const engine::ValueMap& user = api()->getUser();
+            if (taken) {
+                for (const auto& expected : c.after) {
+                    EXPECT_EQ(engine::valueForKey(user, expected.first).asString(), expected.second) << expected.first;
+                }
+            } else {
+                EXPECT_EQ(user, profile("826", "a@x.io"));
+            }
+            for (const auto& member : user) {
+                EXPECT_EQ(member.second.getDescription().find("SECRET"), std::string::npos) << member.first;
+            }
+            // What a restart reads back is the same profile.
+            restartClient();
+            EXPECT_EQ(api()->getUser(), user);
+            EXPECT_EQ(requestsTo("/api/users/42").size() - 1, taken && c.asksForProfile ? 1u : 0u);
+        }
+    }
 }
 
 // Every text of a body reaches the back end as it was typed, whatever it holds: the back end
@@ -380,17 +439,51 @@ TEST_F(AccountCallsTest, TheDetailIsLoggedAndToldToEveryDelegate) {
 
 // --- Registration answers ------------------------------------------------------------------------
 
-TEST_F(AccountCallsTest, ARegistrationSignsInWithoutAskingForMore) {
-    backend.on("POST", "/api/users", sessionAnswer(91));
-    api()->createUser(userInfo("", "newbie", "pw-SECRET", ""));
-    ASSERT_TRUE(pumpUntilCall("didCreateUser"));
-    settle(100ms);
-    EXPECT_TRUE(recorder.last("didCreateUser")->success);
-    EXPECT_EQ(recorder.last("didCreateUser")->error, "");
-    EXPECT_EQ(api()->getApiUserId(), 91);
-    EXPECT_TRUE(api()->isLoggedIn());
-    EXPECT_EQ(backend.requestCount(), 1u);
-    EXPECT_EQ(engine::valueForKey(api()->getUser(), "username").asString(), "newbie");
+// A registration ends as a log-in of the new account does: signed in, and its profile (the
+// e-mail, the welcome chips, the rank and id the leaderboard marks) and its purchases asked for,
+// whether nobody or another user was signed in before. Meanwhile the profile keeps the
+// registered user name, also after the hand-over from the other user's session.
+TEST_F(AccountCallsTest, ARegistrationSignsInAndFetchesTheNewAccountAsALogInDoes) {
+    for (const bool anotherUserBefore : {false, true}) {
+        SCOPED_TRACE(anotherUserBefore ? "another user signed in before" : "signed out before");
+        signIn(kAccess, kRefresh, kUserId, profile("826", "a@x.io"));
+        store::StoreInventory::getInstance()->resetBalance("currency_chips", 750);
+        store::StoreInventory::getInstance()->resetBalance("coin_euro", 1);
+        if (!anotherUserBefore) api()->logOut();
+        backend.clearScript();
+        backend.clearRequests();
+        recorder.calls.clear();
+        backend.on("POST", "/api/users", sessionAnswer(91));
+        backend.on("GET", "/api/users/91",
+                   ScriptedAnswer::json(200, R"({"id": 91, "username": "newbie", "email": "n@x.io", "rank": 12,)"
+                                             R"( "score": 0, "chips": "250"})")
+                       .withDelay(200ms));
+        backend.on("GET", "/api/users/91/purchases", ScriptedAnswer::json(200, R"({"data": []})"));
+
+        api()->createUser(userInfo("n@x.io", "newbie", "pw-SECRET", ""));
+        ASSERT_TRUE(pumpUntilCall("didCreateUser"));
+        EXPECT_TRUE(recorder.last("didCreateUser")->success);
+        EXPECT_EQ(recorder.last("didCreateUser")->error, "");
+        EXPECT_EQ(api()->getApiUserId(), 91);
+        EXPECT_TRUE(api()->isLoggedIn());
+        EXPECT_EQ(engine::valueForKey(api()->getUser(), "username").asString(), "newbie");
+        EXPECT_EQ(balance("coin_euro"), 0) << "nothing of the user before";
+
+        ASSERT_TRUE(pumpUntilCall("didUpdateUserChips"));
+        settle(100ms);
+        std::vector<std::string> targets;
+        for (const RecordedRequest& request : backend.requests()) targets.push_back(request.method + " " + request.target);
+        std::sort(targets.begin(), targets.end());
+        EXPECT_EQ(targets, (std::vector<std::string>{"GET /api/users/91", "GET /api/users/91/purchases?p=1",
+                                                     "POST /api/users"}));
+        const engine::ValueMap& user = api()->getUser();
+        EXPECT_EQ(engine::valueForKey(user, "username").asString(), "newbie");
+        EXPECT_EQ(engine::valueForKey(user, "email").asString(), "n@x.io");
+        EXPECT_EQ(engine::valueForKey(user, "id").asInt(), 91);
+        EXPECT_EQ(engine::valueForKey(user, "rank").asInt(), 12);
+        EXPECT_EQ(api()->getUserChips(), 250);
+        EXPECT_EQ(balance("currency_chips"), 250);
+    }
 }
 
 TEST_F(AccountCallsTest, RegistrationFailures) {
@@ -534,7 +627,11 @@ TEST_F(AccountCallsTest, AnExpiredTokenOnAnUpdateIsRefreshedAndOnlyTheReplayIsTo
     settle();
     EXPECT_EQ(recorder.count("didUpdateUser"), 1);
     EXPECT_TRUE(recorder.last("didUpdateUser")->success);
-    std::vector<RecordedRequest> updates = requestsTo("/api/users/42");
+    // The profile is asked for again after the picture update, on the same path.
+    std::vector<RecordedRequest> updates;
+    for (const RecordedRequest& request : requestsTo("/api/users/42")) {
+        if (request.method == "PUT") updates.push_back(request);
+    }
     ASSERT_EQ(updates.size(), 2u);
     EXPECT_EQ(updates[1].body, updates[0].body);
     EXPECT_EQ(clientHeaders(updates[1]), (std::vector<std::string>{"Content-Type: application/json",

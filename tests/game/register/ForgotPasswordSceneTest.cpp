@@ -1,5 +1,6 @@
-// The password recovery screen: the address check, the reset request as typed, the three
-// outcomes (mail sent, address unknown, no answer at all), the back button and the back key.
+// The password recovery screen: the address check, the reset request as typed, the outcomes
+// (mail sent, address unknown, a server fault or no answer at all), the back button and the
+// back key.
 
 #include <ostream>
 #include <string>
@@ -100,8 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Sent", ScriptedAnswer::json(200, "{}"), "Please check your email for further instructions."},
         OutcomeCase{"UnknownAddress", ScriptedAnswer::json(404, TestBackend::errorBody("/auth/forgot-password", "No user")),
                     "Email address not found."},
-        // No answer is a network failure, not an unknown address.
-        OutcomeCase{"NoAnswer", ScriptedAnswer::drop(), "Something went wrong, please try again."}),
+        // No answer is a network failure, not an unknown address; so is a server fault.
+        OutcomeCase{"NoAnswer", ScriptedAnswer::drop(), "Something went wrong, please try again."},
+        OutcomeCase{"ServerFault", ScriptedAnswer::json(500, TestBackend::errorBody("server", "Internal error")),
+                    "Something went wrong, please try again."},
+        OutcomeCase{"Unavailable", ScriptedAnswer::noBody(503), "Something went wrong, please try again."}),
     [](const ::testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ForgotPasswordTest, ASecondSendHidesTheFirstOutcomeWhileItRuns) {

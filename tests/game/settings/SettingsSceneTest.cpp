@@ -4,6 +4,8 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "Scenes/LoginScene.h"
 #include "Scenes/SettingsScene.h"
 #include "Scenes/StartScene.h"
+#include "STValueMapFromJSON.h"
 #include "SoundManager.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionScene.h"
@@ -361,6 +364,59 @@ TEST_F(SettingsSceneTest, AccountChangesReachTheBackEndAndRefusedInputIsExplaine
     ASSERT_TRUE(pumpUntil([&] { return !settings->getLoadingPopup()->isVisible() || popupMessage(settings) != "<none>"; }));
     frames.advance(0.4f);
     EXPECT_EQ(popupMessage(settings), SettingsScene::kSomethingWrongText);
+}
+
+// A new e-mail address, once the back end has taken it, is the profile's: the password change
+// that follows sends it (not the old one, which would put the old address back on the back
+// end), and the settings opened again, even after a restart, show it.
+TEST_F(SettingsSceneTest, ANewEmailIsWhatTheNextPasswordChangeAndTheNextVisitSee) {
+    // The back end keeps the address each update sends.
+    auto mutex = std::make_shared<std::mutex>();
+    auto address = std::make_shared<std::string>("setter@example.com");
+    backend.clearScript();
+    backend.on("PUT", "/api/users/42",
+               ScriptedAnswer::computed([mutex, address](const testbackend::RecordedRequest& request) {
+                   const engine::ValueMap body = STValueMapFromJSON::getValueMapFromJsonString(request.body);
+                   std::lock_guard<std::mutex> lock(*mutex);
+                   *address = engine::valueForKey(body, "email").asString();
+                   return ScriptedAnswer::noBody(204);
+               }).always());
+    backend.on("GET", "/api/users/42", ScriptedAnswer::computed([mutex, address](const testbackend::RecordedRequest&) {
+                                          std::lock_guard<std::mutex> lock(*mutex);
+                                          return ScriptedAnswer::json(
+                                              200, R"({"id": 42, "username": "setter", "email": ")" + *address +
+                                                       R"(", "country": "276", "chips": "10"})");
+                                      }).always());
+    SettingsScene* settings = showSettings();
+    ASSERT_NE(settings, nullptr);
+    auto change = [&](const char* fieldName, const char* button, const char* text) {
+        engine::ui::EditBox* box = field(settings, fieldName);
+        box->setText("");
+        ASSERT_TRUE(engine::UiHarness::typeInto(box, text));
+        const size_t sent = requestsTo("PUT", "/api/users/42").size();
+        ASSERT_TRUE(ui.tapItemNamed(settings, button));
+        ASSERT_TRUE(pumpUntil([&] { return requestsTo("PUT", "/api/users/42").size() == sent + 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return !settings->getLoadingPopup()->isVisible(); }));
+        frames.advance(0.4f);
+        EXPECT_EQ(popupMessage(settings), "<none>");
+    };
+    change(SettingsScene::kEmailFieldName, SettingsScene::kChangeEmailName, "fresh@example.com");
+    change(SettingsScene::kPasswordFieldName, SettingsScene::kChangePasswordName, "n3w-secret");
+    const engine::ValueMap passwordBody =
+        STValueMapFromJSON::getValueMapFromJsonString(requestsTo("PUT", "/api/users/42").back().body);
+    EXPECT_EQ(engine::valueForKey(passwordBody, "email").asString(), "fresh@example.com");
+    EXPECT_EQ(engine::valueForKey(passwordBody, "username").asString(), "setter");
+
+    input.pressBack();
+    ASSERT_TRUE(finishTransition());
+    settings = showSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_STREQ(field(settings, SettingsScene::kEmailFieldName)->getText(), "fresh@example.com");
+
+    ApiManager::destroyInstance();
+    settings = showSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_STREQ(field(settings, SettingsScene::kEmailFieldName)->getText(), "fresh@example.com") << "after a restart";
 }
 
 TEST_F(SettingsSceneTest, LogOutLandsOnTheLogInScreenOnceAndLeavesNoSession) {
