@@ -113,7 +113,8 @@ public:
     /// 5 s, ranking and games 300 s, products 3600 s). A passing page-1 request starts a new run
     /// of that list: pages of an earlier run that still arrive are dropped. Purchases and ranking
     /// need a user id of 1 or more. The last page writes the cache file and tells the delegates
-    /// (purchases: rebuilds the store balances instead).
+    /// (purchases: rebuilds the store balances instead); a page without entries after pages
+    /// with entries is the end of the list, a first page without entries ends the run silently.
     void getPurchases(int page, bool force);
     void getRanking(int page, bool force);
     void getProducts(int page, bool force);

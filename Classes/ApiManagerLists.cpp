@@ -349,7 +349,11 @@ void writeCacheThen(engine::ValueMap content, const char* fileName, std::functio
 }  // namespace
 
 void ApiManager::parsePurchasesList(const engine::ValueVector& entries, bool isLast, int page) {
-    if (entries.empty()) return;
+    // An empty page ends the paging: the pages before it are the whole list.
+    if (entries.empty()) {
+        if (purchases.empty()) return;
+        isLast = true;
+    }
     appendMaps(entries, purchases);
     if (!isLast) {
         getPurchases(page + 1, false);
@@ -359,7 +363,11 @@ void ApiManager::parsePurchasesList(const engine::ValueVector& entries, bool isL
 }
 
 void ApiManager::parseRankingList(const engine::ValueVector& entries, bool isLast, int page) {
-    if (entries.empty()) return;
+    // An empty page ends the paging: the pages before it are the whole list.
+    if (entries.empty()) {
+        if (ranking.empty()) return;
+        isLast = true;
+    }
     appendMaps(entries, ranking);
     if (!isLast) {
         getRanking(page + 1, false);
@@ -377,7 +385,11 @@ void ApiManager::parseRankingList(const engine::ValueVector& entries, bool isLas
 }
 
 void ApiManager::parseProductList(const engine::ValueVector& entries, bool isLast, int page) {
-    if (entries.empty()) return;
+    // An empty page ends the paging: the pages before it are the whole list.
+    if (entries.empty()) {
+        if (products.empty()) return;
+        isLast = true;
+    }
     appendMaps(entries, products);
     if (!isLast) {
         getProducts(page + 1, false);
@@ -396,7 +408,11 @@ void ApiManager::parseProductList(const engine::ValueVector& entries, bool isLas
 }
 
 void ApiManager::parseGameList(engine::ValueVector& entries, bool isLast, int page) {
-    if (entries.empty()) return;
+    // An empty page ends the paging: the pages before it are the whole list.
+    if (entries.empty()) {
+        if (createdGames.empty() && invitedGames.empty() && pastGames.empty()) return;
+        isLast = true;
+    }
     if (splitGames(entries)) isLast = true;
     if (!isLast) {
         getGames(page + 1, false);

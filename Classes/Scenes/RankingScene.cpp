@@ -273,18 +273,26 @@ bool RankingScene::reloadList() {
     const ValueMap content = files->getValueMapFromFile(files->getWritablePath() + kRankingSaveFileName);
     if (content.empty()) return false;
     entries = valueForKey(content, "ranking").asValueVector();
-    // The player's own row: the profile's values, placed by the profile's rank.
-    if (intOf(user, "rank", 0) != 0) {
-        if (has(user, "id")) {
-            const int id = intOf(user, "id", 0);
-            auto mine = std::find_if(entries.begin(), entries.end(), [id](const Value& entry) {
-                const ValueMap& row = asMap(entry);
-                return has(row, "id") && intOf(row, "id", 0) == id;
-            });
-            if (mine != entries.end()) entries.erase(mine);
+    // The player's own row: the profile's values, placed by the profile's rank. The player
+    // shows once, even when the back end's pages moved under the paging and brought the
+    // player's entry twice: every fetched one goes for the profile's row, or all but the first
+    // when the profile has no rank.
+    const bool ownRow = intOf(user, "rank", 0) != 0;
+    if (has(user, "id")) {
+        const int id = intOf(user, "id", 0);
+        bool seen = ownRow;
+        ValueVector others;
+        others.reserve(entries.size());
+        for (Value& entry : entries) {
+            const ValueMap& row = asMap(entry);
+            const bool mine = has(row, "id") && intOf(row, "id", 0) == id;
+            if (mine && seen) continue;
+            seen = seen || mine;
+            others.push_back(std::move(entry));
         }
-        entries.push_back(Value(user));
+        entries = std::move(others);
     }
+    if (ownRow) entries.push_back(Value(user));
     // Rows without a rank keep their order after the ranked ones.
     std::stable_sort(entries.begin(), entries.end(), compareScore);
     if (list) list->reloadData();

@@ -193,19 +193,61 @@ TEST_F(ListsTest, AGameOlderThanSevenDaysEndsThePagingButIsFiled) {
     EXPECT_EQ(ids(readPlist("GameList.plist")["past"]), (std::vector<int>{4, 5}));
 }
 
-TEST_F(ListsTest, AnEmptyPageEndsTheRunSilentlyAndTheNextRunStartsEmpty) {
-    backend.on("GET", "/api/leaderboard\\?p=1", page(R"({"rank": 1, "id": 11})", true));
-    backend.on("GET", "/api/leaderboard\\?p=2", page("", true));
+// A page without entries ends the paging and keeps the pages before it: the list is written
+// (for the purchases: the goods rebuilt) from them and told once, even when that page names a
+// next one. A first page without entries ends the run silently, and the next run starts empty.
+TEST_F(ListsTest, AnEmptyPageEndsThePagingAndKeepsThePagesBeforeIt) {
+    struct Case {
+        const char* name;
+        std::string path;  // the page's target without the page number
+        std::function<void(ApiManager*)> call;
+        std::string firstPage;
+        std::function<void()> check;  // what the first page left
+        const char* callback;         // null: nobody is told
+    };
+    const Case cases[] = {
+        {"ranking", "/api/leaderboard\\?p=", [](ApiManager* a) { a->getRanking(1, true); }, R"({"rank": 1, "id": 11})",
+         [this] { EXPECT_EQ(ids(readPlist("LeaderboardList.plist")["ranking"]), std::vector<int>{11}); },
+         "didParseRanking"},
+        {"products", "/api/products\\?p=", [](ApiManager* a) { a->getProducts(1, true); },
+         R"({"id": 1, "type": "coin_euro"})",
+         [this] { EXPECT_EQ(ids(readPlist("ProductList.plist")["products"]), std::vector<int>{1}); }, "didParseProducts"},
+        {"games", "/api/users/5/games\\?p=", [](ApiManager* a) { a->getGames(1, true); },
+         game(1, "completed", kStartTime, 5),
+         [this] { EXPECT_EQ(ids(readPlist("GameList.plist")["past"]), std::vector<int>{1}); }, "didParseGames"},
+        {"purchases", "/api/users/5/purchases\\?p=", [](ApiManager* a) { a->getPurchases(1, true); },
+         R"({"product": {"type": "powerup_anti_slip"}, "consumptions": 2})",
+         [] { EXPECT_EQ(balance("powerup_anti_slip"), 2); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearScript();
+        backend.clearRequests();
+        recorder.calls.clear();
+        backend.on("GET", c.path + "1", page(c.firstPage, true));
+        backend.on("GET", c.path + "2", page("", true));
+        c.call(api());
+        ASSERT_TRUE(pumpUntilRequests(2));
+        settle(200ms);
+        EXPECT_EQ(backend.requestCount(), 2u) << "the empty page is the last one asked for";
+        c.check();
+        EXPECT_EQ(recorder.names(), c.callback ? std::vector<std::string>{c.callback} : std::vector<std::string>{});
+    }
+
+    // Nothing came before an empty first page: nothing is written and nobody is told.
+    engine::FileUtils::getInstance()->removeFile(writable("LeaderboardList.plist"));
+    backend.clearScript();
+    recorder.calls.clear();
+    backend.on("GET", "/api/leaderboard\\?p=1", page("", false));
     api()->getRanking(1, true);
-    ASSERT_TRUE(pumpUntilRequests(2));
+    ASSERT_TRUE(pumpUntilRequests(3));
     settle(200ms);
-    EXPECT_EQ(backend.requestCount(), 2u);
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(writable("LeaderboardList.plist")));
     EXPECT_TRUE(recorder.calls.empty());
 
     backend.on("GET", "/api/leaderboard\\?p=1", page(R"({"rank": 2, "id": 12})", false));
     api()->getRanking(1, true);
-    ASSERT_TRUE(pumpUntilRequests(3));
+    ASSERT_TRUE(pumpUntilRequests(4));
     EXPECT_EQ(ids(readPlist("LeaderboardList.plist")["ranking"]), std::vector<int>{12});
     EXPECT_EQ(recorder.count("didParseRanking"), 1);
 }

@@ -74,6 +74,64 @@ TEST_F(RankingTest, ATwoPageAnswerFillsTheListWhenNothingIsCached) {
     EXPECT_TRUE(files->isFileExist(files->getWritablePath() + "LeaderboardList.plist"));
 }
 
+// A last linked page without rows ends the leaderboard: the rows before it are shown and cached.
+TEST_F(RankingTest, AnEmptyLastLinkedPageKeepsTheRowsBeforeIt) {
+    signInWithProfile(profile(0, 0));
+    backend.on("GET", "/api/leaderboard\\?p=1",
+               ScriptedAnswer::json(200, "{\"data\": [" + rankingJson(5, "ann", 1, 9000) + ", " + rankingJson(6, "bob", 2, 800) +
+                                             "], \"_links\": {\"next\": \"/leaderboard?p=2\"}}"));
+    backend.on("GET", "/api/leaderboard\\?p=2", ScriptedAnswer::json(200, R"({"data": [], "_links": {}})"));
+    RankingScene* ranking = open();
+    ASSERT_NE(ranking, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return ranking->getEntries().size() == 2; }));
+    EXPECT_EQ(shownNames(ranking), (std::vector<std::string>{"1. ann", "2. bob"}));
+    EXPECT_EQ(rankingRequests(), 2u);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    EXPECT_EQ(files->getValueMapFromFile(files->getWritablePath() + "LeaderboardList.plist").at("ranking").asValueVector().size(),
+              2u);
+}
+
+// The back end's pages can move while they are fetched, so the player's entry may come on two
+// of them: the player shows in one row only, marked "YOU", with or without a rank of its own.
+TEST_F(RankingTest, ThePlayerShowsOnceWhenTheEntryComesOnTwoPages) {
+    struct Case {
+        const char* what;
+        int profileRank;
+        std::vector<std::string> names;
+        long mine;
+    };
+    const Case cases[] = {
+        {"ranked: the profile's row", 2, {"1. ann", "2. me", "3. bob"}, 1},
+        {"no rank: the first fetched row", 0, {"1. ann", "2. me", "3. bob"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->removeFile(files->getWritablePath() + "LeaderboardList.plist");
+        backend.clearScript();
+        signInWithProfile(profile(c.profileRank, 8000));
+        backend.on("GET", "/api/leaderboard\\?p=1",
+                   ScriptedAnswer::json(200, "{\"data\": [" + rankingJson(5, "ann", 1, 9000) + ", " +
+                                                 rankingJson(kUserId, "me", 2, 8000) +
+                                                 "], \"_links\": {\"next\": \"/leaderboard?p=2\"}}"));
+        backend.on("GET", "/api/leaderboard\\?p=2",
+                   ScriptedAnswer::json(200, "{\"data\": [" + rankingJson(kUserId, "me", 2, 8000) + ", " +
+                                                 rankingJson(6, "bob", 3, 700) + "]}"));
+        RankingScene* ranking = open();
+        ASSERT_NE(ranking, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return !ranking->getEntries().empty(); }));
+        EXPECT_EQ(shownNames(ranking), c.names);
+        long marks = 0;
+        for (long i = 0; i < static_cast<long>(ranking->getEntries().size()); ++i) {
+            if (marked(row(ranking, i))) {
+                ++marks;
+                EXPECT_EQ(i, c.mine);
+            }
+        }
+        EXPECT_EQ(marks, 1);
+    }
+}
+
 TEST_F(RankingTest, OfflineTheListComesFromTheCacheAndNothingIsAsked) {
     signInWithProfile(profile(0, 0));
     writeRankingCache({engine::Value(rankingRow(5, "ann", 1, 9000, "826")), engine::Value(rankingRow(6, "bob", 2, 800))});
