@@ -9,12 +9,14 @@
 #include "EngineState.h"
 #include "GameConfig.h"
 #include "GameManager.h"
+#include "Scenes/Layers/HudLayer.h"
 #include "SoundManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
+#include "engine/director/TransitionScene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -123,6 +125,14 @@ void GameFixture::pumpFor(std::chrono::milliseconds wall) {
     }
 }
 
+bool GameFixture::finishTransition() {
+    frames.step();
+    return frames.runUntil([] {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        return scene && !dynamic_cast<engine::TransitionScene*>(scene);
+    });
+}
+
 engine::Node* GameFixture::runningRoot() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene || scene->getChildren().empty()) return nullptr;
@@ -135,6 +145,14 @@ engine::Node* GameFixture::find(engine::Node* root, const std::string& name) {
 
 engine::Label* GameFixture::label(engine::Node* root, const std::string& name) {
     return dynamic_cast<engine::Label*>(find(root, name));
+}
+
+std::string GameFixture::chipCounterText(engine::Node* root) {
+    if (!root) return "<none>";
+    std::vector<engine::Node*> found = engine::NodeFinder::findAll(
+        root, [](engine::Node* node) { return dynamic_cast<HudLayer*>(node) != nullptr; });
+    engine::Label* chips = found.empty() ? nullptr : static_cast<HudLayer*>(found.front())->getChipsLabel();
+    return chips ? chips->getString() : "<none>";
 }
 
 size_t GameFixture::effectPlays(const std::string& name) const {

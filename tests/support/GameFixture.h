@@ -55,6 +55,8 @@ protected:
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
     /// Runs frames for `wall` of real time, so answers that would come have come.
     void pumpFor(std::chrono::milliseconds wall);
+    /// Runs frames until a change of screen (started by a tap or a key) is over.
+    bool finishTransition();
 
     /// The root layer of the running scene (its first child), or null.
     static engine::Node* runningRoot();
@@ -62,6 +64,8 @@ protected:
     static engine::Node* find(engine::Node* root, const std::string& name);
     /// The label named `name` under `root` (null when none).
     static engine::Label* label(engine::Node* root, const std::string& name);
+    /// The text of the first chip counter under `root` ("<none>" without one).
+    static std::string chipCounterText(engine::Node* root);
     /// Audio calls of effect `name` ("playEffect" of "audio/ogg/<name>.ogg").
     size_t effectPlays(const std::string& name) const;
     /// The recorded requests whose method and path are as given.

@@ -253,7 +253,7 @@ TEST_F(AccountCallsTest, AnUpdateTheBackEndTookIsWhatTheProfileHolds) {
             ASSERT_TRUE(pumpUntilCall("didUpdateUser"));
             settle(100ms);
             EXPECT_EQ(recorder.last("didUpdateUser")->success, taken);
-            const engine::ValueMap& user = api()->getUser();
+            const engine::ValueMap user = api()->getUser();  // a copy: the restart below drops the client
             if (taken) {
                 for (const auto& expected : c.after) {
                     EXPECT_EQ(engine::valueForKey(user, expected.first).asString(), expected.second) << expected.first;

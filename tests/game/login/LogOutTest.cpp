@@ -7,16 +7,13 @@
 
 #include "ApiManager.h"
 #include "LoginTestSupport.h"
-#include "Scenes/Layers/HudLayer.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/SettingsScene.h"
 #include "Scenes/StartScene.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionScene.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
-#include "engine/testing/NodeFinder.h"
 #include "engine/ui/EditBox.h"
 #include "plugins/FacebookAgent.h"
 #include "plugins/PluginManager.h"
@@ -43,22 +40,15 @@ protected:
         runScene(LoginScene::createScene());
     }
 
-    void scriptFacebook(int code, const std::string& userId) {
-        plugin::OfflineScript script = plugin::PluginManager::getInstance()->getScript();
-        plugin::OfflineScript::FacebookLogin login;
-        login.code = code;
-        login.userId = userId;
-        login.accessToken = "fb-token";
-        script.setFacebookLogin(login);
-        plugin::PluginManager::getInstance()->setScript(script);
-    }
-
-    bool finishTransition() {
-        frames.step();
-        return frames.runUntil([] {
-            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-            return scene && !dynamic_cast<engine::TransitionScene*>(scene);
-        });
+    // Types `name` and a password on the log-in screen and taps "Login with username".
+    void logInByName(const char* name) {
+        Node* screen = runningRoot();
+        auto* user = dynamic_cast<engine::ui::EditBox*>(find(screen, LoginScene::kUsernameFieldName));
+        auto* pass = dynamic_cast<engine::ui::EditBox*>(find(screen, LoginScene::kPasswordFieldName));
+        ASSERT_TRUE(user && pass);
+        ASSERT_TRUE(engine::UiHarness::typeInto(user, name));
+        ASSERT_TRUE(engine::UiHarness::typeInto(pass, "secret99"));
+        ASSERT_TRUE(ui.tapItemNamed(screen, LoginScene::kLoginButtonName));
     }
 
     // Logs in on the log-in screen, by user name or through Facebook, and waits on the home
@@ -70,15 +60,11 @@ protected:
             scriptFacebook(0, "fb-77");
             ASSERT_TRUE(ui.tapItemNamed(screen, LoginScene::kFacebookButtonName));
         } else {
-            auto* user = dynamic_cast<engine::ui::EditBox*>(find(screen, LoginScene::kUsernameFieldName));
-            auto* pass = dynamic_cast<engine::ui::EditBox*>(find(screen, LoginScene::kPasswordFieldName));
-            ASSERT_TRUE(user && pass);
-            ASSERT_TRUE(engine::UiHarness::typeInto(user, "leaver"));
-            ASSERT_TRUE(engine::UiHarness::typeInto(pass, "secret99"));
-            ASSERT_TRUE(ui.tapItemNamed(screen, LoginScene::kLoginButtonName));
+            logInByName("leaver");
+            if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(pumpUntil([] { return dynamic_cast<StartScene*>(runningRoot()) != nullptr; }));
-        ASSERT_TRUE(pumpUntil([this] { return counterText(runningRoot()) == "750"; })) << counterText(runningRoot());
+        ASSERT_TRUE(pumpUntil([this] { return chipCounterText(runningRoot()) == "750"; })) << chipCounterText(runningRoot());
         EXPECT_EQ(store::StoreInventory::getInstance()->getItemBalance("currency_chips"), 750);
     }
 
@@ -93,16 +79,6 @@ protected:
         ASSERT_TRUE(finishTransition());
         ASSERT_NE(dynamic_cast<LoginScene*>(runningRoot()), nullptr);
         frames.advance(0.5f);
-    }
-
-    // The text of the first chip counter under `root` ("<none>" without one).
-    static std::string counterText(Node* root) {
-        std::vector<Node*> found = engine::NodeFinder::findAll(root, [](Node* node) {
-            return dynamic_cast<HudLayer*>(node) != nullptr;
-        });
-        if (found.empty()) return "<none>";
-        engine::Label* chips = static_cast<HudLayer*>(found.front())->getChipsLabel();
-        return chips ? chips->getString() : "<none>";
     }
 };
 
@@ -123,18 +99,12 @@ TEST_F(LogOutTest, TheNextPlayerHoldsNoneOfTheChipsOfThePlayerWhoLeft) {
     backend.on("GET", "/api/users/43",
                ScriptedAnswer::json(200, R"({"id": 43, "username": "next", "chips": "120"})")
                    .withDelay(std::chrono::milliseconds(600)));
-    auto* screen = dynamic_cast<LoginScene*>(runningRoot());
-    ASSERT_NE(screen, nullptr);
-    auto* user = dynamic_cast<engine::ui::EditBox*>(find(screen, LoginScene::kUsernameFieldName));
-    auto* pass = dynamic_cast<engine::ui::EditBox*>(find(screen, LoginScene::kPasswordFieldName));
-    ASSERT_TRUE(user && pass);
-    ASSERT_TRUE(engine::UiHarness::typeInto(user, "next"));
-    ASSERT_TRUE(engine::UiHarness::typeInto(pass, "secret99"));
-    ASSERT_TRUE(ui.tapItemNamed(screen, LoginScene::kLoginButtonName));
+    logInByName("next");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(pumpUntil([] { return dynamic_cast<StartScene*>(runningRoot()) != nullptr; }));
     frames.advance(0.6f);
-    EXPECT_EQ(counterText(runningRoot()), "0");
-    ASSERT_TRUE(pumpUntil([this] { return counterText(runningRoot()) == "120"; })) << counterText(runningRoot());
+    EXPECT_EQ(chipCounterText(runningRoot()), "0");
+    ASSERT_TRUE(pumpUntil([this] { return chipCounterText(runningRoot()) == "120"; })) << chipCounterText(runningRoot());
 
     // What the log-out stored is what a restart reads.
     logOut();

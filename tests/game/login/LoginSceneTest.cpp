@@ -79,17 +79,6 @@ protected:
         return label && label->isVisible() && label->getString() == text;
     }
 
-    void scriptFacebook(int code, const std::string& userId, float userIdDelay = 0.f) {
-        plugin::OfflineScript script = plugin::PluginManager::getInstance()->getScript();
-        plugin::OfflineScript::FacebookLogin login;
-        login.code = code;
-        login.userId = userId;
-        login.accessToken = "fb-token";
-        login.userIdDelay = userIdDelay;
-        script.setFacebookLogin(login);
-        plugin::PluginManager::getInstance()->setScript(script);
-    }
-
     LoginScene* screen = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ChipsCatalogue.h"
 #include "plugins/FacebookAgent.h"
+#include "plugins/PluginManager.h"
 #include "store/StoreEventDispatcher.h"
 #include "store/StoreService.h"
 
@@ -26,5 +27,16 @@ void MenuTest::stopStore() {
 }
 
 void MenuTest::releasePlugins() { plugin::FacebookAgent::destroyInstance(); }
+
+void MenuTest::scriptFacebook(int code, const std::string& userId, float userIdDelay) {
+    plugin::OfflineScript script = plugin::PluginManager::getInstance()->getScript();
+    plugin::OfflineScript::FacebookLogin login;
+    login.code = code;
+    login.userId = userId;
+    login.accessToken = "fb-token";
+    login.userIdDelay = userIdDelay;
+    script.setFacebookLogin(login);
+    plugin::PluginManager::getInstance()->setScript(script);
+}
 
 }  // namespace logintest

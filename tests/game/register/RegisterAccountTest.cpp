@@ -11,18 +11,15 @@
 #include "ApiManager.h"
 #include "RegisterTestSupport.h"
 #include "STValueMapFromJSON.h"
-#include "Scenes/Layers/HudLayer.h"
 #include "Scenes/RankingScene.h"
 #include "Scenes/RegisterScene.h"
 #include "Scenes/SettingsScene.h"
 #include "Scenes/StartScene.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionScene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TableViewCell.h"
-#include "engine/testing/NodeFinder.h"
 #include "engine/ui/EditBox.h"
 #include "store/StoreInventory.h"
 
@@ -96,13 +93,6 @@ protected:
                        .always());
     }
 
-    bool finishTransition() {
-        frames.step();
-        return frames.runUntil([] {
-            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-            return scene && !dynamic_cast<engine::TransitionScene*>(scene);
-        });
-    }
 
     // Step 3 with the terms accepted and the stock avatar chosen at first, then the home screen.
     void completeRegistration() {
@@ -111,15 +101,6 @@ protected:
         acceptTerms();
         tapNamed(RegisterScene::kCompleteButtonName);
         ASSERT_TRUE(pumpUntil([] { return dynamic_cast<StartScene*>(runningRoot()) != nullptr; }));
-    }
-
-    static std::string counterText() {
-        std::vector<Node*> found = engine::NodeFinder::findAll(runningRoot(), [](Node* node) {
-            return dynamic_cast<HudLayer*>(node) != nullptr;
-        });
-        if (found.empty()) return "<none>";
-        engine::Label* chips = static_cast<HudLayer*>(found.front())->getChipsLabel();
-        return chips ? chips->getString() : "<none>";
     }
 
     std::string accountEmail() {
@@ -157,7 +138,7 @@ TEST_P(RegistrationEndsAsALogInTest, ProfileChipsEmailAndLeaderboardRowAreTheNew
 
     // The profile, as a log-in of the new account would have it, and its welcome chips.
     ApiManager* api = ApiManager::getInstance();
-    ASSERT_TRUE(pumpUntil([&] { return counterText() == "250"; })) << counterText();
+    ASSERT_TRUE(pumpUntil([&] { return chipCounterText(runningRoot()) == "250"; })) << chipCounterText(runningRoot());
     const engine::ValueMap& user = api->getUser();
     EXPECT_EQ(engine::valueForKey(user, "username").asString(), "newbie");
     EXPECT_EQ(engine::valueForKey(user, "email").asString(), "newbie@example.com");

@@ -24,7 +24,6 @@
 #include "STValueMapFromJSON.h"
 #include "SoundManager.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionScene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Label.h"
@@ -84,13 +83,6 @@ protected:
         }
         frames.step();
         return dynamic_cast<SettingsScene*>(runningRoot());
-    }
-    bool finishTransition() {
-        frames.step();
-        return frames.runUntil([] {
-            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-            return scene && !dynamic_cast<engine::TransitionScene*>(scene);
-        });
     }
     static MenuItem* item(Node* root, const char* name) { return engine::UiHarness::findMenuItem(root, name); }
     static MenuItemToggle* toggle(Node* root, const char* name) {

@@ -10,47 +10,26 @@
 #include "ApiManager.h"
 #include "Helpers/ErrorPopupLayer.h"
 #include "Helpers/LoadingPopupLayer.h"
-#include "Scenes/Layers/HudLayer.h"
 #include "Scenes/ShopScene.h"
 #include "Scenes/StartScene.h"
 #include "ShopTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionScene.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
-#include "engine/testing/NodeFinder.h"
-
-using engine::Node;
 
 namespace shoptest {
 namespace {
 
 class ShopPurchasesTest : public ShopTest {
 protected:
-    bool finishTransition() {
-        frames.step();
-        return frames.runUntil([] {
-            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-            return scene && !dynamic_cast<engine::TransitionScene*>(scene);
-        });
-    }
     // From the home screen to the shop through its SHOP button.
     ShopScene* openShopFromHome() {
         frames.advance(0.5f);
         if (!ui.tapItemNamed(runningRoot(), "shopButton") || !finishTransition()) return nullptr;
         frames.advance(0.5f);
         return dynamic_cast<ShopScene*>(runningRoot());
-    }
-    // The running screen's chip counter ("<none>" without one).
-    static std::string shownChips() {
-        std::vector<Node*> found = engine::NodeFinder::findAll(runningRoot(), [](Node* node) {
-            return dynamic_cast<HudLayer*>(node) != nullptr;
-        });
-        if (found.empty()) return "<none>";
-        engine::Label* chips = static_cast<HudLayer*>(found.front())->getChipsLabel();
-        return chips ? chips->getString() : "<none>";
     }
     // Runs until the answers that can come have come and the counter has counted up.
     void settleScreens() {
@@ -63,7 +42,7 @@ protected:
         const int chips = serverChips();
         EXPECT_EQ(balance("currency_chips"), chips);
         EXPECT_EQ(ApiManager::getInstance()->getUserChips(), chips);
-        EXPECT_EQ(shownChips(), std::to_string(chips));
+        EXPECT_EQ(chipCounterText(runningRoot()), std::to_string(chips));
         for (const std::string& good : goodsOnSale()) EXPECT_EQ(balance(good), ownedOnServer(good)) << good;
     }
     // A purchase after the first `purchasesBefore` reached the back end and its answer, or the

@@ -18,7 +18,6 @@
 #include "ShopTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionScene.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
@@ -54,14 +53,6 @@ std::vector<std::string> tabTexts(ShopScene* shop) {
 
 class ShopSceneTest : public ShopTest {
 protected:
-    // Finishes a scene change started by a tap.
-    bool finishTransition() {
-        frames.step();
-        return frames.runUntil([] {
-            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-            return scene && !dynamic_cast<engine::TransitionScene*>(scene);
-        });
-    }
     ShopDetailLayer* detailOf(ShopScene* shop) {
         for (Node* child : shop->getChildren()) {
             if (auto* detail = dynamic_cast<ShopDetailLayer*>(child)) return detail;

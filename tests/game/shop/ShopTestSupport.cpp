@@ -7,7 +7,6 @@
 #include "Helpers/ErrorPopupLayer.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "ProductCatalogue.h"
-#include "Scenes/Layers/HudLayer.h"
 #include "Scenes/ShopScene.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -188,14 +187,7 @@ bool ShopTest::waitForAnswer(ShopScene* shop) {
     return answered;
 }
 
-std::string ShopTest::counterText(ShopScene* shop) {
-    for (engine::Node* child : shop ? shop->getChildren() : std::vector<engine::Node*>{}) {
-        if (auto* hud = dynamic_cast<HudLayer*>(child)) {
-            return hud->getChipsLabel() ? hud->getChipsLabel()->getString() : "<none>";
-        }
-    }
-    return "<none>";
-}
+std::string ShopTest::counterText(ShopScene* shop) { return chipCounterText(shop); }
 
 std::string ShopTest::popupMessage(ShopScene* shop) {
     ErrorPopupLayer* popup = shop ? shop->getErrorPopup() : nullptr;
