@@ -226,6 +226,22 @@ ScriptedAnswer ScriptedAnswer::withDelay(std::chrono::milliseconds wait) const {
     return a;
 }
 
+ScriptedAnswer ScriptedAnswer::heldBy(std::shared_ptr<AnswerGate> until) const {
+    ScriptedAnswer a = *this;
+    a.gate = std::move(until);
+    return a;
+}
+
+void AnswerGate::open() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _open = true;
+}
+
+bool AnswerGate::isOpen() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _open;
+}
+
 ScriptedAnswer ScriptedAnswer::always() const {
     ScriptedAnswer a = *this;
     a.times = 0;
@@ -322,6 +338,7 @@ private:
 
         ScriptedAnswer answer = _owner->answerFor(recorded);
         if (answer.delay.count() > 0) _owner->sleepUnlessStopped(answer.delay);
+        if (answer.gate) _owner->waitForGate(*answer.gate);
         if (answer.dropConnection && connection) {
             connection->drop();
             res.status = 500;
@@ -527,6 +544,15 @@ void TestBackend::record(const RecordedRequest& request) {
 void TestBackend::sleepUnlessStopped(std::chrono::milliseconds wait) {
     std::unique_lock<std::mutex> lock(_mutex);
     _changed.wait_for(lock, wait, [this] { return _stopping; });
+}
+
+void TestBackend::waitForGate(const AnswerGate& gate) {
+    // The gate has no way to wake this thread, so it is looked at every few milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::unique_lock<std::mutex> lock(_mutex);
+    while (!gate.isOpen() && !_stopping && std::chrono::steady_clock::now() < deadline) {
+        _changed.wait_for(lock, std::chrono::milliseconds(5), [this] { return _stopping; });
+    }
 }
 
 }  // namespace testbackend

@@ -35,6 +35,18 @@ struct RecordedRequest {
     std::vector<std::string> headerLines(const std::vector<std::string>& names) const;
 };
 
+/// Holds the answers that name it until the test opens it, so that a test can act while an
+/// answer is certainly still on its way. Once open it stays open. Thread-safe.
+class AnswerGate {
+public:
+    void open();
+    bool isOpen() const;
+
+private:
+    mutable std::mutex _mutex;
+    bool _open = false;
+};
+
 /// One scripted answer.
 struct ScriptedAnswer {
     int status = 200;
@@ -46,6 +58,9 @@ struct ScriptedAnswer {
     std::chrono::milliseconds delay{0};
     /// Close the connection without any answer.
     bool dropConnection = false;
+    /// When set, the answer waits (after `delay`) until this gate opens, the back end stops, or
+    /// ten seconds pass.
+    std::shared_ptr<AnswerGate> gate;
     /// How many requests this answer serves; 0 = every matching request.
     int times = 1;
     /// When set, the request is answered with what this function makes from it (this entry's
@@ -63,6 +78,7 @@ struct ScriptedAnswer {
 
     ScriptedAnswer withHeader(const std::string& name, const std::string& value) const;
     ScriptedAnswer withDelay(std::chrono::milliseconds wait) const;
+    ScriptedAnswer heldBy(std::shared_ptr<AnswerGate> until) const;
     ScriptedAnswer always() const;
 };
 
@@ -126,6 +142,8 @@ private:
     void record(const RecordedRequest& request);
     /// Sleeps up to `wait`; returns early when the back end stops.
     void sleepUnlessStopped(std::chrono::milliseconds wait);
+    /// Waits until `gate` opens, the back end stops or ten seconds pass.
+    void waitForGate(const AnswerGate& gate);
 
     std::unique_ptr<Impl> _impl;
     int _port = -1;

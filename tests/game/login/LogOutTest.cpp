@@ -2,6 +2,7 @@
 // log-in screen, the home screen, the settings' Logout, and the log-in screen again. Neither the
 // chips of the player who left nor their Facebook session stay behind.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,16 +95,17 @@ TEST_F(LogOutTest, TheNextPlayerHoldsNoneOfTheChipsOfThePlayerWhoLeft) {
     EXPECT_EQ(ApiManager::getInstance()->getUserChips(), 0);
 
     // Another player logs in; their profile answers late.
+    auto profileHeld = std::make_shared<testbackend::AnswerGate>();
     backend.clearScript();
     backend.on("POST", kLoginPath, ScriptedAnswer::json(200, TestBackend::sessionBody("acc-2", "ref-2", 43)));
     backend.on("GET", "/api/users/43",
-               ScriptedAnswer::json(200, R"({"id": 43, "username": "next", "chips": "120"})")
-                   .withDelay(std::chrono::milliseconds(600)));
+               ScriptedAnswer::json(200, R"({"id": 43, "username": "next", "chips": "120"})").heldBy(profileHeld));
     logInByName("next");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(pumpUntil([] { return dynamic_cast<StartScene*>(runningRoot()) != nullptr; }));
     frames.advance(0.6f);
     EXPECT_EQ(chipCounterText(runningRoot()), "0");
+    profileHeld->open();
     ASSERT_TRUE(pumpUntil([this] { return chipCounterText(runningRoot()) == "120"; })) << chipCounterText(runningRoot());
 
     // What the log-out stored is what a restart reads.

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,8 @@ protected:
     }
 
     // Scripts a back end that keeps the new account (user id 7, welcome chips 250, rank 30);
-    // the creation is answered after `creationDelay`.
-    void scriptAccountBackend(std::chrono::milliseconds creationDelay = std::chrono::milliseconds(0)) {
+    // the creation is answered once `creationHeld` (when given) opens.
+    void scriptAccountBackend(std::shared_ptr<testbackend::AnswerGate> creationHeld = nullptr) {
         auto account = this->account;
         auto keep = [account](const RecordedRequest& request) {
             const engine::ValueMap body = STValueMapFromJSON::getValueMapFromJsonString(request.body);
@@ -66,12 +67,12 @@ protected:
                 if (body.count(member.first)) *member.second = body.at(member.first).asString();
             }
         };
-        backend.on("POST", kUsersPath, ScriptedAnswer::computed([keep, creationDelay](const RecordedRequest& request) {
+        backend.on("POST", kUsersPath, ScriptedAnswer::computed([keep, creationHeld](const RecordedRequest& request) {
                                            keep(request);
                                            return ScriptedAnswer::json(
                                                       200, TestBackend::sessionBody("new-access", "new-refresh",
                                                                                     kNewUserId))
-                                               .withDelay(creationDelay);
+                                               .heldBy(creationHeld);
                                        }).always());
         backend.on("PUT", kNewUserPath, ScriptedAnswer::computed([keep](const RecordedRequest& request) {
                                             keep(request);
@@ -199,11 +200,14 @@ struct PathCase {
     bool facebook;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class BackDuringCreationTest : public RegisterAccountTest, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(BackDuringCreationTest, KeepsWhatTheCreationAndTheUpdateSend) {
     const PathCase& c = GetParam();
-    scriptAccountBackend(std::chrono::milliseconds(500));
+    auto creationHeld = std::make_shared<testbackend::AnswerGate>();
+    scriptAccountBackend(creationHeld);
     showRegistration();
     if (HasFatalFailure()) return;
     if (c.facebook) {
@@ -225,6 +229,7 @@ TEST_P(BackDuringCreationTest, KeepsWhatTheCreationAndTheUpdateSend) {
     EXPECT_EQ(screen->getStep(), 2) << "the back key waits for the creation";
     EXPECT_STREQ(named<engine::ui::EditBox>(RegisterScene::kEmailFieldName)->getText(), "keep@example.com");
 
+    creationHeld->open();
     ASSERT_TRUE(pumpUntil([&] { return screen->getStep() == 3; }));
     frames.advance(0.4f);
     acceptTerms();

@@ -4,6 +4,7 @@
 // store's balance and the counter on screen agree after every step, every good paid for being
 // held exactly once.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct LeaveCase {
     bool backIntoTheShop;
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class LeaveBeforeTheAnswerTest : public ShopPurchasesTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(LeaveBeforeTheAnswerTest, TheGoodIsGivenOnceAndIsThereAfterARestart) {
@@ -75,7 +78,7 @@ TEST_P(LeaveBeforeTheAnswerTest, TheGoodIsGivenOnceAndIsThereAfterARestart) {
     frames.step();
     ASSERT_TRUE(ui.tap(buyOf(shop, 0)));
     ASSERT_TRUE(shop->getLoadingPopup()->isVisible());
-    ASSERT_TRUE(backend.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return purchaseRequests() == 1; }));
 
     input.pressBack();
     ASSERT_TRUE(finishTransition());
@@ -87,6 +90,7 @@ TEST_P(LeaveBeforeTheAnswerTest, TheGoodIsGivenOnceAndIsThereAfterARestart) {
         frames.step();
         ASSERT_TRUE(buyOf(shop, 0)->isEnabled()) << "the answer has not come yet";
     }
+    lateAnswers->open();
     ASSERT_TRUE(answered(0));
     settleScreens();
     EXPECT_EQ(balance("coin_euro"), 1);
@@ -159,10 +163,11 @@ TEST_F(ShopPurchasesTest, AfterEveryPurchaseTheChipsAgreeAndEveryGoodPaidForIsHe
         ASSERT_TRUE(ui.tap(buyOf(shop, step.row)));
         ASSERT_TRUE(shop->getLoadingPopup()->isVisible());
         if (step.leaveBeforeAnswer) {
-            ASSERT_TRUE(backend.waitForRequests(backend.requestCount() + 1, std::chrono::seconds(5)));
+            ASSERT_TRUE(pumpUntil([&] { return purchaseRequests() > before; }));
             input.pressBack();
             ASSERT_TRUE(finishTransition());
             ASSERT_NE(dynamic_cast<StartScene*>(runningRoot()), nullptr);
+            lateAnswers->open();
         }
         ASSERT_TRUE(answered(before));
         settleScreens();

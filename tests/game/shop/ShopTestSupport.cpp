@@ -97,7 +97,7 @@ void ShopTest::scriptBackend() {
                    if (good != products.end()) goodsOnServer[good->second.first] += good->second.second;
                    if (fault == faults.end()) return ScriptedAnswer::json(200, "{}");
                    if (fault->second == Fault::LoseAnswer) return ScriptedAnswer::drop();
-                   return ScriptedAnswer::json(200, "{}").withDelay(lateBy);
+                   return ScriptedAnswer::json(200, "{}").heldBy(lateAnswers);
                }).always());
     backend.on("GET", user + "/purchases", ScriptedAnswer::computed([this](const testbackend::RecordedRequest&) {
                                                std::lock_guard<std::mutex> lock(serverMutex);

@@ -6,10 +6,10 @@
 // the user's chips and goods: a purchase takes the product's price when the chips cover it
 // (else 400) and gives its units of the product's item, the profile reports the chips left and
 // the purchases list the goods held. A purchase of a product can be scripted to be refused, to
-// lose its answer after the sale, or to be answered late. Frames are 1/60 s.
+// lose its answer after the sale, or to be answered when the test lets it. Frames are 1/60 s.
 
-#include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -53,7 +53,7 @@ protected:
         Refuse,
         /// Sells it, then closes the connection without an answer.
         LoseAnswer,
-        /// Sells it and answers after `lateBy`.
+        /// Sells it and answers once `lateAnswers` opens.
         AnswerLate,
     };
     void setFault(const std::string& productId, Fault fault);
@@ -96,7 +96,7 @@ protected:
     /// Units held by store item id.
     std::map<std::string, int> goodsOnServer;
     std::map<std::string, Fault> faults;
-    std::chrono::milliseconds lateBy{600};
+    std::shared_ptr<testbackend::AnswerGate> lateAnswers = std::make_shared<testbackend::AnswerGate>();
     IAPEventHandler storeBridge;
 };
 
