@@ -40,9 +40,9 @@ class EditBox;
 ///    terms; "Complete registration" sends the profile update and opens the home screen.
 /// The back key acts per step: the log-in screen from step 1, step 1 from step 2 (not while
 /// the account is being created), and the home screen from step 3, where the new account is
-/// already signed in. No banner, no chip
-/// counter. The password typed on step 1 is dropped once the account exists, and neither it,
-/// the Facebook profile nor the avatar's bytes are ever written to the log.
+/// already signed in. No banner, no chip counter. The password typed on step 1 is dropped once
+/// the account exists, and neither it, the Facebook profile nor the avatar's bytes are ever
+/// written to the log.
 class RegisterScene : public BaseSceneLayer,
                       public CustomTableViewDataSource,
                       public CustomTableViewDelegate,
