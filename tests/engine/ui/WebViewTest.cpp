@@ -320,6 +320,8 @@ TEST_F(WebViewTest, ADragScrollsALongPage) {
                    Vec2(x, before.height - (inside.getMaxY() - 20.f)));
     EXPECT_GT(view->getScrollOffset(), 0.f);
     EXPECT_EQ(view->getLoadedURLs().size(), 1u) << "a drag is no tap";
+    // The page is repainted on the worker: the new picture shows a frame or two later.
+    ASSERT_TRUE(runUntil([this] { return !view->isWorking(); }));
     const gltest::Frame after = renderScene(scene);
     EXPECT_FALSE(gltest::boundsOf(after, isLinkBlue).equals(Rect::ZERO)) << "the end of the page is shown";
     expectTextOnlyInsideTheView(after);
