@@ -13,7 +13,7 @@ namespace ui {
 struct HtmlBudget {
     /// Elements as litehtml makes them: tags (also the ones the parser adds), words, spaces,
     /// comments.
-    size_t maxElements = 60000;
+    size_t maxElements = 50000;
     /// Levels of element nesting.
     int maxDepth = 200;
     /// Tables inside tables (a table alone is 1).
@@ -22,7 +22,7 @@ struct HtmlBudget {
     /// allocates: each table's rows × columns, with the column and row spans.
     size_t maxTableCells = 20000;
     /// Bytes of style rules: <style> contents and style attributes together.
-    size_t maxStyleBytes = 64 * 1024;
+    size_t maxStyleBytes = 32 * 1024;
 };
 
 /// What a look at a page found; `withinBudget` false names the first limit it broke.

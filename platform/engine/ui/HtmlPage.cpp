@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -401,9 +402,21 @@ struct HtmlPage::Container : public litehtml::document_container {
     }
 };
 
-HtmlPage::HtmlPage() : _container(std::make_unique<Container>()) {}
+namespace {
+std::atomic<int> g_pages{0};
+}  // namespace
 
-HtmlPage::~HtmlPage() = default;
+HtmlPage::HtmlPage() : _container(std::make_unique<Container>()) {
+    ++g_pages;
+}
+
+HtmlPage::~HtmlPage() {
+    --g_pages;
+}
+
+int HtmlPage::instances() {
+    return g_pages;
+}
 
 HtmlPage::LoadResult HtmlPage::load(const std::string& html, const HtmlBudget& budget) {
     _container->document.reset();

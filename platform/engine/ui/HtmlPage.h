@@ -29,6 +29,10 @@ public:
         TOO_COMPLEX,  ///< the markup is over the budget; `measure()` says which limit
         FAILED,       ///< no document could be made
     };
+    /// How many pages exist in the process (every thread): what a cancelled page leaves
+    /// behind shows here.
+    static int instances();
+
     /// Parses `html` (UTF-8) once it is within `budget`. Any earlier document is dropped.
     LoadResult load(const std::string& html, const HtmlBudget& budget = HtmlBudget());
     /// What the last `load` measured of its markup.

@@ -210,14 +210,17 @@ struct WebView::Result {
 // One page's life on the worker: the document, touched only there, and the results the
 // view picks up on its frames.
 struct WebView::Work {
+    explicit Work(int budgetMs) : timeBudget(budgetMs) {}
+
     std::atomic<bool> cancelled{false};
-    Clock::time_point started = Clock::now();
+    const Clock::time_point started = Clock::now();
+    const std::chrono::milliseconds timeBudget;
     std::unique_ptr<HtmlPage> page;  // worker only
     std::mutex mutex;
     std::vector<Result> results;
 
     bool overTime() const {
-        return Clock::now() - started > std::chrono::milliseconds(WebView::kPageTimeBudgetMs);
+        return Clock::now() - started > timeBudget;
     }
     void hand(Result result) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -376,7 +379,7 @@ void WebView::startLoad(const std::string& url, int redirects) {
 
 void WebView::buildPage(std::string body, std::string encoding, bool sniff) {
     dropWork();
-    _work = std::make_shared<Work>();
+    _work = std::make_shared<Work>(_timeBudgetMs);
     _building = true;
     Result job;
     job.kind = Result::Kind::BUILT;
@@ -478,7 +481,7 @@ void WebView::update(float dt) {
         apply(result);
     }
     if (_building && _state == LoadState::LOADING && _work && _work->overTime()) {
-        log("WebView: the page took longer than %i ms to lay out", kPageTimeBudgetMs);
+        log("WebView: the page took longer than %i ms to lay out", _timeBudgetMs);
         dropWork();
         showMessage(kTooComplexMessage, LoadState::FAILED);
     }

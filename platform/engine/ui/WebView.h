@@ -47,7 +47,7 @@ public:
     /// Redirects followed for one load before the view gives up.
     static constexpr int kMaxRedirects = 5;
     /// Time (wall clock, milliseconds) from the answer's arrival to a laid-out page, after
-    /// which the page is abandoned.
+    /// which the page is abandoned (the default of `setTimeBudget`).
     static constexpr int kPageTimeBudgetMs = 5000;
     /// The largest laid-out page, in CSS pixels: wider or taller is too complex to show.
     static constexpr int kMaxPageWidth = 8192;
@@ -79,6 +79,9 @@ public:
     /// The budget pages are measured against (tests may set a smaller one).
     void setBudget(const HtmlBudget& budget) { _budget = budget; }
     const HtmlBudget& getBudget() const { return _budget; }
+    /// The time a page may take, in milliseconds (`kPageTimeBudgetMs` unless set).
+    void setTimeBudget(int milliseconds) { _timeBudgetMs = milliseconds; }
+    int getTimeBudget() const { return _timeBudgetMs; }
 
     LoadState getLoadState() const { return _state; }
     /// The message the view shows when the page could not be shown ("" otherwise).
@@ -131,6 +134,7 @@ private:
     std::vector<std::string> _loadedURLs;
     bool _scalesPageToFit = false;
     HtmlBudget _budget;
+    int _timeBudgetMs = kPageTimeBudgetMs;
 
     LoadState _state = LoadState::NONE;
     std::string _message;
