@@ -2,12 +2,16 @@
 // reaches the back end as base64 of the right picture; the terms toggle; a late Facebook
 // picture does not replace a picked photo; the hand-over to the home screen; the failures.
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ApiManager.h"
 #include "GameConfig.h"
+#include "ImagePicker.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "PngFixture.h"
 #include "RegisterTestSupport.h"
@@ -273,6 +277,8 @@ protected:
         tapNamed(RegisterScene::kUploadButtonName);
         EXPECT_EQ(openImageCalls(), before + 1);
         deliverPickedFile(bytes);
+        // The file is decoded beside the frame loop; the picture shows a frame or so later.
+        ASSERT_TRUE(pumpUntil([] { return !ImagePicker::getInstance()->isFinishing(); }));
         frames.step(2);
     }
     size_t photosShown() const {
@@ -351,6 +357,50 @@ TEST_F(PhotoTest, ASecondPhotoReplacesTheFirstAndNothingPickedChangesNothing) {
     engine::Image* sent = sentPicture();
     EXPECT_TRUE(near(pixel(sent, 4, 16), blue));
     EXPECT_TRUE(near(pixel(sent, 28, 16), blue));
+}
+
+TEST_F(PhotoTest, ABigPhotoKeepsTheFramesComingAndIsSentAtTheSizeItIsShown) {
+    reachStep3();
+    if (HasFatalFailure()) return;
+    // 4096 × 4096 green.
+    const int side = 4096;
+    std::vector<unsigned char> rgba(static_cast<size_t>(side) * side * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = 30;
+        rgba[i + 1] = 190;
+        rgba[i + 2] = 60;
+        rgba[i + 3] = 255;
+    }
+    const std::vector<unsigned char> png = testsupport::makePng(side, side, rgba);
+    tapNamed(RegisterScene::kUploadButtonName);
+    deliverPickedFile(png);
+    double longest = 0.0;
+    for (int i = 0; i < 2000 && ImagePicker::getInstance()->isFinishing(); ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        frames.step(1);
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    frames.step(2);
+    EXPECT_LT(longest, 50.0) << "a frame waited for the photo";
+    ASSERT_EQ(photosShown(), 1u);
+
+    // What the player sees of the photo: its sprite's size inside the avatar, in pixels.
+    auto* clip = named<engine::ClippingNode>(RegisterScene::kAvatarClippingName);
+    engine::Node* photo = clip->getChildByTag(RegisterScene::kPhotoTag);
+    const float pixelsPerPoint = engine::Director::getInstance()->getContentScaleFactor();
+    const float shownWide = photo->getContentSize().width * photo->getScale() * pixelsPerPoint;
+    const float shownHigh = photo->getContentSize().height * photo->getScale() * pixelsPerPoint;
+
+    backend.on("PUT", kNewUserPath, ScriptedAnswer::noBody(204));
+    acceptTerms();
+    completeAndWait();
+    engine::Image* sent = sentPicture();
+    EXPECT_NEAR(sent->getWidth(), shownWide, pixelsPerPoint + 1.f);
+    EXPECT_NEAR(sent->getHeight(), shownHigh, pixelsPerPoint + 1.f);
+    EXPECT_LT(sent->getWidth(), 512) << "not the full-size photo";
+    EXPECT_TRUE(near(pixel(sent, sent->getWidth() / 2, sent->getHeight() / 2), engine::Color4B(30, 190, 60, 255)));
 }
 
 TEST_F(PhotoTest, AFacebookPictureArrivingAfterAPhotoDoesNotReplaceIt) {
