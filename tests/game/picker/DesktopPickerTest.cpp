@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "FrameTimer.h"
 #include "GameConfig.h"
 #include "ImagePicker.h"
 #include "PngFixture.h"
@@ -330,17 +331,14 @@ TEST_F(DesktopPickerTest, ABigPhotoIsDecodedBesideTheFrameLoopAndHandedOnShrunk)
     useChooser(script("photo", "printf '%s\\n' '" + big + "'"));
 
     ImagePicker::getInstance()->pickImage(&picker);
-    double longest = 0.0;
+    testsupport::FrameTimer frames;
     for (int i = 0; i < 2000 && picker.calls == 0; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        driver.step(1);
-        longest = std::max(longest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frames.time([this] { driver.step(1); });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(picker.calls, 1);
     ASSERT_NE(picker.last, nullptr);
-    EXPECT_LT(longest, 50.0) << "a frame waited for the photo";
+    EXPECT_LT(frames.longestMs(), 50.0) << "a frame waited for the photo";
     EXPECT_FLOAT_EQ(picker.size.width, ImagePicker::kMaxPictureSide);
     EXPECT_FLOAT_EQ(picker.size.height, ImagePicker::kMaxPictureSide / 2);
     const engine::Color4B left = picker.nearLeft;

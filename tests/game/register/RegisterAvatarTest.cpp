@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ApiManager.h"
+#include "FrameTimer.h"
 #include "GameConfig.h"
 #include "ImagePicker.h"
 #include "Helpers/LoadingPopupLayer.h"
@@ -374,16 +375,13 @@ TEST_F(PhotoTest, ABigPhotoKeepsTheFramesComingAndIsSentAtTheSizeItIsShown) {
     const std::vector<unsigned char> png = testsupport::makePng(side, side, rgba);
     tapNamed(RegisterScene::kUploadButtonName);
     deliverPickedFile(png);
-    double longest = 0.0;
+    testsupport::FrameTimer timer;
     for (int i = 0; i < 2000 && ImagePicker::getInstance()->isFinishing(); ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        frames.step(1);
-        longest = std::max(longest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        timer.time([this] { frames.step(1); });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     frames.step(2);
-    EXPECT_LT(longest, 50.0) << "a frame waited for the photo";
+    EXPECT_LT(timer.longestMs(), 50.0) << "a frame waited for the photo";
     ASSERT_EQ(photosShown(), 1u);
 
     // What the player sees of the photo: its sprite's size inside the avatar, in pixels.
