@@ -504,7 +504,9 @@ void HtmlPage::collectLinks() {
         if (element->get_display() == litehtml::display_none) continue;
         const char* href = visit.href;
         const char* tag = element->get_tagName();
+        // An empty href leads nowhere the view would go (the page itself): no link.
         const char* own = tag && std::strcmp(tag, "a") == 0 ? element->get_attr("href") : nullptr;
+        if (own && !*own) own = nullptr;
         if (own) href = own;
         const size_t children = element->get_children_count();
         // An inline anchor is hit on its words; a block anchor anywhere in its box.
