@@ -20,6 +20,9 @@
 namespace {
 
 std::atomic<int> g_finishing{0};
+// Which pick a result belongs to: a cancelled pick moves it on, so what that pick still
+// delivers (a null from its ended chooser, a picture decoded just then) reaches nobody.
+std::atomic<unsigned> g_generation{0};
 
 // A picture larger than the picker hands on is shrunk on the decoding thread, each new pixel
 // the average of the pixels it covers (colour weighted by alpha, so edges do not darken).
@@ -66,7 +69,12 @@ engine::Image* shrunk(engine::Image* image, int side) {
 }
 
 // The main thread's half: a texture of the decoded picture (or null) for the delegate.
-void finishWithImage(engine::Image* image) {
+void finishWithImage(engine::Image* image, unsigned generation) {
+    if (generation != g_generation) {
+        if (image) image->release();
+        --g_finishing;
+        return;
+    }
     engine::Texture2D* result = nullptr;
     if (image) {
         image->autorelease();
@@ -80,9 +88,9 @@ void finishWithImage(engine::Image* image) {
 
 // Decodes the picked bytes (or nothing) on a thread of their own, so a large photo never
 // holds up a frame, and hands the picture to the main thread.
-void handToMainThread(std::shared_ptr<std::vector<uint8_t>> bytes) {
+void handToMainThread(std::shared_ptr<std::vector<uint8_t>> bytes, unsigned generation) {
     ++g_finishing;
-    std::thread([bytes = std::move(bytes)] {
+    std::thread([bytes = std::move(bytes), generation] {
         engine::Image* image = nullptr;
         if (bytes && !bytes->empty()) {
             image = new engine::Image();
@@ -95,7 +103,7 @@ void handToMainThread(std::shared_ptr<std::vector<uint8_t>> bytes) {
             }
         }
         engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-            [image] { finishWithImage(image); });
+            [image, generation] { finishWithImage(image, generation); });
     }).detach();
 }
 
@@ -111,11 +119,12 @@ void openDesktopChooser() {
     }
     const std::vector<std::string> argv{command, "--file-selection", "--title=Choose a picture",
                                         "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG"};
+    const unsigned generation = g_generation;
     const bool started = host::FileChooser::start(
-        argv, ImagePicker::kMaxPickedFileBytes, [](host::FileChooser::Result result) {
+        argv, ImagePicker::kMaxPickedFileBytes, [generation](host::FileChooser::Result result) {
             if (result.status != host::FileChooser::Result::Status::CHOSEN) {
                 engine::log("picker: %s", result.reason.c_str());
-                handToMainThread(nullptr);
+                handToMainThread(nullptr, generation);
                 return;
             }
             auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(result.bytes));
@@ -123,7 +132,7 @@ void openDesktopChooser() {
                 engine::log("picker: the picked file is not a picture");
                 bytes.reset();
             }
-            handToMainThread(std::move(bytes));
+            handToMainThread(std::move(bytes), generation);
         });
     // A dialog already open answers for the current delegate; a second one is not opened.
     if (!started) engine::log("picker: the file chooser is already open");
@@ -150,6 +159,7 @@ void ImagePicker::finishImage(engine::Texture2D* result) {
 void ImagePicker::cancelPick(ImagePickerDelegate* delegate) {
     if (_delegate != delegate) return;
     _delegate = nullptr;
+    ++g_generation;
     // The desktop's chooser is open for this delegate only: it ends with it.
     if (!host::JniHelper::getJavaVM() && host::FileChooser::isRunning() && !host::FileChooser::cancel())
         engine::log("picker: the file chooser could not be ended");
@@ -181,7 +191,7 @@ JNIEXPORT void JNICALL Java_com_quorvane_pennivo_AppActivity_ImagePickerResult(J
     // A region copy: the Java array is neither pinned nor written back.
     auto copy = std::make_shared<std::vector<uint8_t>>(host::JniHelper::jbyteArray2bytes(env, bytes));
     if (copy->size() < 2) copy.reset();
-    handToMainThread(std::move(copy));
+    handToMainThread(std::move(copy), g_generation);
 }
 
 }  // extern "C"

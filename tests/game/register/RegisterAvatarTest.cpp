@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <signal.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +36,9 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/MenuItemToggle.h"
+#include "engine/scene/Scene.h"
+#include "host/bridge/JniHelper.h"
+#include "host/picker/FileChooser.h"
 
 using testbackend::ScriptedAnswer;
 using testbackend::TestBackend;
@@ -245,6 +252,68 @@ TEST_F(FacebookAvatarTest, TheDownloadedPictureIsSentAsItsBase64) {
     EXPECT_EQ(body.at("firstname").asString(), "Ada");
     EXPECT_EQ(body.at("gender").asString(), "");
     EXPECT_EQ(pictures.requests()[0].target, "/fb-1001/picture?width=570&height=570");
+}
+
+// A picture picker's listener for a pick made after the screen left.
+class LaterPick : public ImagePickerDelegate {
+public:
+    void didFinishPickingWithResult(engine::Texture2D* result) override {
+        ++calls;
+        gotPicture = result != nullptr;
+    }
+    int calls = 0;
+    bool gotPicture = false;
+};
+
+TEST_F(AvatarTest, LeavingTheScreenEndsTheDesktopChooserItOpenedAndTheNextPickOpensOne) {
+    reachStep3();
+    if (HasFatalFailure()) return;
+    host::JniHelper::setJavaVM(nullptr);  // the desktop: the chooser is a child process
+    const std::string pidFile = root() + "chooser.pid";
+    const std::string stuck = root() + "stuck-chooser";
+    {
+        std::ofstream out(stuck);
+        out << "#!/bin/sh\necho $$ > '" << pidFile << "'\nsleep 60 &\nwait\n";
+    }
+    ::chmod(stuck.c_str(), 0755);
+    auto useChooser = [this](const std::string& command) {
+        ASSERT_TRUE(GameConfig::getInstance()->loadFromString(
+            "{\"apiBaseUrl\": \"" + backend.baseUrl() + "/api\", \"resultSigningSecret\": \"test-signing\", "
+            "\"imagePickerCommand\": \"" + command + "\"}",
+            "register test"));
+    };
+    useChooser(stuck);
+    tapNamed(RegisterScene::kUploadButtonName);
+    int pid = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        std::ifstream in(pidFile);
+        return static_cast<bool>(in >> pid) && pid > 0;
+    }));
+    EXPECT_TRUE(host::FileChooser::isRunning());
+
+    // The player leaves the screen with the dialog open: the screen goes, and so does the dialog.
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    screen = nullptr;
+    ASSERT_TRUE(pumpUntil([] { return !host::FileChooser::isRunning(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the chooser was killed and reaped";
+
+    // The next pick opens a chooser of its own.
+    const std::vector<unsigned char> png = testsupport::makePng(4, 4);
+    const std::string picture = root() + "picked.png";
+    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                   static_cast<std::streamsize>(png.size()));
+    const std::string good = root() + "good-chooser";
+    {
+        std::ofstream out(good);
+        out << "#!/bin/sh\nprintf '%s\\n' '" << picture << "'\n";
+    }
+    ::chmod(good.c_str(), 0755);
+    useChooser(good);
+    LaterPick later;
+    ImagePicker::getInstance()->pickImage(&later);
+    EXPECT_TRUE(pumpUntil([&] { return later.calls > 0; }));
+    EXPECT_TRUE(later.gotPicture);
+    ImagePicker::getInstance()->cancelPick(&later);
 }
 
 // --- The picked photo ----------------------------------------------------------------------------
