@@ -517,6 +517,7 @@ HtmlMeasure measureHtml(const std::string& html, const HtmlBudget& budget) {
     m.withinBudget = true;
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;  // the tree is the same; the parser keeps no list of complaints
+    // Up to the first NUL, as litehtml hands the markup to the parser.
     GumboOutput* output = gumbo_parse_with_options(&options, html.c_str(), std::strlen(html.c_str()));
     if (!output) {
         m.withinBudget = false;
