@@ -29,6 +29,9 @@ constexpr long kPageMemoryCapBytes = 96l * 1024 * 1024;
 constexpr double kFrameBudgetMs = 50.0;
 // How long a page may take from the request to the picture or the message.
 constexpr auto kSettleBound = std::chrono::seconds(20);
+// The same for the largest pages within the budget, which a sanitized build on a loaded
+// machine lays out several times slower than a release build (over the view's 5 s).
+constexpr auto kLargePageBound = std::chrono::seconds(90);
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMemoryIsOurs = false;  // the sanitizer's shadow and quarantine are in the figure
@@ -91,7 +94,7 @@ protected:
 
     // Loads `url` and runs frames until the view has its picture or its message (or the
     // bound passes), timing every frame and following the memory's peak.
-    Watched loadAndWatch(const std::string& url) {
+    Watched loadAndWatch(const std::string& url, std::chrono::seconds bound = kSettleBound) {
         Watched w;
         PageWorker::drain();
         w.peakMeasured = kMemoryIsOurs && resetPeak();
@@ -100,7 +103,7 @@ protected:
         view->loadURL(url);
         const Clock::time_point start = Clock::now();
         testsupport::FrameTimer frames;
-        while (Clock::now() - start < kSettleBound) {
+        while (Clock::now() - start < bound) {
             frames.time([] { engine::Director::getInstance()->mainLoop(1.f / 60.f); });
             w.longestFrameMs = frames.longestMs();
             peak = std::max(peak, residentBytes("VmRSS:"));
@@ -162,11 +165,13 @@ TEST_F(HostileWebViewTest, ALargePageWithinTheBudgetIsDrawnWhileTheFramesKeepCom
                              hostile::repeat("<p>inside the tables</p>", 50)) +
              "</body></html>"},
     };
+    // What is checked here is the budget of size, not of time (that has a test of its own).
+    view->setTimeBudget(static_cast<int>(std::chrono::milliseconds(kLargePageBound).count()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend.clearScript();
         backend.on("GET", "/long", htmlPage(c.html));
-        const Watched w = loadAndWatch(backend.baseUrl() + "/long");
+        const Watched w = loadAndWatch(backend.baseUrl() + "/long", kLargePageBound);
         ASSERT_TRUE(w.settled);
         ASSERT_EQ(view->getLoadState(), WebView::LoadState::LOADED) << view->getMessage();
         EXPECT_EQ(view->getPageTitle(), "Long");
