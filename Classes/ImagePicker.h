@@ -25,6 +25,9 @@ public:
     static const char* const kActivityClass;
     /// The largest picked file the desktop's chooser reads (16 MiB); a larger one gives null.
     static constexpr size_t kMaxPickedFileBytes = 16u * 1024u * 1024u;
+    /// The longest side of the picture handed on: a larger one is shrunk to it (keeping its
+    /// shape) while it is decoded, off the main thread.
+    static constexpr int kMaxPictureSide = 1024;
 
     static ImagePicker* getInstance();
 
@@ -34,8 +37,11 @@ public:
     /// Tells the current delegate, when there is one, about the result (null or a texture).
     void finishImage(engine::Texture2D* result);
     /// Forgets `delegate` when it is the current one; a delegate calls it before it is
-    /// destroyed, so a pick still pending cannot reach a dead object.
+    /// destroyed, so a pick still pending cannot reach a dead object. On the desktop the
+    /// chooser still open for it is ended too (killed and reaped), so the next pick opens one.
     void cancelPick(ImagePickerDelegate* delegate);
+    /// True while a picked file is being decoded or its picture waits for the main thread.
+    bool isFinishing() const;
     ImagePickerDelegate* getDelegate() const { return _delegate; }
 
     ImagePicker(const ImagePicker&) = delete;
@@ -53,16 +59,17 @@ public:
     /// With a Java VM (the Android host): calls the host activity's static openImage(); when
     /// it is missing, finishes with null at once.
     /// Without one (the desktop): runs the settings' "imagePickerCommand" (zenity) as a file
-    /// chooser on a worker thread; the chosen file's bytes reach the main thread and are
-    /// decoded as the activity's "ImagePickerResult" bytes are. A cancelled dialog, a chooser
+    /// chooser on a worker thread; the chosen file's bytes are decoded as the activity's
+    /// "ImagePickerResult" bytes are. A cancelled dialog, a chooser
     /// that cannot be run, an unreadable, too large or non-picture file give null, with one
     /// log line. No command set: null at once.
     static void openImage();
 };
 
 extern "C" {
-/// The host's answer, on the host's thread: the picked file's bytes. They are copied there;
-/// decoding and the delegate call happen on the main thread. Fewer than 2 bytes, or bytes
+/// The host's answer, on the host's thread: the picked file's bytes. They are copied there
+/// and decoded on a thread of their own; the texture and the delegate call are made on the
+/// main thread. Fewer than 2 bytes, or bytes
 /// that are no picture, reach the delegate as null.
 JNIEXPORT void JNICALL Java_com_quorvane_pennivo_AppActivity_ImagePickerResult(JNIEnv* env, jclass clazz,
                                                                                jbyteArray bytes);

@@ -275,12 +275,16 @@ void RegisterScene::didClickComplete() {
             showError(step3ErrorLabel, kChooseAvatarText);
             return;
         }
-        // The photo goes out as a JPEG on white: transparent parts become white.
+        // The photo goes out as a JPEG on white (transparent parts become white), no larger
+        // than it is shown: a big photo is scaled down to its size inside the avatar.
         Texture2D* texture = photo->getTexture();
         Sprite* flat = Sprite::createWithTexture(texture);
         flat->setAnchorPoint(Vec2::ZERO);
-        const Size size = texture->getContentSize();
-        RenderTexture* target = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+        const float shown = std::min(1.f, photo->getScale());
+        flat->setScale(shown);
+        const Size size = texture->getContentSize() * shown;
+        RenderTexture* target = RenderTexture::create(std::max(1, static_cast<int>(size.width)),
+                                                      std::max(1, static_cast<int>(size.height)));
         if (!target) {
             log("RegisterScene: the photo cannot be prepared for sending");
             return;

@@ -263,6 +263,32 @@ const char* const kTermsPage =
     "password to yourself and to choose a user name that offends nobody.</p>"
     "<p>Chips bought in the shop stay with your account. We keep your e-mail address only to send you a new "
     "password when you ask for one.</p></body></html>";
+// The terms page the back end serves, `delay` late.
+void serveTerms(ScreenContext& c, const std::string& body, std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+    ScriptedAnswer page;
+    page.body = body;
+    page.contentType = "text/html; charset=utf-8";
+    c.backend.on("GET", "/terms-and-conditions", page.withDelay(delay).always());
+}
+
+// Registration step 3, then its terms link: the web page screen, played until its view is in
+// `state` (for LOADING, half a second after it opened).
+void openTerms(ScreenContext& c, engine::ui::WebView::LoadState state) {
+    registrationStep3(c);
+    tapNamed(c, RegisterScene::kTermsToggleName);
+    tapNamed(c, RegisterScene::kTermsItemName);
+    WebviewScene* page = nullptr;
+    for (int i = 0; i < 300 && !page; ++i) {
+        c.pumpFor(20ms);
+        page = runningLayer<WebviewScene>();
+    }
+    for (int i = 0; i < 300 && state != engine::ui::WebView::LoadState::LOADING && page && page->getWebView() &&
+                    (page->getWebView()->getLoadState() != state || page->getWebView()->isWorking());
+         ++i)
+        c.pumpFor(20ms);
+    c.frames.advance(0.5f);
+}
+
 }  // namespace
 
 const std::vector<ScreenEntry>& screenTable() {
@@ -408,26 +434,22 @@ const std::vector<ScreenEntry>& screenTable() {
              c.frames.advance(0.2f);
          }},
         {"web-terms", {false, true},
+         [](ScreenContext& c) { serveTerms(c, kTermsPage); },
+         [](ScreenContext& c) { openTerms(c, engine::ui::WebView::LoadState::LOADED); }},
+        // The page is on its way (its answer comes late): the view says "Loading…".
+        {"web-loading", {false, true},
+         [](ScreenContext& c) { serveTerms(c, kTermsPage, std::chrono::milliseconds(20000)); },
+         [](ScreenContext& c) { openTerms(c, engine::ui::WebView::LoadState::LOADING); }},
+        // A page over the view's budget (tables nested twenty deep): the view says so.
+        {"web-too-complex", {false, true},
          [](ScreenContext& c) {
-             ScriptedAnswer page;
-             page.body = kTermsPage;
-             page.contentType = "text/html; charset=utf-8";
-             c.backend.on("GET", "/terms-and-conditions", page.always());
+             std::string page = "<html><body>";
+             for (int i = 0; i < 20; ++i) page += "<table><tr><td>";
+             page += "x";
+             for (int i = 0; i < 20; ++i) page += "</td></tr></table>";
+             serveTerms(c, page + "</body></html>");
          },
-         [](ScreenContext& c) {
-             registrationStep3(c);
-             tapNamed(c, RegisterScene::kTermsToggleName);
-             tapNamed(c, RegisterScene::kTermsItemName);
-             WebviewScene* page = nullptr;
-             for (int i = 0; i < 300 && !page; ++i) {
-                 c.pumpFor(20ms);
-                 page = runningLayer<WebviewScene>();
-             }
-             for (int i = 0; i < 300 && page && page->getWebView() &&
-                             page->getWebView()->getLoadState() != engine::ui::WebView::LoadState::LOADED; ++i)
-                 c.pumpFor(20ms);
-             c.frames.advance(0.5f);
-         }},
+         [](ScreenContext& c) { openTerms(c, engine::ui::WebView::LoadState::FAILED); }},
     };
     return table;
 }

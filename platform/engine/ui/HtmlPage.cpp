@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <mutex>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
@@ -84,8 +87,11 @@ public:
         return *fonts;
     }
 
-    /// A cairo face for the family and style (a reference the caller owns), or null.
+    /// A cairo face for the family and style (a reference the caller owns), or null. Pages
+    /// are laid out on a worker while the view paints its notices on the main thread, so the
+    /// faces are opened and looked up under a lock (cairo locks each face while it uses it).
     cairo_font_face_t* face(Family family, bool bold, bool italic) {
+        std::lock_guard<std::mutex> lock(_mutex);
         if (!_library) return nullptr;
         const std::string base = defaultFont();
         if (base.empty()) return nullptr;
@@ -139,6 +145,7 @@ private:
         return fileExists(kDebianDejaVu) ? kDebianDejaVu : "";
     }
 
+    std::mutex _mutex;
     FT_Library _library = nullptr;
     std::map<std::string, cairo_font_face_t*> _faces;
 };
@@ -193,7 +200,6 @@ struct HtmlPage::Container : public litehtml::document_container {
     cairo_t* cr = nullptr;  // set while painting
     int clientWidth = 0;
     int clientHeight = 0;
-    std::string clickedLink;
     std::string base;
     std::string caption;
     cairo_font_options_t* options = nullptr;
@@ -345,9 +351,8 @@ struct HtmlPage::Container : public litehtml::document_container {
     void set_caption(const litehtml::tchar_t* text) override { caption = text ? text : ""; }
     void set_base_url(const litehtml::tchar_t* url) override { base = url ? url : ""; }
     void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
-    void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) override {
-        clickedLink = url ? url : "";
-    }
+    // Links are found in the laid-out tree (`HtmlPage::links`), not through litehtml's clicks.
+    void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
     void set_cursor(const litehtml::tchar_t*) override {}
     void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {
         if (tt == litehtml::text_transform_uppercase) {
@@ -397,23 +402,39 @@ struct HtmlPage::Container : public litehtml::document_container {
     }
 };
 
-HtmlPage::HtmlPage() : _container(std::make_unique<Container>()) {}
+namespace {
+std::atomic<int> g_pages{0};
+}  // namespace
 
-HtmlPage::~HtmlPage() = default;
+HtmlPage::HtmlPage() : _container(std::make_unique<Container>()) {
+    ++g_pages;
+}
 
-bool HtmlPage::load(const std::string& html) {
+HtmlPage::~HtmlPage() {
+    --g_pages;
+}
+
+int HtmlPage::instances() {
+    return g_pages;
+}
+
+HtmlPage::LoadResult HtmlPage::load(const std::string& html, const HtmlBudget& budget) {
     _container->document.reset();
     _container->base.clear();
     _container->caption.clear();
+    _links.clear();
+    _measure = measureHtml(html, budget);
+    if (!_measure.withinBudget) return LoadResult::TOO_COMPLEX;
     _container->document =
         litehtml::document::createFromUTF8(html.c_str(), _container.get(), &_container->context);
-    return _container->document != nullptr;
+    return _container->document ? LoadResult::LOADED : LoadResult::FAILED;
 }
 
 void HtmlPage::layout(int width, int height) {
     _container->clientWidth = std::max(1, width);
     _container->clientHeight = std::max(1, height);
     if (_container->document) _container->document->render(_container->clientWidth);
+    collectLinks();
 }
 
 int HtmlPage::width() const {
@@ -466,15 +487,51 @@ void HtmlPage::paint(std::vector<uint8_t>& pixels, int pixelsWide, int pixelsHig
     cairo_surface_destroy(surface);
 }
 
-std::string HtmlPage::linkAt(int x, int y, int clientX, int clientY) {
-    if (!_container->document) return "";
-    _container->clickedLink.clear();
-    litehtml::position::vector redraw;
-    _container->document->on_mouse_over(x, y, clientX, clientY, redraw);
-    _container->document->on_lbutton_down(x, y, clientX, clientY, redraw);
-    _container->document->on_lbutton_up(x, y, clientX, clientY, redraw);
-    _container->document->on_mouse_leave(redraw);
-    return _container->clickedLink;
+void HtmlPage::collectLinks() {
+    _links.clear();
+    if (!_container->document || !_container->document->root()) return;
+    // Depth first with a stack of our own; an anchor inside an anchor comes later, so the
+    // innermost one wins a hit test that looks from the end.
+    struct Visit {
+        litehtml::element::ptr element;
+        const char* href;
+    };
+    std::vector<Visit> pending{{_container->document->root(), nullptr}};
+    while (!pending.empty()) {
+        Visit visit = std::move(pending.back());
+        pending.pop_back();
+        const litehtml::element::ptr& element = visit.element;
+        if (element->get_display() == litehtml::display_none) continue;
+        const char* href = visit.href;
+        const char* tag = element->get_tagName();
+        // An empty href leads nowhere the view would go (the page itself): no link.
+        const char* own = tag && std::strcmp(tag, "a") == 0 ? element->get_attr("href") : nullptr;
+        if (own && !*own) own = nullptr;
+        if (own) href = own;
+        const size_t children = element->get_children_count();
+        // An inline anchor is hit on its words; a block anchor anywhere in its box.
+        if (href && (children == 0 || (own && element->get_display() != litehtml::display_inline))) {
+            const litehtml::position place = element->get_placement();
+            if (place.width > 0 && place.height > 0) _links.push_back({place.x, place.y, place.width, place.height, href});
+        }
+        for (size_t k = children; k-- > 0;) pending.push_back({element->get_child(static_cast<int>(k)), href});
+    }
+}
+
+const std::vector<HtmlPage::Link>& HtmlPage::links() const {
+    return _links;
+}
+
+std::string HtmlPage::linkAt(int x, int y) const {
+    return linkAmong(_links, x, y);
+}
+
+std::string HtmlPage::linkAmong(const std::vector<Link>& links, int x, int y) {
+    for (size_t k = links.size(); k-- > 0;) {
+        const Link& link = links[k];
+        if (x >= link.x && x < link.x + link.width && y >= link.y && y < link.y + link.height) return link.href;
+    }
+    return "";
 }
 
 const std::string& HtmlPage::baseHref() const {

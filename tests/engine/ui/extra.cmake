@@ -3,3 +3,6 @@
 target_link_libraries(${target} PRIVATE testbackend)
 target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/engine/render")
 include("${CMAKE_SOURCE_DIR}/tests/MesaLeakCheck.cmake")
+# Compressed answers are made with zlib.
+find_package(ZLIB REQUIRED)
+target_link_libraries(${target} PRIVATE ZLIB::ZLIB)

@@ -3,6 +3,7 @@
 #include <jni.h>
 
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -121,6 +122,15 @@ protected:
         });
         host.join();
     }
+    // Runs frames while the picked bytes are decoded beside the frame loop, then one more.
+    void finishPick() {
+        engine::FrameDriver frames;
+        for (int i = 0; i < 1000 && ImagePicker::getInstance()->isFinishing(); ++i) {
+            frames.step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        frames.step(1);
+    }
 
     apptest::TempDir dir;
     JNIEnv* env = nullptr;
@@ -204,8 +214,8 @@ TEST_F(HostBridgeTest, APickedPictureReachesTheDelegateAsATexture) {
     EXPECT_EQ(picker.calls, 0) << "the answer comes later, from the host";
 
     deliverPickFromHostThread(&png);
-    EXPECT_EQ(picker.calls, 0) << "decoding waits for the main thread";
-    engine::FrameDriver().step(1);
+    EXPECT_EQ(picker.calls, 0) << "the delegate hears on the main thread";
+    finishPick();
     ASSERT_EQ(picker.calls, 1);
     ASSERT_NE(picker.last, nullptr);
     EXPECT_FLOAT_EQ(picker.lastSize.width, 3.f);
@@ -227,7 +237,7 @@ TEST_F(HostBridgeTest, UnusablePicksReachTheDelegateAsNull) {
         picker = PickRecorder();
         ImagePicker::getInstance()->pickImage(&picker);
         deliverPickFromHostThread(c.bytes);
-        engine::FrameDriver().step(1);
+        finishPick();
         EXPECT_EQ(picker.calls, 1);
         EXPECT_EQ(picker.last, nullptr);
     }
@@ -246,7 +256,7 @@ TEST_F(HostBridgeTest, ACancelledPickReachesNobody) {
     ImagePicker::getInstance()->cancelPick(&picker);
     const std::vector<unsigned char> bytes{1, 2, 3};
     deliverPickFromHostThread(&bytes);
-    engine::FrameDriver().step(1);
+    finishPick();
     EXPECT_EQ(picker.calls, 0);
     EXPECT_EQ(ImagePicker::getInstance()->getDelegate(), nullptr);
 

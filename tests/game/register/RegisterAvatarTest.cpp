@@ -2,12 +2,21 @@
 // reaches the back end as base64 of the right picture; the terms toggle; a late Facebook
 // picture does not replace a picked photo; the hand-over to the home screen; the failures.
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <signal.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ApiManager.h"
+#include "FrameTimer.h"
 #include "GameConfig.h"
+#include "ImagePicker.h"
 #include "Helpers/LoadingPopupLayer.h"
 #include "PngFixture.h"
 #include "RegisterTestSupport.h"
@@ -27,6 +36,9 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/MenuItemToggle.h"
+#include "engine/scene/Scene.h"
+#include "host/bridge/JniHelper.h"
+#include "host/picker/FileChooser.h"
 
 using testbackend::ScriptedAnswer;
 using testbackend::TestBackend;
@@ -242,6 +254,68 @@ TEST_F(FacebookAvatarTest, TheDownloadedPictureIsSentAsItsBase64) {
     EXPECT_EQ(pictures.requests()[0].target, "/fb-1001/picture?width=570&height=570");
 }
 
+// A picture picker's listener for a pick made after the screen left.
+class LaterPick : public ImagePickerDelegate {
+public:
+    void didFinishPickingWithResult(engine::Texture2D* result) override {
+        ++calls;
+        gotPicture = result != nullptr;
+    }
+    int calls = 0;
+    bool gotPicture = false;
+};
+
+TEST_F(AvatarTest, LeavingTheScreenEndsTheDesktopChooserItOpenedAndTheNextPickOpensOne) {
+    reachStep3();
+    if (HasFatalFailure()) return;
+    host::JniHelper::setJavaVM(nullptr);  // the desktop: the chooser is a child process
+    const std::string pidFile = root() + "chooser.pid";
+    const std::string stuck = root() + "stuck-chooser";
+    {
+        std::ofstream out(stuck);
+        out << "#!/bin/sh\necho $$ > '" << pidFile << "'\nsleep 60 &\nwait\n";
+    }
+    ::chmod(stuck.c_str(), 0755);
+    auto useChooser = [this](const std::string& command) {
+        ASSERT_TRUE(GameConfig::getInstance()->loadFromString(
+            "{\"apiBaseUrl\": \"" + backend.baseUrl() + "/api\", \"resultSigningSecret\": \"test-signing\", "
+            "\"imagePickerCommand\": \"" + command + "\"}",
+            "register test"));
+    };
+    useChooser(stuck);
+    tapNamed(RegisterScene::kUploadButtonName);
+    int pid = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        std::ifstream in(pidFile);
+        return static_cast<bool>(in >> pid) && pid > 0;
+    }));
+    EXPECT_TRUE(host::FileChooser::isRunning());
+
+    // The player leaves the screen with the dialog open: the screen goes, and so does the dialog.
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    screen = nullptr;
+    ASSERT_TRUE(pumpUntil([] { return !host::FileChooser::isRunning(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the chooser was killed and reaped";
+
+    // The next pick opens a chooser of its own.
+    const std::vector<unsigned char> png = testsupport::makePng(4, 4);
+    const std::string picture = root() + "picked.png";
+    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                   static_cast<std::streamsize>(png.size()));
+    const std::string good = root() + "good-chooser";
+    {
+        std::ofstream out(good);
+        out << "#!/bin/sh\nprintf '%s\\n' '" << picture << "'\n";
+    }
+    ::chmod(good.c_str(), 0755);
+    useChooser(good);
+    LaterPick later;
+    ImagePicker::getInstance()->pickImage(&later);
+    EXPECT_TRUE(pumpUntil([&] { return later.calls > 0; }));
+    EXPECT_TRUE(later.gotPicture);
+    ImagePicker::getInstance()->cancelPick(&later);
+}
+
 // --- The picked photo ----------------------------------------------------------------------------
 
 /// The process's one off-screen GL context (null without EGL): photos are drawn for real.
@@ -273,6 +347,8 @@ protected:
         tapNamed(RegisterScene::kUploadButtonName);
         EXPECT_EQ(openImageCalls(), before + 1);
         deliverPickedFile(bytes);
+        // The file is decoded beside the frame loop; the picture shows a frame or so later.
+        ASSERT_TRUE(pumpUntil([] { return !ImagePicker::getInstance()->isFinishing(); }));
         frames.step(2);
     }
     size_t photosShown() const {
@@ -351,6 +427,47 @@ TEST_F(PhotoTest, ASecondPhotoReplacesTheFirstAndNothingPickedChangesNothing) {
     engine::Image* sent = sentPicture();
     EXPECT_TRUE(near(pixel(sent, 4, 16), blue));
     EXPECT_TRUE(near(pixel(sent, 28, 16), blue));
+}
+
+TEST_F(PhotoTest, ABigPhotoKeepsTheFramesComingAndIsSentAtTheSizeItIsShown) {
+    reachStep3();
+    if (HasFatalFailure()) return;
+    // 4096 × 4096 green.
+    const int side = 4096;
+    std::vector<unsigned char> rgba(static_cast<size_t>(side) * side * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = 30;
+        rgba[i + 1] = 190;
+        rgba[i + 2] = 60;
+        rgba[i + 3] = 255;
+    }
+    const std::vector<unsigned char> png = testsupport::makePng(side, side, rgba);
+    tapNamed(RegisterScene::kUploadButtonName);
+    deliverPickedFile(png);
+    testsupport::FrameTimer timer;
+    for (int i = 0; i < 2000 && ImagePicker::getInstance()->isFinishing(); ++i) {
+        timer.time([this] { frames.step(1); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    frames.step(2);
+    EXPECT_LT(timer.longestMs(), 50.0) << "a frame waited for the photo";
+    ASSERT_EQ(photosShown(), 1u);
+
+    // What the player sees of the photo: its sprite's size inside the avatar, in pixels.
+    auto* clip = named<engine::ClippingNode>(RegisterScene::kAvatarClippingName);
+    engine::Node* photo = clip->getChildByTag(RegisterScene::kPhotoTag);
+    const float pixelsPerPoint = engine::Director::getInstance()->getContentScaleFactor();
+    const float shownWide = photo->getContentSize().width * photo->getScale() * pixelsPerPoint;
+    const float shownHigh = photo->getContentSize().height * photo->getScale() * pixelsPerPoint;
+
+    backend.on("PUT", kNewUserPath, ScriptedAnswer::noBody(204));
+    acceptTerms();
+    completeAndWait();
+    engine::Image* sent = sentPicture();
+    EXPECT_NEAR(sent->getWidth(), shownWide, pixelsPerPoint + 1.f);
+    EXPECT_NEAR(sent->getHeight(), shownHigh, pixelsPerPoint + 1.f);
+    EXPECT_LT(sent->getWidth(), 512) << "not the full-size photo";
+    EXPECT_TRUE(near(pixel(sent, sent->getWidth() / 2, sent->getHeight() / 2), engine::Color4B(30, 190, 60, 255)));
 }
 
 TEST_F(PhotoTest, AFacebookPictureArrivingAfterAPhotoDoesNotReplaceIt) {
