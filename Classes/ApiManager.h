@@ -229,6 +229,9 @@ private:
                                              bool authorised, engine::ValueMap userData, AnswerHandler handler);
     /// Sets the shared time-outs to `timeoutSeconds`, sends, releases and logs `startLine`.
     void sendRequest(engine::network::HttpRequest* request, int timeoutSeconds, const char* startLine);
+    /// Answers `request` on a later frame with a failed response (no status, no body), as a
+    /// lost answer would, without sending it; takes over the caller's reference.
+    static void failWithoutSending(engine::network::HttpRequest* request);
     /// The value of `key` in the request's user data (Null when absent).
     static const engine::Value& userDataValue(const engine::network::HttpRequest* request, const char* key);
     /// True when the request was made in the current session.
@@ -352,4 +355,6 @@ private:
     int _listRuns[kListCount] = {0, 0, 0, 0};
     std::vector<std::string> _callLog;
     bool _lastResetPasswordAnswered = false;
+    /// True once the log has said that the game runs without a back end.
+    bool _offlineNoticeGiven = false;
 };
