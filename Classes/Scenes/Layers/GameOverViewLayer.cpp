@@ -31,8 +31,6 @@ const uint8_t kVeilOpacity = 170;
 // Points kept between the lower button and the bottom edge or the banner.
 const float kButtonMargin = 2.f;
 
-bool isRejected(const std::string& status) { return status == kGameStatusRejected || status == kGameStatusExpired; }
-
 }  // namespace
 
 GameOverViewLayer* GameOverViewLayer::create(const ValueMap& me, const ValueMap& other, const char* status) {
@@ -58,11 +56,7 @@ void GameOverViewLayer::animateUsers(const ValueMap& me, const ValueMap& other, 
     const float H = win.height;
 
     // 1-2. Values; a side without "score" has no result, an other without "id" no rematch.
-    VersusOutcome::Scores scores;
-    scores.rejected = isRejected(status ? status : "");
-    scores.mine = VersusOutcome::scoreOf(me);
-    scores.other = VersusOutcome::scoreOf(other);
-    scores.opponentId = VersusOutcome::idOf(other);
+    const VersusOutcome::Scores scores = VersusOutcome::scoresOf(me, other, status ? status : "");
     opponentId = scores.opponentId;
     const bool complete = me.count("score") && other.count("score") && opponentId >= 0;
 

@@ -55,6 +55,12 @@ TEST_F(HomeTest, PastRowsTellTheOutcomeAndTheChipsWon) {
          "REJECTED BY EVE", "", "Eve"},
         {"no world", gameJson(8, "completed", "", 0, playerJson(kUserId, "me", 1600), playerJson(5, "ann", 600)), "",
          "YOU WON 2", "ann"},
+        // The outcome is the result popup's: a side without a result is still to play.
+        {"the other has not played", gameJson(9, "completed", "Art", 0, playerJson(kUserId, "me", 14000), playerJson(5, "ann", -1)),
+         "WAITING FOR OPPONENT IN ART CLASS", "", "ann"},
+        {"my side has no score", gameJson(10, "completed", "Math", 0, playerJson(5, "ann", 900),
+                                            "{\"id\": 42, \"username\": \"me\"}"),
+         "WAITING FOR OPPONENT IN MATH CLASS", "", "ann"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

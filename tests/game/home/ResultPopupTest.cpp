@@ -218,6 +218,17 @@ TEST_F(ResultPopupTest, WithABannerOnScreenBothButtonsStandAboveIt) {
     }
 }
 
+TEST_F(ResultPopupTest, ARowAndItsPopupAgreeWhileTheOpponentHasNotPlayed) {
+    GameOverViewLayer* popup = openPopup(gameJson(36, "completed", "Art", 0, kMe14000, playerJson(6, "bob", -1)));
+    ASSERT_NE(popup, nullptr);
+    engine::TableViewCell* cell = row(home, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(labelText(cell, "worldLbl"), "WAITING FOR OPPONENT IN ART CLASS");
+    EXPECT_EQ(buttons(cell)->getChildByName("chipsItem"), nullptr) << "no chips are won before the opponent plays";
+    EXPECT_EQ(text(popup, GameOverViewLayer::kTitleName), "Patience");
+    EXPECT_EQ(text(popup, VersusOutcome::kSubtitleName), "WAITING FOR OPPONENT TO PLAY");
+}
+
 TEST_F(ResultPopupTest, RematchSetsUpANewGameAgainstTheSameOpponentWithoutAnAd) {
     GameOverViewLayer* popup = openPopup(gameJson(31, "completed", "Art", 0, kMe14000, playerJson(6, "bob", 12000)));
     ASSERT_NE(popup, nullptr);
