@@ -473,11 +473,13 @@ TableViewCell* StartScene::newCell() {
         avatarClip->addChild(avatar);
     }
     cell->addChild(avatarClip);
-    if (Sprite* border = Sprite::create("images/ui/img_avatar_border.png")) {
-        border->setScale(1.05f);
+    Sprite* border = Sprite::create("images/ui/img_avatar_border.png");
+    if (border) {
         border->setPosition(avatarClip->getPosition());
         cell->addChild(border, 10);
     }
+    // The bordered picture is taller than a row: it is fitted between the dividers.
+    MenuFrame::fitAvatar(avatarClip, border, kRowHeight);
     if (Label* name = makeLabel("", 18.f, TextHAlignment::LEFT, Vec2(0.f, 0.5f), Size(0.f, -1.f))) {
         name->setPosition(Vec2(0.2f * W, 36.f));
         name->setName("nameLbl");
