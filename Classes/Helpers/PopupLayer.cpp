@@ -58,6 +58,9 @@ void PopupLayer::guardTouches() {
             for (const Node* node = this; node; node = node->getParent()) {
                 if (!node->isVisible()) return false;
             }
+            // A run of quick taps keeps the guard up: none of its taps lands on a button the
+            // player has not looked at yet, however long the run goes on.
+            _guardLeft = APPEARING_SECONDS;
             return true;
         };
         listener->setSwallowTouches(true);

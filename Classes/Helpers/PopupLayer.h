@@ -11,8 +11,9 @@ class EventListener;
 /// while the layer is visible. Its children (the popup's buttons) lie above it and get
 /// touches first; an invisible popup lets touches through. Keys are not stopped.
 /// For its first APPEARING_SECONDS on the stage (and again after `guardTouches`) a visible
-/// popup takes every new touch before its own buttons do, so rapid taps meant for the screen
-/// that opened it never land on a button the player has not seen yet.
+/// popup takes every new touch before its own buttons do, and each touch it takes so starts
+/// that time again, so a run of rapid taps meant for the screen that opened it never lands on
+/// a button the player has not seen yet.
 class PopupLayer : public engine::LayerColor {
 public:
     /// A plain popup (autoreleased); null when the colour layer cannot be set up.

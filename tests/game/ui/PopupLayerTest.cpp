@@ -164,6 +164,26 @@ TEST_F(PopupLayerTest, AScreensMessageIsMadeOnceHiddenByOkAndReused) {
     EXPECT_EQ(popups, 1u);
 }
 
+TEST_F(PopupLayerTest, ARunOfTapsKeepsTheAppearingPopupsButtonsGuarded) {
+    ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
+    ASSERT_NE(popup, nullptr);
+    int taps = 0;
+    popup->setButton1Callback([&taps](Ref*) { ++taps; });
+    addPopup(popup);
+    runScene(scene);
+    popup->show(true);
+    // Taps 0.25 s apart: each lands inside the guard the one before restarted.
+    for (int i = 0; i < 6; ++i) {
+        input.tapNode(popup->getButton1());
+        frames.step(15);
+    }
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(screenTaps, 0);
+    frames.advance(PopupLayer::APPEARING_SECONDS);
+    input.tapNode(popup->getButton1());
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(PopupLayerTest, APopupsButtonsTakeNoTapWhileItAppears) {
     ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
     ASSERT_NE(popup, nullptr);
