@@ -5,6 +5,9 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
 #include "engine/scene/ClippingRectangleNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/ui/EditBoxDelegate.h"
@@ -55,7 +58,28 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalBackground, Scale
     return nullptr;
 }
 
+namespace {
+
+EditBox::TapHandler& tapHandler() {
+    static EditBox::TapHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+void EditBox::setTapHandler(TapHandler handler) { tapHandler() = std::move(handler); }
+
 EditBox::~EditBox() = default;
+
+bool EditBox::takesTouchAt(const Vec2& worldPoint) const {
+    if (!_enabled) return false;
+    for (const Node* node = this; node; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    const Vec2 local = convertToNodeSpace(worldPoint);
+    const Size& size = getContentSize();
+    return local.x >= 0.f && local.y >= 0.f && local.x <= size.width && local.y <= size.height;
+}
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalBackground) {
     if (!Node::init()) return false;
@@ -70,6 +94,23 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
     if (_clip) addChild(_clip, 1);
     setContentSize(size);
     refreshLabels();
+
+    // Taps come through the dispatcher, so whatever takes a touch above the box keeps it.
+    if (_eventDispatcher) {
+        auto* taps = EventListenerTouchOneByOne::create();
+        taps->onTouchBegan = [this](Touch* touch, Event*) { return takesTouchAt(touch->getLocation()); };
+        taps->onTouchEnded = [this](Touch* touch, Event*) {
+            if (touch->getLocation().distance(touch->getStartLocation()) > TAP_SLOP) return;
+            if (!takesTouchAt(touch->getLocation())) return;
+            if (tapHandler()) {
+                TapHandler handler = tapHandler();
+                handler(this);
+            } else {
+                openKeyboard();
+            }
+        };
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(taps, this);
+    }
     return true;
 }
 

@@ -363,6 +363,29 @@ TEST_F(SettingsSceneTest, AccountChangesReachTheBackEndAndRefusedInputIsExplaine
     EXPECT_EQ(popupMessage(settings), SettingsScene::kSomethingWrongText);
 }
 
+TEST_F(SettingsSceneTest, TheMessagePopupKeepsTheFieldsUnderItFromTaps) {
+    SettingsScene* settings = showSettings();
+    ASSERT_NE(settings, nullptr);
+    engine::ui::EditBox* password = field(settings, SettingsScene::kPasswordFieldName);
+    engine::ui::EditBox* email = field(settings, SettingsScene::kEmailFieldName);
+    ASSERT_TRUE(engine::UiHarness::typeInto(password, "123"));
+    ASSERT_TRUE(ui.tapItemNamed(settings, SettingsScene::kChangePasswordName));
+    frames.advance(0.4f);
+    ASSERT_EQ(popupMessage(settings), SettingsScene::kInvalidPasswordText);
+
+    for (engine::ui::EditBox* box : {password, email}) {
+        input.tapNode(box);
+        frames.advance(0.4f);
+        EXPECT_FALSE(box->isEditing()) << box->getName() << " took a tap through the popup";
+    }
+    // Once the popup is gone a tap on a field gives it the keyboard.
+    ASSERT_TRUE(ui.tap(settings->getErrorPopup()->getButton1()));
+    frames.advance(0.4f);
+    input.tapNode(email);
+    EXPECT_TRUE(email->isEditing());
+    EXPECT_FALSE(password->isEditing());
+}
+
 TEST_F(SettingsSceneTest, LogOutLandsOnTheLogInScreenOnceAndLeavesNoSession) {
     ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(root() + "writable/" + kUserSaveFileName));
     own("coin_euro");
