@@ -387,27 +387,6 @@ TEST_F(HomeTest, AScreenThatCannotBeMadeTellsThePlayerAndTheHomeScreenStays) {
 namespace hometest {
 namespace {
 
-// Six quick taps where "Start new game" is: each screen that opens puts a button under the
-// same finger (the random game, the world card, the level card), but a popup's buttons take
-// no tap until the popup has been shown, so no level starts.
-TEST_F(HomeTest, RapidTapsOnStartNewGameDoNotFallThroughIntoAGame) {
-    writeUserPlist();
-    answerGames(gamesPage({}));
-    StartScene* home = showHome();
-    ASSERT_NE(home, nullptr);
-    engine::MenuItem* start = engine::UiHarness::findMenuItem(home, "startNewGameButton");
-    ASSERT_NE(start, nullptr);
-    const engine::Rect box = start->getNodeToWorldTransform().apply(
-        engine::Rect(0.f, 0.f, start->getContentSize().width, start->getContentSize().height));
-    const engine::Vec2 at = engine::InputInjector::framePixelFor(engine::Vec2(box.getMidX(), box.getMidY()));
-    for (int i = 0; i < 6; ++i) {
-        input.tap(at, 1);
-        frames.step(8);
-    }
-    frames.advance(2.f);
-    EXPECT_EQ(dynamic_cast<GameScene*>(runningRoot()), nullptr);
-}
-
 // The frame pixel at the middle of `item`.
 engine::Vec2 middleOf(engine::Node* item) {
     const engine::Rect box =
@@ -422,10 +401,12 @@ bool holdsPopup(engine::Node* screen) {
     return false;
 }
 
-// A run of quick taps that began before the new-game screen appeared is not for it: however
-// fast or slow the run, the screen takes none of its taps, and the next tap after a pause is.
-TEST_F(HomeTest, ARunOfTapsOnStartNewGameStopsAtTheNewGameScreen) {
-    const int gaps[] = {6, 15};  // frames between taps: 0.1 s and 0.25 s
+// Six quick taps where "Start new game" is: each screen that opens puts a button under the
+// same finger (the random game, the world card, the level card). The run began before the
+// new-game screen appeared, so however fast or slow it goes on, that screen takes none of its
+// taps (and no level starts); the next tap after a pause counts.
+TEST_F(HomeTest, RapidTapsOnStartNewGameDoNotFallThroughIntoAGame) {
+    const int gaps[] = {6, 8, 15};  // frames between taps: 0.1 s, 0.13 s and 0.25 s
     for (int gap : gaps) {
         SCOPED_TRACE(gap);
         writeUserPlist();
@@ -440,6 +421,7 @@ TEST_F(HomeTest, ARunOfTapsOnStartNewGameStopsAtTheNewGameScreen) {
             frames.step(gap);
         }
         frames.advance(1.f);
+        EXPECT_EQ(dynamic_cast<GameScene*>(runningRoot()), nullptr);
         auto* screen = dynamic_cast<NewGameScene*>(runningRoot());
         ASSERT_NE(screen, nullptr);
         EXPECT_FALSE(holdsPopup(screen)) << "a tap of the run opened the world selection";

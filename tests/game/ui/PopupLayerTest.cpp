@@ -56,6 +56,17 @@ protected:
 
     void tapScreenButton() { input.tapNode(screenButton); }
 
+    /// A one-button message popup over the running screen, just shown; its button counts `taps`.
+    ErrorPopupLayer* showYesPopup(int& taps) {
+        ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
+        if (!popup) return nullptr;
+        popup->setButton1Callback([&taps](Ref*) { ++taps; });
+        addPopup(popup);
+        runScene(scene);
+        popup->show(true);
+        return popup;
+    }
+
     Size win;
     Scene* scene = nullptr;
     Layer* screen = nullptr;
@@ -165,13 +176,9 @@ TEST_F(PopupLayerTest, AScreensMessageIsMadeOnceHiddenByOkAndReused) {
 }
 
 TEST_F(PopupLayerTest, ARunOfTapsKeepsTheAppearingPopupsButtonsGuarded) {
-    ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
-    ASSERT_NE(popup, nullptr);
     int taps = 0;
-    popup->setButton1Callback([&taps](Ref*) { ++taps; });
-    addPopup(popup);
-    runScene(scene);
-    popup->show(true);
+    ErrorPopupLayer* popup = showYesPopup(taps);
+    ASSERT_NE(popup, nullptr);
     // Taps 0.25 s apart: each lands inside the guard the one before restarted.
     for (int i = 0; i < 6; ++i) {
         input.tapNode(popup->getButton1());
@@ -185,13 +192,9 @@ TEST_F(PopupLayerTest, ARunOfTapsKeepsTheAppearingPopupsButtonsGuarded) {
 }
 
 TEST_F(PopupLayerTest, APopupsButtonsTakeNoTapWhileItAppears) {
-    ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
-    ASSERT_NE(popup, nullptr);
     int taps = 0;
-    popup->setButton1Callback([&taps](Ref*) { ++taps; });
-    addPopup(popup);
-    runScene(scene);
-    popup->show(true);
+    ErrorPopupLayer* popup = showYesPopup(taps);
+    ASSERT_NE(popup, nullptr);
     input.tapNode(popup->getButton1());
     frames.step(6);
     input.tapNode(popup->getButton1());
