@@ -3,6 +3,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/EditBox.h"
 
 using namespace engine;
 
@@ -39,6 +40,13 @@ bool PopupLayer::init() {
 void PopupLayer::onEnter() {
     LayerColor::onEnter();
     guardTouches();
+    if (isVisible()) ui::EditBox::closeKeyboardsOutside(this);
+}
+
+void PopupLayer::setVisible(bool visible) {
+    const bool appears = visible && !isVisible();
+    LayerColor::setVisible(visible);
+    if (appears && isRunning()) ui::EditBox::closeKeyboardsOutside(this);
 }
 
 void PopupLayer::onExit() {

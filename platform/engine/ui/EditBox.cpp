@@ -65,11 +65,39 @@ EditBox::TapHandler& tapHandler() {
     return handler;
 }
 
+// The boxes whose keyboard is open.
+std::vector<EditBox*>& editingBoxes() {
+    static std::vector<EditBox*> boxes;
+    return boxes;
+}
+
+void forget(EditBox* box) {
+    std::vector<EditBox*>& boxes = editingBoxes();
+    boxes.erase(std::remove(boxes.begin(), boxes.end(), box), boxes.end());
+}
+
+bool isInside(const Node* node, const Node* keep) {
+    for (; node; node = node->getParent()) {
+        if (node == keep) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void EditBox::setTapHandler(TapHandler handler) { tapHandler() = std::move(handler); }
 
-EditBox::~EditBox() = default;
+void EditBox::closeKeyboardsOutside(const Node* keep) {
+    // A copy: closing tells delegates, which may open or remove boxes.
+    const std::vector<EditBox*> open = editingBoxes();
+    for (EditBox* box : open) {
+        const std::vector<EditBox*>& now = editingBoxes();
+        if (std::find(now.begin(), now.end(), box) == now.end() || isInside(box, keep)) continue;
+        box->closeKeyboard();
+    }
+}
+
+EditBox::~EditBox() { forget(this); }
 
 bool EditBox::takesTouchAt(const Vec2& worldPoint) const {
     if (!_enabled) return false;
@@ -285,6 +313,7 @@ bool EditBox::openKeyboard() {
     if (!_enabled) return false;
     if (_editing) return true;
     _editing = true;
+    editingBoxes().push_back(this);
     refreshLabels();
     restartCaret();
     if (_delegate) _delegate->editBoxEditingDidBegin(this);
@@ -294,6 +323,7 @@ bool EditBox::openKeyboard() {
 void EditBox::closeKeyboard() {
     if (!_editing) return;
     _editing = false;
+    forget(this);
     refreshLabels();
     restartCaret();
     if (_delegate) _delegate->editBoxEditingDidEnd(this);

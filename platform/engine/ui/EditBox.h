@@ -96,6 +96,10 @@ public:
     /// keyboard focus); empty: a tap opens the box's keyboard. Main thread only.
     static void setTapHandler(TapHandler handler);
 
+    /// Closes the keyboard of every box that has it open, except the boxes inside `keep` (a
+    /// popup that comes over the screen: nothing under it takes the keyboard). Main thread only.
+    static void closeKeyboardsOutside(const Node* keep);
+
     /// Opens the keyboard (false when disabled); the delegate hears "did begin".
     bool openKeyboard();
     /// Closes the keyboard; the delegate hears "did end".

@@ -363,7 +363,7 @@ TEST_F(SettingsSceneTest, AccountChangesReachTheBackEndAndRefusedInputIsExplaine
     EXPECT_EQ(popupMessage(settings), SettingsScene::kSomethingWrongText);
 }
 
-TEST_F(SettingsSceneTest, TheMessagePopupKeepsTheFieldsUnderItFromTaps) {
+TEST_F(SettingsSceneTest, TheMessagePopupKeepsTheFieldsUnderItFromTapsAndTheKeyboard) {
     SettingsScene* settings = showSettings();
     ASSERT_NE(settings, nullptr);
     engine::ui::EditBox* password = field(settings, SettingsScene::kPasswordFieldName);
@@ -384,6 +384,11 @@ TEST_F(SettingsSceneTest, TheMessagePopupKeepsTheFieldsUnderItFromTaps) {
     input.tapNode(email);
     EXPECT_TRUE(email->isEditing());
     EXPECT_FALSE(password->isEditing());
+    // A popup that comes while a field has the keyboard takes it away.
+    settings->didClickChangePassword();
+    frames.step();
+    ASSERT_EQ(popupMessage(settings), SettingsScene::kInvalidPasswordText);
+    EXPECT_FALSE(email->isEditing());
 }
 
 TEST_F(SettingsSceneTest, LogOutLandsOnTheLogInScreenOnceAndLeavesNoSession) {
