@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 #include "Constants.h"
 #include "GameConfig.h"
@@ -213,13 +214,15 @@ void ApiManager::failWithoutSending(engine::network::HttpRequest* request) {
         return;
     }
     // On a later frame, through the queue the answers use; the request's own callback answers
-    // only the client that made it.
-    scheduler->performFunctionInMainThread([request]() {
-        auto* failed = new engine::network::HttpResponse(request);
-        const engine::network::HttpRequest::ResponseCallback& callback = request->getResponseCallback();
+    // only the client that made it. The reference goes with the queued function, so a queue
+    // dropped unrun (the engine reset) still lets go of the request.
+    std::shared_ptr<engine::network::HttpRequest> held(request,
+                                                        [](engine::network::HttpRequest* r) { r->release(); });
+    scheduler->performFunctionInMainThread([held]() {
+        auto* failed = new engine::network::HttpResponse(held.get());
+        const engine::network::HttpRequest::ResponseCallback& callback = held->getResponseCallback();
         if (callback) callback(nullptr, failed);
         failed->release();
-        request->release();
     });
 }
 
