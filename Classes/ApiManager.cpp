@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 #include "Constants.h"
 #include "GameConfig.h"
 #include "NativeManager.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -195,6 +198,16 @@ engine::network::HttpRequest* ApiManager::newRequest(engine::network::HttpReques
 }
 
 void ApiManager::sendRequest(engine::network::HttpRequest* request, int timeoutSeconds, const char* startLine) {
+    if (!kBaseApiUrl || !*kBaseApiUrl) {
+        // Without a back end nothing is sent; the caller hears the failure a lost answer gives.
+        if (!_offlineNoticeGiven) {
+            engine::log("api: the settings name no back-end address (\"apiBaseUrl\"); the game runs offline and "
+                        "sends no request");
+            _offlineNoticeGiven = true;
+        }
+        failWithoutSending(request);
+        return;
+    }
     engine::network::HttpClient* client = engine::network::HttpClient::getInstance();
     client->setTimeoutForConnect(timeoutSeconds);
     client->setTimeoutForRead(timeoutSeconds);
@@ -202,6 +215,26 @@ void ApiManager::sendRequest(engine::network::HttpRequest* request, int timeoutS
     client->send(request);
     request->release();
     if (startLine) engine::log("%s", startLine);
+}
+
+void ApiManager::failWithoutSending(engine::network::HttpRequest* request) {
+    engine::Scheduler* scheduler = engine::network::HttpClient::getInstance()->getScheduler();
+    if (!scheduler) scheduler = engine::Director::getInstance()->getScheduler();
+    if (!scheduler) {
+        request->release();
+        return;
+    }
+    // On a later frame, through the queue the answers use; the request's own callback answers
+    // only the client that made it. The reference goes with the queued function, so a queue
+    // dropped unrun (the engine reset) still lets go of the request.
+    std::shared_ptr<engine::network::HttpRequest> held(request,
+                                                        [](engine::network::HttpRequest* r) { r->release(); });
+    scheduler->performFunctionInMainThread([held]() {
+        auto* failed = new engine::network::HttpResponse(held.get());
+        const engine::network::HttpRequest::ResponseCallback& callback = held->getResponseCallback();
+        if (callback) callback(nullptr, failed);
+        failed->release();
+    });
 }
 
 std::string ApiManager::bodyForLog(const std::string& body) {

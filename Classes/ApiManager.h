@@ -241,6 +241,9 @@ private:
                                              bool authorised, engine::ValueMap userData, AnswerHandler handler);
     /// Sets the shared time-outs to `timeoutSeconds`, sends, releases and logs `startLine`.
     void sendRequest(engine::network::HttpRequest* request, int timeoutSeconds, const char* startLine);
+    /// Answers `request` on a later frame with a failed response (no status, no body), as a
+    /// lost answer would, without sending it; takes over the caller's reference.
+    static void failWithoutSending(engine::network::HttpRequest* request);
     /// The value of `key` in the request's user data (Null when absent).
     static const engine::Value& userDataValue(const engine::network::HttpRequest* request, const char* key);
     /// True when the request was made in the current session.
@@ -376,4 +379,6 @@ private:
     std::vector<std::string> _callLog;
     bool _lastResetPasswordAddressUnknown = false;
     bool _lastPurchaseChargedLocally = true;
+    /// True once the log has said that the game runs without a back end.
+    bool _offlineNoticeGiven = false;
 };

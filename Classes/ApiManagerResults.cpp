@@ -68,14 +68,7 @@ void ApiManager::sendSignedResult(engine::network::HttpRequest::Type method, con
     if (secret.empty()) {
         // Unsigned results are refused by the back end: fail at once, the way a lost answer does.
         engine::log("api: the settings hold no result-signing secret; \"%s\" is not sent", tag);
-        // The request's own callback answers only the client that made it.
-        runLater([request]() {
-            auto* failed = new engine::network::HttpResponse(request);
-            const engine::network::HttpRequest::ResponseCallback& callback = request->getResponseCallback();
-            if (callback) callback(nullptr, failed);
-            failed->release();
-            request->release();
-        });
+        failWithoutSending(request);
         return;
     }
     std::vector<std::string> headers = request->getHeaders();

@@ -3,6 +3,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/EditBox.h"
 
 using namespace engine;
 
@@ -39,6 +40,13 @@ bool PopupLayer::init() {
 void PopupLayer::onEnter() {
     LayerColor::onEnter();
     guardTouches();
+    if (isVisible()) ui::EditBox::closeKeyboardsOutside(this);
+}
+
+void PopupLayer::setVisible(bool visible) {
+    const bool appears = visible && !isVisible();
+    LayerColor::setVisible(visible);
+    if (appears && isRunning()) ui::EditBox::closeKeyboardsOutside(this);
 }
 
 void PopupLayer::onExit() {
@@ -58,6 +66,9 @@ void PopupLayer::guardTouches() {
             for (const Node* node = this; node; node = node->getParent()) {
                 if (!node->isVisible()) return false;
             }
+            // A run of quick taps keeps the guard up: none of its taps lands on a button the
+            // player has not looked at yet, however long the run goes on.
+            _guardLeft = APPEARING_SECONDS;
             return true;
         };
         listener->setSwallowTouches(true);

@@ -11,8 +11,10 @@ class EventListener;
 /// while the layer is visible. Its children (the popup's buttons) lie above it and get
 /// touches first; an invisible popup lets touches through. Keys are not stopped.
 /// For its first APPEARING_SECONDS on the stage (and again after `guardTouches`) a visible
-/// popup takes every new touch before its own buttons do, so rapid taps meant for the screen
-/// that opened it never land on a button the player has not seen yet.
+/// popup takes every new touch before its own buttons do, and each touch it takes so starts
+/// that time again, so a run of rapid taps meant for the screen that opened it never lands on
+/// a button the player has not seen yet. While it is shown no text field under it keeps the
+/// keyboard (a field open when it appears is closed).
 class PopupLayer : public engine::LayerColor {
 public:
     /// A plain popup (autoreleased); null when the colour layer cannot be set up.
@@ -26,6 +28,8 @@ public:
     bool init() override;
     /// The layer's entry, then the appearing guard starts.
     void onEnter() override;
+    /// Shown over a running screen, the popup takes the keyboard from every text field under it.
+    void setVisible(bool visible) override;
     /// Ends the appearing guard, then the layer's exit.
     void onExit() override;
     /// (Re)starts the appearing guard: new touches go to no button for APPEARING_SECONDS.

@@ -1,5 +1,7 @@
 #include "Scenes/MenuFrame.h"
 
+#include <algorithm>
+
 #include "Constants.h"
 #include "Helpers/GameUtils.h"
 #include "Helpers/TableView/CustomTableView.h"
@@ -92,6 +94,14 @@ void logInWithFacebook(Node* screen, const char* permissions, const std::functio
             screen->release();
         });
     });
+}
+
+void fitAvatar(Node* clip, Node* border, float height) {
+    float scale = 1.f;
+    const float bordered = border ? border->getContentSize().height * kAvatarBorderScale : 0.f;
+    if (bordered > 0.f && height > 0.f) scale = std::min(1.f, kAvatarHeightShare * height / bordered);
+    if (clip) clip->setScale(scale);
+    if (border) border->setScale(kAvatarBorderScale * scale);
 }
 
 void makeRoomForBanner(CustomTableView* list, float bannerHeight, float bottom) {

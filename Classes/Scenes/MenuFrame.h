@@ -24,6 +24,16 @@ namespace MenuFrame {
 /// The share of the visible height that a banner takes at the bottom of a menu screen.
 constexpr float kBannerShare = 0.076f;
 
+/// The share of a list row's (or panel's) height that a bordered avatar may take, so it
+/// stays clear of the dividers above and below it.
+constexpr float kAvatarHeightShare = 0.9f;
+/// The avatar border's scale over its picture.
+constexpr float kAvatarBorderScale = 1.05f;
+/// Scales an avatar's clipping node `clip` and its `border` (kAvatarBorderScale times its
+/// picture) down, never up, so that the bordered avatar takes at most kAvatarHeightShare of
+/// `height`. Null parts are skipped.
+void fitAvatar(engine::Node* clip, engine::Node* border, float height);
+
 /// Makes room for a banner of `bannerHeight` points under `list`: its view gets that much
 /// shorter and it stands that much above `bottom`; the list is reloaded. Null is ignored.
 void makeRoomForBanner(CustomTableView* list, float bannerHeight, float bottom = 0.f);

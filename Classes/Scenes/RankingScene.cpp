@@ -112,11 +112,13 @@ void addPlayerParts(Node* parent, float width, float y, float height) {
         }
         parent->addChild(clip);
     }
-    if (Sprite* border = Sprite::create("images/ui/img_avatar_border.png")) {
-        border->setScale(1.05f);
+    Sprite* border = Sprite::create("images/ui/img_avatar_border.png");
+    if (border) {
         border->setPosition(Vec2(0.12f * width, y));
         parent->addChild(border, 10);
     }
+    // The bordered picture is taller than a row: it is fitted inside the row (or the panel).
+    MenuFrame::fitAvatar(clip, border, height);
     if (Label* name = makeLabel(15.f, TextHAlignment::LEFT, Vec2(0.f, 0.5f))) {
         name->setPosition(Vec2(0.12f * width + stencilSize.width * 0.7f, y));
         name->setName("nameLbl");

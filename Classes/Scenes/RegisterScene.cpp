@@ -155,6 +155,14 @@ bool RegisterScene::init() {
     return true;
 }
 
+void RegisterScene::onEnter() {
+    BaseSceneLayer::onEnter();
+    // One key handler for the whole screen: each release of the back key performs the one
+    // action of the step shown then, however often step 2 is rebuilt. It goes with onExit and
+    // comes back here, so the screen has it again when a page pushed over it is popped.
+    MenuFrame::addBackKey(this, [this] { didPressBackKey(); });
+}
+
 void RegisterScene::onExit() {
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
     BaseSceneLayer::onExit();
@@ -246,9 +254,6 @@ void RegisterScene::initStep1Layer() {
         addAloneInMenu(step1Layer, usernameButton, Vec2(0.5f * W, 0.1f * H));
     }
 
-    // One key handler for the whole screen: each release of the back key performs the one
-    // action of the step shown then, however often step 2 is rebuilt.
-    MenuFrame::addBackKey(this, [this] { didPressBackKey(); });
 }
 
 void RegisterScene::didClickRegisterUsername() {
@@ -434,6 +439,7 @@ void RegisterScene::showStep2() {
 
 void RegisterScene::showStep1() {
     step = 1;
+    hideCountryPicker();
     firstName.clear();
     lastName.clear();
     email.clear();

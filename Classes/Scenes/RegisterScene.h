@@ -57,6 +57,8 @@ public:
 
     /// Builds the screen with step 1 shown; false only when the base layer fails.
     bool init() override;
+    /// The base layer's entry, then the screen's key handler (again after a page pushed over it).
+    void onEnter() override;
     /// Removes the screen's key handler, then the base layer's exit step.
     void onExit() override;
 
@@ -164,6 +166,8 @@ protected:
     void initStep2Layer();
     void initStep3Layer();
     void initCountryLayer();
+    /// Hides the country picker when it is open (leaving step 2).
+    void hideCountryPicker();
     void showStep1();
     void showStep2();
     void showStep3();

@@ -72,6 +72,7 @@ Size RegisterScene::avatarStencilSize() const {
 
 void RegisterScene::showStep3() {
     step = 3;
+    hideCountryPicker();
     step3Layer->setVisible(true);
     initStep3Layer();
     const float W = visibleSize.width;

@@ -80,6 +80,11 @@ void RegisterScene::didClickChooseCountry() {
     initCountryLayer();
 }
 
+void RegisterScene::hideCountryPicker() {
+    // The picker belongs to step 2: left open, it would cover the next step and take its taps.
+    if (countryPopup) countryPopup->setVisible(false);
+}
+
 void RegisterScene::initCountryLayer() {
     const float W = visibleSize.width;
     const float H = visibleSize.height;

@@ -40,6 +40,7 @@
 #include "engine/scene/TextureCache.h"
 
 #include "Scenes/Layers/HudLayer.h"
+#include "Scenes/Layers/VersusOutcome.h"
 #include "Scenes/NewGameScene.h"
 
 using namespace engine;
@@ -114,8 +115,6 @@ Sides sidesOf(const ValueMap& game) {
     }
     return sides;
 }
-
-bool isRejectedOrExpired(const std::string& status) { return status == "rejected" || status == "expired"; }
 
 // The invitation a row button stands for (tag = index + 1), or null for a bad sender or tag.
 const ValueMap* invitationFor(Ref* sender, const ValueVector& invited) {
@@ -474,11 +473,13 @@ TableViewCell* StartScene::newCell() {
         avatarClip->addChild(avatar);
     }
     cell->addChild(avatarClip);
-    if (Sprite* border = Sprite::create("images/ui/img_avatar_border.png")) {
-        border->setScale(1.05f);
+    Sprite* border = Sprite::create("images/ui/img_avatar_border.png");
+    if (border) {
         border->setPosition(avatarClip->getPosition());
         cell->addChild(border, 10);
     }
+    // The bordered picture is taller than a row: it is fitted between the dividers.
+    MenuFrame::fitAvatar(avatarClip, border, kRowHeight);
     if (Label* name = makeLabel("", 18.f, TextHAlignment::LEFT, Vec2(0.f, 0.5f), Size(0.f, -1.f))) {
         name->setPosition(Vec2(0.2f * W, 36.f));
         name->setName("nameLbl");
@@ -524,17 +525,16 @@ TableViewCell* StartScene::tableCellAtIndex(CustomTableView* table, long idx) {
         } else if (selectedTab == kTabCurrent) {
             subtitle = formatText("PLAYING %s CLASS", worldText);
         } else if (selectedTab == kTabPast) {
-            if (isRejectedOrExpired(status)) {
-                std::string upperName = name;
-                GameUtils::stringToUpper(upperName);
-                subtitle = sides.iAmChallenger ? formatText("REJECTED BY %s", upperName) : std::string("REJECTED BY ME");
-            } else {
-                const int myScore = valueForKey(sides.me, "score").asInt();
-                const int otherScore = valueForKey(sides.other, "score").asInt();
-                const char* format = myScore > otherScore    ? "WON IN %s CLASS"
-                                     : myScore == otherScore ? "DRAW IN %s CLASS"
-                                                             : "LOST IN %s CLASS";
-                subtitle = formatText(format, worldText);
+            // The result popup's rule, so a row never tells another outcome than its popup.
+            std::string upperName = name;
+            GameUtils::stringToUpper(upperName);
+            switch (VersusOutcome::outcomeOf(VersusOutcome::scoresOf(sides.me, sides.other, status))) {
+                case VersusOutcome::Outcome::InviteRejected: subtitle = formatText("REJECTED BY %s", upperName); break;
+                case VersusOutcome::Outcome::YouRejected: subtitle = "REJECTED BY ME"; break;
+                case VersusOutcome::Outcome::Waiting: subtitle = formatText("WAITING FOR OPPONENT IN %s CLASS", worldText); break;
+                case VersusOutcome::Outcome::Lost: subtitle = formatText("LOST IN %s CLASS", worldText); break;
+                case VersusOutcome::Outcome::Won: subtitle = formatText("WON IN %s CLASS", worldText); break;
+                case VersusOutcome::Outcome::Draw: subtitle = formatText("DRAW IN %s CLASS", worldText); break;
             }
         }
     }
@@ -621,11 +621,10 @@ void StartScene::rebuildButtons(TableViewCell* cell, long idx, const ValueMap& g
         }
         return;
     }
-    if (selectedTab != kTabPast || isRejectedOrExpired(valueForKey(game, "status").asString())) return;
-    const int myScore = valueForKey(me, "score").asInt();
-    const int otherScore = valueForKey(other, "score").asInt();
-    if (myScore <= otherScore) return;
-    const int chips = static_cast<int>(static_cast<double>(myScore - otherScore) / 500.0);
+    if (selectedTab != kTabPast) return;
+    const VersusOutcome::Scores scores = VersusOutcome::scoresOf(me, other, valueForKey(game, "status").asString());
+    if (VersusOutcome::outcomeOf(scores) != VersusOutcome::Outcome::Won) return;
+    const int chips = VersusOutcome::chipsFor(scores.mine - scores.other);
     Sprite* normal = Sprite::create("images/ui/ico_chips.png");
     Sprite* pressed = Sprite::create("images/ui/ico_chips.png");
     if (!normal || !pressed) return;

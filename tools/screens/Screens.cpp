@@ -63,7 +63,8 @@ std::string game(long id, const char* status, const char* world, int level, cons
 }
 
 // The player's profile and a games list with rows in every tab: two invitations (one from a
-// player with a long name), a game waiting for its opponent and two past games.
+// player with a long name), a game waiting for its opponent and two past games (one won, one
+// the player declined, with the score 0 that a decline posts).
 void scriptAccount(ScreenContext& c) {
     const std::string me = player(42, "Penny", 12000, "826");
     c.backend.on("GET", "/api/users/42",
@@ -73,7 +74,7 @@ void scriptAccount(ScreenContext& c) {
         ", " + game(102, "created", "Science", 0, player(8, "Zoë", 11000, "300"), player(42, "Penny", 0, "826")) + ", " +
         game(103, "created", "Art", 4, me, player(9, "Oskar", 0, "752")) + ", " +
         game(104, "completed", "Math", 1, me, player(10, "Ada", 10500, "372")) + ", " +
-        game(105, "rejected", "Science", 3, player(11, "Kwame", 8000, "288"), me) + "]}";
+        game(105, "rejected", "Science", 3, player(11, "Kwame", 8000, "288"), player(42, "Penny", 0, "826")) + "]}";
     c.backend.on("GET", "/api/users/42/games.*", ScriptedAnswer::json(200, games).always());
 }
 
@@ -418,6 +419,24 @@ const std::vector<ScreenEntry>& screenTable() {
                                     player(42, "Penny", 9000, "826")));
          },
          resultPopup},
+        {"result-waiting", {},
+         [](ScreenContext& c) {
+             // The opponent has not played yet (score -1): the row and the popup both wait.
+             scriptPastGame(c, game(203, "completed", "Art", 0, player(42, "Penny", 14000, "826"),
+                                    player(7, kLongName, -1, "554")));
+         },
+         resultPopup},
+        {"result-rematch", {},
+         [](ScreenContext& c) {
+             scriptPastGame(c, game(201, "completed", "Art", 0, player(42, "Penny", 14000, "826"),
+                                    player(7, kLongName, 12000, "554")));
+         },
+         [](ScreenContext& c) {
+             // The world selection that Rematch opens over the popup.
+             resultPopup(c);
+             tapNamed(c, GameOverViewLayer::kRematchButtonName);
+             c.frames.advance(1.f);
+         }},
         {"register-step1", {false, true}, nullptr, [](ScreenContext& c) { registration(c); }},
         {"register-step2", {false, true}, nullptr, [](ScreenContext& c) { registrationWithCountry(c); }},
         {"register-countries", {false, true}, nullptr,

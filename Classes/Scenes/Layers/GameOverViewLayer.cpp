@@ -8,6 +8,7 @@
 #include "GameManager.h"
 #include "GameMode.h"
 #include "Helpers/GameUtils.h"
+#include "Scenes/Layers/CarouselPopup.h"
 #include "Scenes/Layers/PlayerBadge.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
 #include "Scenes/Layers/VersusOutcome.h"
@@ -30,8 +31,6 @@ const uint8_t kVeilOpacity = 170;
 // The banner's share of the window's height at the bottom of the screen.
 // Points kept between the lower button and the bottom edge or the banner.
 const float kButtonMargin = 2.f;
-
-bool isRejected(const std::string& status) { return status == kGameStatusRejected || status == kGameStatusExpired; }
 
 }  // namespace
 
@@ -58,11 +57,7 @@ void GameOverViewLayer::animateUsers(const ValueMap& me, const ValueMap& other, 
     const float H = win.height;
 
     // 1-2. Values; a side without "score" has no result, an other without "id" no rematch.
-    VersusOutcome::Scores scores;
-    scores.rejected = isRejected(status ? status : "");
-    scores.mine = VersusOutcome::scoreOf(me);
-    scores.other = VersusOutcome::scoreOf(other);
-    scores.opponentId = VersusOutcome::idOf(other);
+    const VersusOutcome::Scores scores = VersusOutcome::scoresOf(me, other, status ? status : "");
     opponentId = scores.opponentId;
     const bool complete = me.count("score") && other.count("score") && opponentId >= 0;
 
@@ -131,9 +126,13 @@ void GameOverViewLayer::didClickRematch() {
     game->setFinalPlayer(false);
     game->setRematchId(opponentId);
 
+    // The picker stands over the screen below as it does over any screen: the popup's own
+    // content and veil go before the picture is taken, and come back when the picker goes.
+    showOwnContent(false);
     Sprite* blur = MenuFrame::blurredCopy(this);
     SelectWorldLayer* worlds = SelectWorldLayer::create();
     if (!worlds) {
+        showOwnContent(true);
         log("GameOverViewLayer: the world selection cannot be built");
         ErrorPopupLayer::showMessage(this, errorPopup, ErrorPopupLayer::kTryAgainText);
         return;
@@ -143,6 +142,36 @@ void GameOverViewLayer::didClickRematch() {
         worlds->addChild(blur, -1);
     }
     addChild(worlds, kWorldSelectionZOrder);
+}
+
+void GameOverViewLayer::showOwnContent(bool show) {
+    if (!show) {
+        if (!hiddenContent.empty()) return;
+        for (Node* child : getChildren()) {
+            // The picture of the screen below (z < 0) and popups over this one stay.
+            if (child->getLocalZOrder() < 0 || dynamic_cast<PopupLayer*>(child) || !child->isVisible()) continue;
+            child->setVisible(false);
+            hiddenContent.push_back(child);
+        }
+        setOpacity(0);
+        return;
+    }
+    for (Node* child : hiddenContent) child->setVisible(true);
+    hiddenContent.clear();
+    setOpacity(kVeilOpacity);
+}
+
+void GameOverViewLayer::removeChild(Node* child, bool cleanup) {
+    const bool wasHidden = std::find(hiddenContent.begin(), hiddenContent.end(), child) != hiddenContent.end();
+    if (wasHidden) hiddenContent.erase(std::find(hiddenContent.begin(), hiddenContent.end(), child));
+    PopupLayer::removeChild(child, cleanup);
+    if (hiddenContent.empty()) return;
+    // The content comes back once no selection popup is left over it (the world selection
+    // hands over to the level selection before it goes).
+    for (Node* other : getChildren()) {
+        if (dynamic_cast<CarouselPopup*>(other)) return;
+    }
+    showOwnContent(true);
 }
 
 void GameOverViewLayer::didClickDashboard() {

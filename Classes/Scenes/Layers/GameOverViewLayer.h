@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "Helpers/ErrorPopupLayer.h"
 #include "Helpers/PopupLayer.h"
 #include "engine/base/Value.h"
@@ -49,9 +51,19 @@ public:
     /// The other player's id (-1 when the record has none).
     int getOpponentId() const { return opponentId; }
 
+    /// Removes `child`; when it was the last selection popup opened by Rematch, the popup's
+    /// own content shows again.
+    void removeChild(engine::Node* child, bool cleanup = true) override;
+
 protected:
     GameOverViewLayer() = default;
 
+    /// Hides (or shows again) the popup's own content and veil while a selection popup it
+    /// opened stands over it; the picture of the screen below stays.
+    void showOwnContent(bool show);
+
     int opponentId = -1;
     ErrorPopupLayer* errorPopup = nullptr;
+    /// The children hidden while a selection popup stands over this one.
+    std::vector<engine::Node*> hiddenContent;
 };

@@ -149,18 +149,40 @@ bool VersusOutcome::hasWinner(const Scores& scores) {
     return scores.mine >= 0 && scores.other >= 0 && scores.mine != scores.other;
 }
 
-VersusOutcome::Texts VersusOutcome::textsFor(const Scores& scores, Screen screen) {
+VersusOutcome::Scores VersusOutcome::scoresOf(const ValueMap& me, const ValueMap& other, const std::string& status) {
+    Scores scores;
+    scores.rejected = status == kGameStatusRejected || status == kGameStatusExpired;
+    scores.mine = scoreOf(me);
+    scores.other = scoreOf(other);
+    scores.opponentId = idOf(other);
+    return scores;
+}
+
+VersusOutcome::Outcome VersusOutcome::outcomeOf(const Scores& scores) {
     const int mine = scores.mine;
     const int other = scores.other;
-    if (scores.rejected) {
-        if (mine > other) return {"Shame", "YOUR INVITE HAS BEEN REJECTED"};
-        return {"Shame", "YOU REJECTED THE GAME"};
+    if (scores.rejected) return mine > other ? Outcome::InviteRejected : Outcome::YouRejected;
+    if (mine < 0 || other < 0) return Outcome::Waiting;
+    if (other > mine) return Outcome::Lost;
+    if (mine > other) return Outcome::Won;
+    return Outcome::Draw;
+}
+
+VersusOutcome::Texts VersusOutcome::textsFor(const Scores& scores, Screen screen) {
+    switch (outcomeOf(scores)) {
+        case Outcome::InviteRejected:
+            return {"Shame", "YOUR INVITE HAS BEEN REJECTED"};
+        case Outcome::YouRejected:
+            return {"Shame", "YOU REJECTED THE GAME"};
+        case Outcome::Waiting:
+            return {"Patience", "WAITING FOR OPPONENT TO PLAY"};
+        case Outcome::Lost:
+            return {"You lost!", screen == Screen::ScoreLayer ? "BETTER LUCK NEXT TIME" : "NEXT TIME MORE LUCK"};
+        case Outcome::Won:
+            return {"You won!", formatInt("YOU'VE WON %i EXTRA CHIPS", chipsFor(scores.mine - scores.other))};
+        case Outcome::Draw:
+            break;
     }
-    if (mine < 0 || other < 0) return {"Patience", "WAITING FOR OPPONENT TO PLAY"};
-    if (other > mine) {
-        return {"You lost!", screen == Screen::ScoreLayer ? "BETTER LUCK NEXT TIME" : "NEXT TIME MORE LUCK"};
-    }
-    if (mine > other) return {"You won!", formatInt("YOU'VE WON %i EXTRA CHIPS", chipsFor(mine - other))};
     return {"Draw", "LOOKS LIKE YOU HAVE THE SAME SCORE"};
 }
 

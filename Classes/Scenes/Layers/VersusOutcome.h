@@ -37,6 +37,11 @@ public:
         bool rejected = false;
     };
 
+    /// What became of a game, decided in this order: rejected (by the other player when the
+    /// player's own score is the higher, else by the player); either player without a result
+    /// (still to play); the other scored more; the player scored more; equal scores.
+    enum class Outcome { InviteRejected, YouRejected, Waiting, Lost, Won, Draw };
+
     /// Which screen the texts are for: the two differ only in the line under a loss.
     enum class Screen { ScoreLayer, ResultPopup };
 
@@ -53,15 +58,20 @@ public:
     static int chipsFor(int score);
     /// True when both players have a result and one of them scored more.
     static bool hasWinner(const Scores& scores);
+    /// The numbers of a game record's two sides and its "status" ("rejected" and "expired"
+    /// count as rejected).
+    static Scores scoresOf(const engine::ValueMap& me, const engine::ValueMap& other, const std::string& status);
+    /// The one rule that the score layer, the result popup and the home screen's rows tell.
+    static Outcome outcomeOf(const Scores& scores);
 
-    /// The title and subtitle, first matching row:
-    /// rejected and mine > other: "Shame", "YOUR INVITE HAS BEEN REJECTED";
-    /// rejected otherwise: "Shame", "YOU REJECTED THE GAME";
-    /// either player without a result: "Patience", "WAITING FOR OPPONENT TO PLAY";
-    /// other > mine: "You lost!" with "BETTER LUCK NEXT TIME" (score layer) or
+    /// The title and subtitle of the outcome:
+    /// InviteRejected: "Shame", "YOUR INVITE HAS BEEN REJECTED";
+    /// YouRejected: "Shame", "YOU REJECTED THE GAME";
+    /// Waiting: "Patience", "WAITING FOR OPPONENT TO PLAY";
+    /// Lost: "You lost!" with "BETTER LUCK NEXT TIME" (score layer) or
     /// "NEXT TIME MORE LUCK" (result popup);
-    /// mine > other: "You won!", "YOU'VE WON %i EXTRA CHIPS" with chipsFor(mine − other);
-    /// equal: "Draw", "LOOKS LIKE YOU HAVE THE SAME SCORE".
+    /// Won: "You won!", "YOU'VE WON %i EXTRA CHIPS" with chipsFor(mine − other);
+    /// Draw: "Draw", "LOOKS LIKE YOU HAVE THE SAME SCORE".
     static Texts textsFor(const Scores& scores, Screen screen);
 
     /// Adds the outcome to `parent` (window size W × H): the badges of `me` and `other`

@@ -262,6 +262,7 @@ void Director::mainLoop(float dt) {
     if (!std::isfinite(dt) || dt < 0.f) dt = 0.f;
     _deltaTime = dt;
     ++_totalFrames;
+    _totalTime += dt;
 
     _scheduler->update(dt);
     stepPhysics(dt);
@@ -313,6 +314,7 @@ void Director::resetForTests() {
     _animationInterval = 1.f / 60.f;
     _deltaTime = 0.f;
     _totalFrames = 0;
+    _totalTime = 0.0;
     _animating = true;
     _displayStats = false;
     _purgeRequested = false;

@@ -89,6 +89,8 @@ public:
     float getDeltaTime() const { return _deltaTime; }
     /// Frames run so far.
     unsigned int getTotalFrames() const { return _totalFrames; }
+    /// Seconds of frames run so far (the sum of their dt): the time input is measured in.
+    double getTotalTime() const { return _totalTime; }
 
     /// Asks for `purgeDirector` at the start of the next frame.
     void end() { _purgeRequested = true; }
@@ -130,6 +132,7 @@ private:
     float _animationInterval = 1.f / 60.f;
     float _deltaTime = 0.f;
     unsigned int _totalFrames = 0;
+    double _totalTime = 0.0;
     bool _animating = true;
     bool _displayStats = false;
     bool _purgeRequested = false;

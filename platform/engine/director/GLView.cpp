@@ -167,7 +167,13 @@ Vec2 GLView::framePixelToPoint(float x, float y) const {
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     if (num <= 0 || !ids || !xs || !ys) return;
     EventDispatcher* events = dispatcher();
+    const double now = Director::getInstance()->getTotalTime();
     bool deliver = events->isEnabled() && events->isInputEnabled();
+    // The run of taps that met a scene change goes on being ignored until the player pauses.
+    if (deliver && _lastIgnoredTouchTime >= 0.0 && now - _lastIgnoredTouchTime < TOUCH_RUN_GAP_SECONDS - 1e-6) {
+        deliver = false;
+    }
+    if (!deliver) _lastIgnoredTouchTime = now;
     std::vector<Touch*> began;
     for (int i = 0; i < num; ++i) {
         if (!isFinitePoint(xs[i], ys[i])) {

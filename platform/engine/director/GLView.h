@@ -94,8 +94,15 @@ public:
     /// Converts a frame pixel (y down) to a design point with y down (the view location).
     Vec2 framePixelToViewPoint(float x, float y) const;
 
+    /// Longest pause, in seconds of frames, between the touches of one run of quick taps.
+    static constexpr double TOUCH_RUN_GAP_SECONDS = 0.3;
+
     /// Host input: touches in frame pixels, y down. Unknown ids in move/end/cancel and
-    /// duplicate ids in begin are ignored; at most 15 touches are down at once.
+    /// duplicate ids in begin are ignored; at most 15 touches are down at once. A touch that
+    /// begins while input is off (a scene transition) is ignored to its end, and so is every
+    /// touch of the same run of quick taps: one that begins less than TOUCH_RUN_GAP_SECONDS
+    /// after the last ignored one. Taps meant for the screen that was left never reach the
+    /// one that replaced it; the first tap after a pause does.
     void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
     void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
     void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
@@ -132,6 +139,8 @@ protected:
     bool _scissorEnabled = false;
     Rect _scissorRect;
     std::map<intptr_t, ActiveTouch> _touches;
+    // When the last ignored touch began (Director::getTotalTime); negative: none yet.
+    double _lastIgnoredTouchTime = -1.0;
 };
 
 }  // namespace engine

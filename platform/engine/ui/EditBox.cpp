@@ -5,6 +5,9 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
 #include "engine/scene/ClippingRectangleNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/ui/EditBoxDelegate.h"
@@ -55,7 +58,56 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalBackground, Scale
     return nullptr;
 }
 
-EditBox::~EditBox() = default;
+namespace {
+
+EditBox::TapHandler& tapHandler() {
+    static EditBox::TapHandler handler;
+    return handler;
+}
+
+// The boxes whose keyboard is open.
+std::vector<EditBox*>& editingBoxes() {
+    static std::vector<EditBox*> boxes;
+    return boxes;
+}
+
+void forget(EditBox* box) {
+    std::vector<EditBox*>& boxes = editingBoxes();
+    boxes.erase(std::remove(boxes.begin(), boxes.end(), box), boxes.end());
+}
+
+bool isInside(const Node* node, const Node* keep) {
+    for (; node; node = node->getParent()) {
+        if (node == keep) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void EditBox::setTapHandler(TapHandler handler) { tapHandler() = std::move(handler); }
+
+void EditBox::closeKeyboardsOutside(const Node* keep) {
+    // A copy: closing tells delegates, which may open or remove boxes.
+    const std::vector<EditBox*> open = editingBoxes();
+    for (EditBox* box : open) {
+        const std::vector<EditBox*>& now = editingBoxes();
+        if (std::find(now.begin(), now.end(), box) == now.end() || isInside(box, keep)) continue;
+        box->closeKeyboard();
+    }
+}
+
+EditBox::~EditBox() { forget(this); }
+
+bool EditBox::takesTouchAt(const Vec2& worldPoint) const {
+    if (!_enabled) return false;
+    for (const Node* node = this; node; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    const Vec2 local = convertToNodeSpace(worldPoint);
+    const Size& size = getContentSize();
+    return local.x >= 0.f && local.y >= 0.f && local.x <= size.width && local.y <= size.height;
+}
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalBackground) {
     if (!Node::init()) return false;
@@ -70,6 +122,23 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
     if (_clip) addChild(_clip, 1);
     setContentSize(size);
     refreshLabels();
+
+    // Taps come through the dispatcher, so whatever takes a touch above the box keeps it.
+    if (_eventDispatcher) {
+        auto* taps = EventListenerTouchOneByOne::create();
+        taps->onTouchBegan = [this](Touch* touch, Event*) { return takesTouchAt(touch->getLocation()); };
+        taps->onTouchEnded = [this](Touch* touch, Event*) {
+            if (touch->getLocation().distance(touch->getStartLocation()) > TAP_SLOP) return;
+            if (!takesTouchAt(touch->getLocation())) return;
+            if (tapHandler()) {
+                TapHandler handler = tapHandler();
+                handler(this);
+            } else {
+                openKeyboard();
+            }
+        };
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(taps, this);
+    }
     return true;
 }
 
@@ -244,6 +313,7 @@ bool EditBox::openKeyboard() {
     if (!_enabled) return false;
     if (_editing) return true;
     _editing = true;
+    editingBoxes().push_back(this);
     refreshLabels();
     restartCaret();
     if (_delegate) _delegate->editBoxEditingDidBegin(this);
@@ -253,6 +323,7 @@ bool EditBox::openKeyboard() {
 void EditBox::closeKeyboard() {
     if (!_editing) return;
     _editing = false;
+    forget(this);
     refreshLabels();
     restartCaret();
     if (_delegate) _delegate->editBoxEditingDidEnd(this);

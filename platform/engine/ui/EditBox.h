@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/scene/Label.h"
@@ -85,6 +86,20 @@ public:
     void setDelegate(EditBoxDelegate* delegate) { _delegate = delegate; }
     EditBoxDelegate* getDelegate() const { return _delegate; }
 
+    /// A tap: a touch that begins and ends on the box, enabled and shown, moving at most
+    /// TAP_SLOP points. It reaches the box through the event dispatcher like any touch, so a
+    /// popup that takes the touch above the box keeps it from the box. The box does not swallow
+    /// it. A tap opens the keyboard, or, with a tap handler set, goes to that handler.
+    static constexpr float TAP_SLOP = 6.f;
+    using TapHandler = std::function<void(EditBox*)>;
+    /// The host's handler of taps on edit boxes (the desktop window gives the tapped box its
+    /// keyboard focus); empty: a tap opens the box's keyboard. Main thread only.
+    static void setTapHandler(TapHandler handler);
+
+    /// Closes the keyboard of every box that has it open, except the boxes inside `keep` (a
+    /// popup that comes over the screen: nothing under it takes the keyboard). Main thread only.
+    static void closeKeyboardsOutside(const Node* keep);
+
     /// Opens the keyboard (false when disabled); the delegate hears "did begin".
     bool openKeyboard();
     /// Closes the keyboard; the delegate hears "did end".
@@ -121,6 +136,8 @@ protected:
     void restartCaret();
     void rebuildLabel(Label*& label, const std::string& font, float size);
     void notifyChanged();
+    /// True when `worldPoint` is on the box and the box and its ancestors are shown.
+    bool takesTouchAt(const Vec2& worldPoint) const;
 
     std::string _text;
     std::string _placeholder;

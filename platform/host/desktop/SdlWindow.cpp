@@ -32,24 +32,6 @@ bool hasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-bool visibleUpToRoot(const engine::Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
-// The last (top-most in drawing order) enabled, visible edit box under `worldPoint`.
-void findEditBox(engine::Node* node, const engine::Vec2& worldPoint, engine::ui::EditBox*& hit) {
-    if (!node || !node->isVisible()) return;
-    if (auto* box = dynamic_cast<engine::ui::EditBox*>(node)) {
-        const engine::Vec2 local = box->convertToNodeSpace(worldPoint);
-        const engine::Size& size = box->getContentSize();
-        if (box->isEnabled() && local.x >= 0.f && local.y >= 0.f && local.x <= size.width && local.y <= size.height)
-            hit = box;
-    }
-    for (engine::Node* child : node->getChildren()) findEditBox(child, worldPoint, hit);
-}
-
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int frameWidth, int frameHeight, float scale) {
@@ -88,8 +70,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int frameWi
     window->_frameHeight = frameHeight;
     const int w = std::max(1, static_cast<int>(frameWidth * window->_scale + 0.5f));
     const int h = std::max(1, static_cast<int>(frameHeight * window->_scale + 0.5f));
-    SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                             SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    SDL_Window* sdlWindow =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!sdlWindow) {
         engine::log("host: the window cannot be opened (%s)", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -111,12 +94,21 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int frameWi
     if (!backend) return nullptr;
     window->_backend = backend.get();
     engine::Director::getInstance()->getRenderer()->setBackend(std::move(backend));
+    window->updateSizes();
+    // Text input stays on for the window's life: turning it off drops the text events already
+    // queued, which lost the first key typed right after a click on another field.
+    SDL_StartTextInput();
+    // A tap on an edit box reaches it through the event dispatcher (a popup above it keeps
+    // it); the box then takes the keyboard.
+    SdlWindow* self = window.get();
+    engine::ui::EditBox::setTapHandler([self](engine::ui::EditBox* box) { self->focusBox(box); });
     engine::log("host: window %d x %d (frame %d x %d, drawable %d x %d) on %s", w, h, frameWidth, frameHeight,
                 drawableW, drawableH, driver);
     return window;
 }
 
 SdlWindow::~SdlWindow() {
+    engine::ui::EditBox::setTapHandler(nullptr);
     dropFocus(false);
     if (_backend) engine::Director::getInstance()->getRenderer()->setBackend(nullptr);
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
@@ -176,12 +168,9 @@ bool SdlWindow::pollEvents(engine::Application* app) {
                         cancelTouches();
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        if (_backend) {
-                            int w = 0;
-                            int h = 0;
-                            SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &w, &h);
-                            if (w > 0 && h > 0) _backend->setFramebufferSize(w, h);
-                        }
+                        // A resize or a maximise: the frame is drawn fitted into the new size,
+                        // and the pointer is mapped back through the same placement.
+                        updateSizes();
                         break;
                     default:
                         break;
@@ -212,11 +201,41 @@ bool SdlWindow::pollEvents(engine::Application* app) {
 
 void SdlWindow::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window)); }
 
+void SdlWindow::updateSizes() {
+    auto* sdlWindow = static_cast<SDL_Window*>(_window);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    if (w > 0 && h > 0) {
+        _windowWidth = w;
+        _windowHeight = h;
+    }
+    SDL_GL_GetDrawableSize(sdlWindow, &w, &h);
+    if (w > 0 && h > 0) {
+        _drawableWidth = w;
+        _drawableHeight = h;
+        if (_backend) _backend->setFramebufferSize(w, h);
+    }
+}
+
+void SdlWindow::toFramePixel(int x, int y, float& fx, float& fy) const {
+    // Window units to drawable pixels (they differ on a high-density screen), then back through
+    // the place the backend draws the frame at.
+    const float px = _windowWidth > 0 ? x * static_cast<float>(_drawableWidth) / _windowWidth : static_cast<float>(x);
+    const float py = _windowHeight > 0 ? y * static_cast<float>(_drawableHeight) / _windowHeight : static_cast<float>(y);
+    const engine::Rect placed = engine::GLES2RenderBackend::framePlacement(
+        static_cast<float>(_frameWidth), static_cast<float>(_frameHeight), _drawableWidth, _drawableHeight);
+    const float scale = placed.size.width > 0.f ? placed.size.width / _frameWidth : 1.f;
+    fx = (px - placed.origin.x) / scale;
+    fy = (py - placed.origin.y) / scale;
+}
+
 void SdlWindow::handleMouseButton(bool down, int x, int y, bool ctrl) {
     engine::GLView* glView = view();
     if (!glView) return;
-    const float fx = x / _scale;
-    const float fy = y / _scale;
+    float fx = 0.f;
+    float fy = 0.f;
+    toFramePixel(x, y, fx, fy);
     if (down) {
         if (_touchCount != 0) return;
         SDL_CaptureMouse(SDL_TRUE);
@@ -236,18 +255,21 @@ void SdlWindow::handleMouseButton(bool down, int x, int y, bool ctrl) {
     const intptr_t ids[2] = {0, 1};
     const float xs[2] = {fx, _frameWidth - fx};
     const float ys[2] = {fy, _frameHeight - fy};
+    // A tap on an edit box gives it the keyboard (the tap handler); a click elsewhere (not a
+    // drag) takes the keyboard away.
+    _clickFocusedBox = false;
     glView->handleTouchesEnd(count, ids, xs, ys);
-    // A click (not a drag) gives the keyboard to the edit box under it, or takes it away.
     const float dx = fx - _pressX;
     const float dy = fy - _pressY;
-    if (count == 1 && dx * dx + dy * dy <= 100.f) focusEditBoxAt(fx, fy);
+    if (count == 1 && dx * dx + dy * dy <= 100.f && !_clickFocusedBox) dropFocus(true);
 }
 
 void SdlWindow::handleMouseMotion(int x, int y) {
     engine::GLView* glView = view();
     if (!glView || _touchCount == 0) return;
-    const float fx = x / _scale;
-    const float fy = y / _scale;
+    float fx = 0.f;
+    float fy = 0.f;
+    toFramePixel(x, y, fx, fy);
     const intptr_t ids[2] = {0, 1};
     const float xs[2] = {fx, _frameWidth - fx};
     const float ys[2] = {fy, _frameHeight - fy};
@@ -292,25 +314,19 @@ void SdlWindow::handleKey(int key, bool down, bool repeat) {
     glView->handleKeyEvent(engine::EventKeyboard::KeyCode::KEY_BACK, down);
 }
 
-void SdlWindow::focusEditBoxAt(float frameX, float frameY) {
-    engine::GLView* glView = view();
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    engine::ui::EditBox* hit = nullptr;
-    if (glView && scene) findEditBox(scene, glView->framePixelToPoint(frameX, frameY), hit);
-    if (hit && !visibleUpToRoot(hit)) hit = nullptr;
-    if (hit == focusedBox()) return;
+void SdlWindow::focusBox(engine::ui::EditBox* box) {
+    _clickFocusedBox = true;
+    if (box == focusedBox()) return;
     dropFocus(true);
-    if (!hit || !hit->openKeyboard()) return;
-    hit->retain();
-    _focused = hit;
-    SDL_StartTextInput();
+    if (!box || !box->openKeyboard()) return;
+    box->retain();
+    _focused = box;
 }
 
 void SdlWindow::dropFocus(bool closeKeyboard) {
     if (!_focused) return;
     engine::ui::EditBox* box = _focused;
     _focused = nullptr;
-    SDL_StopTextInput();
     if (closeKeyboard) box->closeKeyboard();
     box->release();
 }

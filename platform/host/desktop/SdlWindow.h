@@ -19,10 +19,13 @@ namespace host {
 ///
 /// Input: the left mouse button is one touch; with Ctrl held when it goes down, a second
 /// touch mirrors the first about the window's centre, so dragging pinches. Escape and
-/// Backspace are the back key. A click on an edit box gives it the keyboard: typed text
-/// goes into it, Backspace deletes, Return presses its return key, Escape or a click
-/// elsewhere closes it. Minimising the window sends the application to the background and
-/// restoring it brings it back. Main thread only.
+/// Backspace are the back key. A click on an edit box that reaches it as a tap (nothing above
+/// it, such as a popup, takes the touch) gives it the keyboard: typed text goes into it, also
+/// text typed in the same moment as the click, Backspace deletes, Return presses its return
+/// key, Escape or a click elsewhere closes it. The window can be resized and maximised: the
+/// frame is drawn at the one scale that fits it whole, centred, and the pointer is mapped back
+/// through the same placement. Minimising the window sends the application to the background
+/// and restoring it brings it back. Main thread only.
 class SdlWindow {
 public:
     /// A window showing a frame of `frameWidth` × `frameHeight` pixels at `scale` screen
@@ -48,8 +51,13 @@ private:
     void handleMouseButton(bool down, int x, int y, bool ctrl);
     void handleMouseMotion(int x, int y);
     void handleKey(int key, bool down, bool repeat);
-    void focusEditBoxAt(float frameX, float frameY);
+    /// Gives `box` (tapped) the keyboard; the one focused before loses it.
+    void focusBox(engine::ui::EditBox* box);
     void dropFocus(bool closeKeyboard);
+    /// Reads the window's and the drawable's sizes (at opening and after a resize).
+    void updateSizes();
+    /// A pointer position in window units to a frame pixel, through the frame's placement.
+    void toFramePixel(int x, int y, float& fx, float& fy) const;
     void cancelTouches();
     /// The focused box, or null when it left the scene or closed its keyboard itself.
     engine::ui::EditBox* focusedBox();
@@ -57,9 +65,13 @@ private:
     void* _window = nullptr;   // SDL_Window
     void* _context = nullptr;  // SDL_GLContext
     engine::GLES2RenderBackend* _backend = nullptr;  // owned by the renderer
-    float _scale = 1.f;        // window units per frame pixel
+    float _scale = 1.f;        // window units per frame pixel when opened
     int _frameWidth = 0;
     int _frameHeight = 0;
+    int _windowWidth = 0;      // window units
+    int _windowHeight = 0;
+    int _drawableWidth = 0;    // pixels
+    int _drawableHeight = 0;
     bool _minimized = false;
     // Mouse touches: 0 = none, 1 = one touch, 2 = pinch (touches 0 and 1).
     int _touchCount = 0;
@@ -67,6 +79,8 @@ private:
     float _pressY = 0.f;
     bool _backDown = false;
     engine::ui::EditBox* _focused = nullptr;  // retained
+    // Set when the click being ended reached an edit box as a tap.
+    bool _clickFocusedBox = false;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,58 @@ TEST_F(DirectorTest, InputIsIgnoredWhileTheFadeRuns) {
     EXPECT_EQ(incoming.touches, 1);
     EXPECT_EQ(incoming.keys, 1);
     EXPECT_EQ(outgoing.touches, 0);
+}
+
+TEST_F(DirectorTest, ARunOfTapsThatMetAFadeStaysIgnoredUntilThePlayerPauses) {
+    struct Case {
+        const char* what;
+        int gapFrames;       // between the taps of the run
+        int tapsAfterFade;   // taps of the run after the fade has ended
+        int delivered;       // of those, reaching the incoming scene
+    };
+    const Case cases[] = {
+        {"taps 0.1 s apart", 6, 4, 0},
+        {"taps 0.25 s apart", 15, 4, 0},
+        // Beyond the pause of a run, each tap is the player's own again.
+        {"taps 0.35 s apart", 21, 3, 3},
+    };
+    startWith("A");
+    // One case after the other: each ends on a pause, so the next starts from quiet.
+    std::vector<std::unique_ptr<InputCounter>> counters;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        counters.emplace_back(new InputCounter());
+        InputCounter& incoming = *counters.back();
+        RecordingScene* b = RecordingScene::create("B", &calls);
+        countInput(b, &incoming);
+        director->replaceScene(TransitionFade::create(0.3f, b));
+        frames.step(2);
+        ASSERT_TRUE(director->isInTransition());
+        while (director->isInTransition()) {
+            input.tap(Vec2(360.f, 480.f));
+            frames.step(c.gapFrames);
+        }
+        for (int i = 0; i < c.tapsAfterFade; ++i) {
+            input.tap(Vec2(360.f, 480.f));
+            frames.step(c.gapFrames);
+        }
+        EXPECT_EQ(incoming.touches, c.delivered);
+        // After a pause the next tap counts.
+        frames.advance(0.4f);
+        input.tap(Vec2(360.f, 480.f));
+        EXPECT_EQ(incoming.touches, c.delivered + 1);
+    }
+}
+
+TEST_F(DirectorTest, QuickTapsOnAScreenThatHasSettledAllCount) {
+    RecordingScene* a = startWith("A");
+    InputCounter counter;
+    countInput(a, &counter);
+    for (int i = 0; i < 5; ++i) {
+        input.tap(Vec2(360.f, 480.f));
+        frames.step(3);
+    }
+    EXPECT_EQ(counter.touches, 5);
 }
 
 TEST_F(DirectorTest, SecondSceneChangeInOneFrameWinsCleanly) {

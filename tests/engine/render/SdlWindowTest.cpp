@@ -25,7 +25,14 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchAllAtOnce.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GLES2RenderBackend.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/EditBox.h"
@@ -221,6 +228,152 @@ TEST_F(SdlWindowTest, ClickElsewhereClosesTheKeyboard) {
     pump();
     EXPECT_FALSE(box->isEditing());
     EXPECT_EQ(box->getText(), std::string());
+}
+
+TEST_F(SdlWindowTest, KeysTypedRightAfterAClickOnAnotherBoxReachThatBox) {
+    ui::EditBox* first = ui::EditBox::create(Size(200.f, 40.f), nullptr);
+    ui::EditBox* second = ui::EditBox::create(Size(200.f, 40.f), nullptr);
+    first->setPosition(Vec2(192.f, 384.f));   // window (180, 120)
+    second->setPosition(Vec2(192.f, 128.f));  // window (180, 360)
+    scene->addChild(first);
+    scene->addChild(second);
+    mouse(SDL_MOUSEBUTTONDOWN, 180, 120);
+    mouse(SDL_MOUSEBUTTONUP, 180, 120);
+    text("a");
+    pump();
+    ASSERT_TRUE(first->isEditing());
+    // The click on the second box and the keys after it come in one batch, before one frame.
+    mouse(SDL_MOUSEBUTTONDOWN, 180, 360);
+    mouse(SDL_MOUSEBUTTONUP, 180, 360);
+    for (const char* c : {"w", "x", "y", "z"}) text(c);
+    pump();
+    EXPECT_EQ(first->getText(), std::string("a"));
+    EXPECT_EQ(second->getText(), std::string("wxyz"));
+    EXPECT_TRUE(second->isEditing());
+    EXPECT_FALSE(first->isEditing());
+    // The same again after a click elsewhere closed the keyboard.
+    mouse(SDL_MOUSEBUTTONDOWN, 20, 20);
+    mouse(SDL_MOUSEBUTTONUP, 20, 20);
+    mouse(SDL_MOUSEBUTTONDOWN, 180, 120);
+    mouse(SDL_MOUSEBUTTONUP, 180, 120);
+    text("b");
+    pump();
+    EXPECT_EQ(first->getText(), std::string("ab"));
+}
+
+TEST_F(SdlWindowTest, ABoxUnderAPopupThatTakesTouchesGetsNoKeyboard) {
+    ui::EditBox* box = ui::EditBox::create(Size(200.f, 40.f), nullptr);
+    box->setPosition(Vec2(192.f, 256.f));  // window (180, 240)
+    scene->addChild(box);
+    // A popup over it: a window-sized layer above the box that swallows every touch.
+    Layer* popup = Layer::create();
+    auto* swallow = EventListenerTouchOneByOne::create();
+    swallow->onTouchBegan = [popup](Touch*, Event*) { return popup->isVisible(); };
+    swallow->setSwallowTouches(true);
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, popup);
+    scene->addChild(popup, 1);
+    mouse(SDL_MOUSEBUTTONDOWN, 180, 240);
+    mouse(SDL_MOUSEBUTTONUP, 180, 240);
+    text("x");
+    key(SDLK_BACKSPACE, true);
+    key(SDLK_BACKSPACE, false);
+    pump();
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(box->getText(), std::string());
+    EXPECT_EQ(keyEvents, (std::vector<std::string>{"pressed 6", "released 6"})) << "Backspace stays the back key";
+    // Once the popup is gone the same click gives the box the keyboard.
+    popup->setVisible(false);
+    mouse(SDL_MOUSEBUTTONDOWN, 180, 240);
+    mouse(SDL_MOUSEBUTTONUP, 180, 240);
+    text("x");
+    pump();
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_EQ(box->getText(), std::string("x"));
+}
+
+// The left, right, top and bottom edges (pixels) of the red area of the frame just drawn.
+struct RedArea {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+RedArea redAreaOfTheFrame() {
+    RedArea area;
+    auto* gl = dynamic_cast<GLES2RenderBackend*>(Director::getInstance()->getRenderer()->getBackend());
+    std::vector<uint8_t> rgba;
+    int w = 0;
+    int h = 0;
+    if (!gl || !gl->readFramePixels(rgba, w, h)) return area;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            if (p[0] < 200 || p[1] > 60 || p[2] > 60) continue;
+            if (area.left < 0 || x < area.left) area.left = x;
+            if (x > area.right) area.right = x;
+            if (area.top < 0 || y < area.top) area.top = y;
+            if (y > area.bottom) area.bottom = y;
+        }
+    }
+    return area;
+}
+
+TEST_F(SdlWindowTest, AResizedWindowKeepsTheFramesShapeAndTapsLandWhereThingsAreShown) {
+    // A red design area, and a small button (4 points) at the design point (96, 128).
+    auto* red = LayerColor::create(Color4B(255, 0, 0, 255));
+    scene->addChild(red, -1);
+    int taps = 0;
+    auto* item = MenuItem::create([&taps](Ref*) { ++taps; });
+    item->setContentSize(Size(4.f, 4.f));
+    item->setPosition(Vec2(96.f, 128.f));
+    Menu* menu = Menu::create(item, nullptr);
+    menu->setPosition(Vec2::ZERO);
+    scene->addChild(menu);
+
+    SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(sdlWindow, nullptr);
+    struct Case {
+        int width, height;
+        // Where the design point (96, 128) is shown: the frame (720 × 960) fitted whole and
+        // centred, at its own shape.
+        int tapX, tapY;
+        RedArea frame;
+    };
+    const Case cases[] = {
+        // Wider than the frame: bars left and right. 480 / 960 = 0.5: 360 wide, from x 90.
+        {540, 480, 90 + 90, 360, {90, 449, 0, 479}},
+        // 720 / 960 = 0.75: 540 wide, from x 180 (a maximised window on a wide screen).
+        {900, 720, 180 + 135, 540, {180, 719, 0, 719}},
+        // Taller than the frame: bars above and below. 300 / 720: 400 high, from y 100.
+        {300, 600, 75, 100 + 300, {0, 299, 100, 499}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SDL_SetWindowSize(sdlWindow, c.width, c.height);
+        int w = 0;
+        int h = 0;
+        for (int i = 0; i < 100 && (w != c.width || h != c.height); ++i) {
+            pump();
+            SDL_GetWindowSize(sdlWindow, &w, &h);
+            if (w != c.width || h != c.height) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        pump();
+        // The window's surface takes its new size at the next swap: the frame after it is read.
+        Director::getInstance()->mainLoop(1.f / 60.f);
+        window->present();
+        Director::getInstance()->mainLoop(1.f / 60.f);
+        const RedArea area = redAreaOfTheFrame();
+        EXPECT_NEAR(area.left, c.frame.left, 1);
+        EXPECT_NEAR(area.right, c.frame.right, 1);
+        EXPECT_NEAR(area.top, c.frame.top, 1);
+        EXPECT_NEAR(area.bottom, c.frame.bottom, 1);
+        window->present();
+
+        taps = 0;
+        mouse(SDL_MOUSEBUTTONDOWN, c.tapX, c.tapY);
+        mouse(SDL_MOUSEBUTTONUP, c.tapX, c.tapY);
+        pump();
+        EXPECT_EQ(taps, 1) << "the tap on the button's place missed it";
+    }
 }
 
 TEST_F(SdlWindowTest, MinimiseAndRestoreSendTheAppToTheBackgroundAndBack) {

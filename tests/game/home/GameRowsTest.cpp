@@ -11,6 +11,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/TableViewCell.h"
 
 namespace hometest {
@@ -55,6 +56,12 @@ TEST_F(HomeTest, PastRowsTellTheOutcomeAndTheChipsWon) {
          "REJECTED BY EVE", "", "Eve"},
         {"no world", gameJson(8, "completed", "", 0, playerJson(kUserId, "me", 1600), playerJson(5, "ann", 600)), "",
          "YOU WON 2", "ann"},
+        // The outcome is the result popup's: a side without a result is still to play.
+        {"the other has not played", gameJson(9, "completed", "Art", 0, playerJson(kUserId, "me", 14000), playerJson(5, "ann", -1)),
+         "WAITING FOR OPPONENT IN ART CLASS", "", "ann"},
+        {"my side has no score", gameJson(10, "completed", "Math", 0, playerJson(5, "ann", 900),
+                                            "{\"id\": 42, \"username\": \"me\"}"),
+         "WAITING FOR OPPONENT IN MATH CLASS", "", "ann"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,6 +89,23 @@ TEST_F(HomeTest, PastRowsTellTheOutcomeAndTheChipsWon) {
         }
         home->release();
     }
+}
+
+TEST_F(HomeTest, ARowsAvatarStaysBetweenItsDividers) {
+    writeGameList({}, {}, {gameJson(1, "completed", "Math", 0, playerJson(kUserId, "me", 2000), playerJson(5, "ann", 800, "826"))});
+    StartScene* home = homeOnTab(StartScene::kTabPast);
+    ASSERT_NE(home, nullptr);
+    engine::TableViewCell* cell = row(home, 0);
+    ASSERT_NE(cell, nullptr);
+    engine::Node* border = nullptr;
+    for (engine::Node* child : cell->getChildren()) {
+        if (child->getLocalZOrder() == 10 && dynamic_cast<engine::Sprite*>(child)) border = child;
+    }
+    ASSERT_NE(border, nullptr);
+    const float half = 0.5f * border->getContentSize().height * border->getScaleY();
+    EXPECT_GE(border->getPositionY() - half, 0.f);
+    EXPECT_LE(border->getPositionY() + half, 60.f);
+    home->release();
 }
 
 TEST_F(HomeTest, TheFlagShowsOnlyForAKnownCountry) {

@@ -16,6 +16,12 @@
 #include "Scenes/StartScene.h"
 #include "Scenes/Layers/HudLayer.h"
 #include "Scenes/NewGameScene.h"
+#include "Scenes/Layers/SelectLevelLayer.h"
+#include "Scenes/Layers/SelectWorldLayer.h"
+#include "Helpers/PopupLayer.h"
+#include "engine/testing/NodeFinder.h"
+#include "engine/testing/UiHarness.h"
+#include "engine/testing/InputInjector.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
@@ -381,25 +387,73 @@ TEST_F(HomeTest, AScreenThatCannotBeMadeTellsThePlayerAndTheHomeScreenStays) {
 namespace hometest {
 namespace {
 
+// The frame pixel at the middle of `item`.
+engine::Vec2 middleOf(engine::Node* item) {
+    const engine::Rect box =
+        item->getNodeToWorldTransform().apply(engine::Rect(0.f, 0.f, item->getContentSize().width, item->getContentSize().height));
+    return engine::InputInjector::framePixelFor(engine::Vec2(box.getMidX(), box.getMidY()));
+}
+
+bool holdsPopup(engine::Node* screen) {
+    for (engine::Node* child : screen->getChildren()) {
+        if (dynamic_cast<PopupLayer*>(child) && child->isVisible()) return true;
+    }
+    return false;
+}
+
 // Six quick taps where "Start new game" is: each screen that opens puts a button under the
-// same finger (the random game, the world card, the level card), but a popup's buttons take
-// no tap until the popup has been shown, so no level starts.
+// same finger (the random game, the world card, the level card). The run began before the
+// new-game screen appeared, so however fast or slow it goes on, that screen takes none of its
+// taps (and no level starts); the next tap after a pause counts.
 TEST_F(HomeTest, RapidTapsOnStartNewGameDoNotFallThroughIntoAGame) {
+    const int gaps[] = {6, 8, 15};  // frames between taps: 0.1 s, 0.13 s and 0.25 s
+    for (int gap : gaps) {
+        SCOPED_TRACE(gap);
+        writeUserPlist();
+        answerGames(gamesPage({}));
+        StartScene* home = showHome();
+        ASSERT_NE(home, nullptr);
+        engine::MenuItem* start = engine::UiHarness::findMenuItem(home, "startNewGameButton");
+        ASSERT_NE(start, nullptr);
+        const engine::Vec2 at = middleOf(start);
+        for (int i = 0; i < 6; ++i) {
+            input.tap(at, 1);
+            frames.step(gap);
+        }
+        frames.advance(1.f);
+        EXPECT_EQ(dynamic_cast<GameScene*>(runningRoot()), nullptr);
+        auto* screen = dynamic_cast<NewGameScene*>(runningRoot());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(holdsPopup(screen)) << "a tap of the run opened the world selection";
+        // After the pause the player's tap counts.
+        ASSERT_TRUE(ui.tapItemNamed(screen, NewGameScene::kRandomButtonName));
+        frames.advance(0.5f);
+        EXPECT_TRUE(holdsPopup(screen));
+    }
+}
+
+// A run of taps on "Play a random player" opens the world selection once and goes no further:
+// the selection takes no tap while the run goes on, however long it lasts.
+TEST_F(HomeTest, ARunOfTapsOnARandomGameStopsAtTheWorldSelection) {
     writeUserPlist();
     answerGames(gamesPage({}));
     StartScene* home = showHome();
     ASSERT_NE(home, nullptr);
-    engine::MenuItem* start = engine::UiHarness::findMenuItem(home, "startNewGameButton");
-    ASSERT_NE(start, nullptr);
-    const engine::Rect box = start->getNodeToWorldTransform().apply(
-        engine::Rect(0.f, 0.f, start->getContentSize().width, start->getContentSize().height));
-    const engine::Vec2 at = engine::InputInjector::framePixelFor(engine::Vec2(box.getMidX(), box.getMidY()));
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(ui.tapItemNamed(home, "startNewGameButton"));
+    frames.advance(1.f);
+    auto* screen = dynamic_cast<NewGameScene*>(runningRoot());
+    ASSERT_NE(screen, nullptr);
+    const engine::Vec2 at = middleOf(engine::UiHarness::findMenuItem(screen, NewGameScene::kRandomButtonName));
+    for (int i = 0; i < 8; ++i) {
         input.tap(at, 1);
-        frames.step(8);
+        frames.step(15);
     }
-    frames.advance(2.f);
-    EXPECT_EQ(dynamic_cast<GameScene*>(runningRoot()), nullptr);
+    frames.advance(1.f);
+    ASSERT_EQ(runningRoot(), screen) << "the run went on into a level";
+    const auto worlds = engine::NodeFinder::findAll(screen, [](engine::Node* n) { return dynamic_cast<SelectWorldLayer*>(n) != nullptr; });
+    const auto levels = engine::NodeFinder::findAll(screen, [](engine::Node* n) { return dynamic_cast<SelectLevelLayer*>(n) != nullptr; });
+    EXPECT_EQ(worlds.size(), 1u);
+    EXPECT_TRUE(levels.empty()) << "a tap of the run went on to the level selection";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The result popup of a past game, opened by a tap on its row after the games came from the
 // back end: the outcome of each kind of game, rematch and dashboard.
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "Helpers/LoadingPopupLayer.h"
 #include "Scenes/Layers/GameOverViewLayer.h"
 #include "Scenes/Layers/PlayerBadge.h"
+#include "Scenes/Layers/SelectLevelLayer.h"
 #include "Scenes/Layers/SelectWorldLayer.h"
 #include "Scenes/Layers/VersusOutcome.h"
 #include "Scenes/StartScene.h"
@@ -22,6 +24,8 @@
 #include "engine/scene/TableViewCell.h"
 #include "engine/io/UserDefault.h"
 #include "engine/testing/InputInjector.h"
+#include "engine/testing/NodeFinder.h"
+#include "engine/testing/UiHarness.h"
 #include "plugins/OfflineScript.h"
 #include "plugins/PluginManager.h"
 
@@ -87,6 +91,18 @@ protected:
         if (!icon || icon->getChildren().empty()) return "<none>";
         auto* number = dynamic_cast<engine::Label*>(icon->getChildren().front());
         return number ? number->getString() : "<none>";
+    }
+
+    // True when a label showing `text` is shown in the running scene (every ancestor visible).
+    static bool shown(const std::string& text) {
+        return !engine::NodeFinder::findAll(runningRoot(), [&](engine::Node* n) {
+                    auto* label = dynamic_cast<engine::Label*>(n);
+                    if (!label || label->getString() != text) return false;
+                    for (engine::Node* up = n; up; up = up->getParent()) {
+                        if (!up->isVisible()) return false;
+                    }
+                    return true;
+                }).empty();
     }
 
     StartScene* home = nullptr;
@@ -218,6 +234,17 @@ TEST_F(ResultPopupTest, WithABannerOnScreenBothButtonsStandAboveIt) {
     }
 }
 
+TEST_F(ResultPopupTest, ARowAndItsPopupAgreeWhileTheOpponentHasNotPlayed) {
+    GameOverViewLayer* popup = openPopup(gameJson(36, "completed", "Art", 0, kMe14000, playerJson(6, "bob", -1)));
+    ASSERT_NE(popup, nullptr);
+    engine::TableViewCell* cell = row(home, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(labelText(cell, "worldLbl"), "WAITING FOR OPPONENT IN ART CLASS");
+    EXPECT_EQ(buttons(cell)->getChildByName("chipsItem"), nullptr) << "no chips are won before the opponent plays";
+    EXPECT_EQ(text(popup, GameOverViewLayer::kTitleName), "Patience");
+    EXPECT_EQ(text(popup, VersusOutcome::kSubtitleName), "WAITING FOR OPPONENT TO PLAY");
+}
+
 TEST_F(ResultPopupTest, RematchSetsUpANewGameAgainstTheSameOpponentWithoutAnAd) {
     GameOverViewLayer* popup = openPopup(gameJson(31, "completed", "Art", 0, kMe14000, playerJson(6, "bob", 12000)));
     ASSERT_NE(popup, nullptr);
@@ -238,6 +265,58 @@ TEST_F(ResultPopupTest, RematchSetsUpANewGameAgainstTheSameOpponentWithoutAnAd) 
     engine::Node* blur = worlds->getChildByName(GameOverViewLayer::kWorldSelectionBlurName);
     ASSERT_NE(blur, nullptr);
     EXPECT_EQ(blur->getLocalZOrder(), -1);
+}
+
+TEST_F(ResultPopupTest, TheRematchPickerStandsOverThePopupUntilItGoes) {
+    GameOverViewLayer* popup = openPopup(gameJson(31, "completed", "Art", 0, kMe14000, playerJson(6, "bob", 12000)));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(shown("You won!"));
+    ASSERT_TRUE(ui.tapItemNamed(popup, GameOverViewLayer::kRematchButtonName));
+    frames.advance(1.f);
+    SelectWorldLayer* worlds = nullptr;
+    for (engine::Node* child : popup->getChildren()) {
+        if ((worlds = dynamic_cast<SelectWorldLayer*>(child))) break;
+    }
+    ASSERT_NE(worlds, nullptr);
+    for (const char* text : {"You won!", "YOU'VE WON 4 EXTRA CHIPS", "Rematch", "Dashboard", "14000", "12000"}) {
+        EXPECT_FALSE(shown(text)) << "the popup still shows \"" << text << "\" with the picker open";
+    }
+    EXPECT_TRUE(shown("PICK A CLASS"));
+    // A tap where Rematch was belongs to the picker: no second picker opens.
+    engine::Node* rematch = engine::UiHarness::findMenuItem(popup, GameOverViewLayer::kRematchButtonName);
+    ASSERT_NE(rematch, nullptr);
+    input.tap(engine::InputInjector::framePixelFor(rematch->convertToWorldSpace(
+        engine::Vec2(0.5f * rematch->getContentSize().width, 0.5f * rematch->getContentSize().height))));
+    frames.step();
+    size_t pickers = 0;
+    for (engine::Node* child : popup->getChildren()) pickers += dynamic_cast<SelectWorldLayer*>(child) != nullptr;
+    EXPECT_EQ(pickers, 1u);
+
+    // PLAY hands over to the level selection, whose back opens a new world selection: the
+    // popup stays hidden all the way.
+    ASSERT_TRUE(ui.tapItemNamed(worlds, SelectWorldLayer::kPlayButtonName));
+    frames.advance(1.f);
+    ASSERT_NE(engine::NodeFinder::findAll(popup, [](engine::Node* n) { return dynamic_cast<SelectLevelLayer*>(n) != nullptr; })
+                  .size(),
+              0u);
+    EXPECT_FALSE(shown("You won!"));
+    ASSERT_TRUE(ui.tapItemNamed(popup, SelectLevelLayer::kBackButtonName));
+    frames.advance(1.f);
+    EXPECT_FALSE(shown("You won!"));
+    worlds = nullptr;
+    for (engine::Node* child : popup->getChildren()) {
+        if ((worlds = dynamic_cast<SelectWorldLayer*>(child))) break;
+    }
+    ASSERT_NE(worlds, nullptr);
+
+    // The picker's back: the popup as it was, and its Dashboard closes it.
+    ASSERT_TRUE(ui.tapItemNamed(worlds, SelectWorldLayer::kBackButtonName));
+    frames.advance(0.5f);
+    EXPECT_TRUE(shown("You won!"));
+    EXPECT_TRUE(shown("Dashboard"));
+    ASSERT_TRUE(ui.tapItemNamed(popup, GameOverViewLayer::kDashboardButtonName));
+    frames.step(2);
+    for (engine::Node* child : home->getChildren()) EXPECT_EQ(dynamic_cast<GameOverViewLayer*>(child), nullptr);
 }
 
 TEST_F(ResultPopupTest, DashboardClosesThePopupAndLeavesTheHomeAsItWas) {

@@ -1,9 +1,12 @@
 // The leaderboard: the list from the back end's pages and from the cache, the player's own
 // row and panel, the order of the rows, the banner and the way back home.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "EngineState.h"
 #include "ScreensTestSupport.h"
 #include "Scenes/RankingScene.h"
 #include "Scenes/StartScene.h"
@@ -12,6 +15,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/TableViewCell.h"
 
 using testbackend::ScriptedAnswer;
@@ -179,6 +183,67 @@ TEST_F(RankingTest, ThePlayersOwnRowTakesTheProfilesValuesAndPlace) {
         EXPECT_EQ(childText(panel, "nameLbl"), rankText);
         EXPECT_EQ(childText(panel, "scoreLbl"), "5000");
         ranking->release();
+    }
+}
+
+// The world box of `node` (its content size through its full transform).
+engine::Rect worldBox(engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+// The avatar's border: the sprite over the avatar at z 10, the largest part of the avatar.
+engine::Node* avatarBorder(engine::Node* parent) {
+    for (engine::Node* child : parent->getChildren()) {
+        if (child->getLocalZOrder() == 10 && dynamic_cast<engine::Sprite*>(child)) return child;
+    }
+    return nullptr;
+}
+
+TEST_F(RankingTest, AvatarsStayInsideTheirRowsAndThePanelAtBothFrameSizes) {
+    struct Frame {
+        const char* name;
+        float width, height, contentScale;
+        const char* resources;
+    };
+    const Frame frames_[] = {{"720x960", 720.f, 960.f, 1.875f, "resources-iphonehd"},
+                             {"1536x2048", 1536.f, 2048.f, 4.f, "resources-ipadhd"}};
+    for (const Frame& f : frames_) {
+        SCOPED_TRACE(f.name);
+        testEngine.getView()->setFrameSize(f.width, f.height);
+        engine::Director::getInstance()->setContentScaleFactor(f.contentScale);
+        engine::FileUtils::getInstance()->setSearchResolutionsOrder({f.resources});
+        testsupport::clearEngineCaches();
+        signInWithProfile(profile(4, 5000));
+        writeRankingCache({engine::Value(rankingRow(5, "ann", 1, 9000, "826")), engine::Value(rankingRow(6, "bob", 2, 8000)),
+                           engine::Value(rankingRow(7, "cid", 3, 6000, "372"))});
+        RankingScene* ranking = open();
+        ASSERT_NE(ranking, nullptr);
+        frames.step();
+        for (long i = 0; i < 4; ++i) {
+            engine::TableViewCell* cell = row(ranking, i);
+            ASSERT_NE(cell, nullptr) << i;
+            engine::Node* border = avatarBorder(cell);
+            ASSERT_NE(border, nullptr) << i;
+            const float bottom = cell->convertToWorldSpace(engine::Vec2::ZERO).y;
+            const engine::Rect avatar = worldBox(border);
+            EXPECT_GE(avatar.getMinY(), bottom) << "row " << i << " reaches into the row below";
+            EXPECT_LE(avatar.getMaxY(), bottom + 60.f) << "row " << i << " reaches over its divider";
+        }
+        engine::Node* panel = ranking->getUserPanel();
+        engine::Node* background = panel->getChildByName("panelBackground");
+        engine::Node* border = avatarBorder(panel);
+        ASSERT_NE(background, nullptr);
+        ASSERT_NE(border, nullptr);
+        const engine::Rect avatar = worldBox(border);
+        const engine::Rect box = worldBox(background);
+        EXPECT_GE(avatar.getMinY(), 0.f) << "the screen's edge cuts the panel's avatar";
+        EXPECT_GE(avatar.getMinY(), box.getMinY());
+        EXPECT_LE(avatar.getMaxY(), box.getMaxY());
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+        frames.step(2);
     }
 }
 

@@ -301,6 +301,24 @@ TEST_F(BackKeyTest, OnStepTwoReturnsToStepOneOnceEvenAfterManyVisits) {
     EXPECT_EQ(runningRoot(), screen);
 }
 
+TEST_F(BackKeyTest, OnStepTwoWithTheCountryListOpenStepOneShowsWithoutTheList) {
+    reachStep2();
+    if (HasFatalFailure()) return;
+    tapNamed(RegisterScene::kCountryItemName);
+    frames.advance(0.4f);
+    ASSERT_NE(screen->getCountryPopup(), nullptr);
+    ASSERT_TRUE(screen->getCountryPopup()->isVisible());
+
+    input.pressBack();
+    frames.advance(0.4f);
+    ASSERT_EQ(screen->getStep(), 1);
+    EXPECT_FALSE(screen->getCountryPopup() && screen->getCountryPopup()->isVisible());
+    // Step 1 takes its taps: its button answers the empty fields, and no country was set.
+    tapNamed(RegisterScene::kUsernameButtonName);
+    EXPECT_TRUE(shows(RegisterScene::kStep1ErrorName, "Please enter a valid username."));
+    EXPECT_EQ(screen->getSelectedCountry(), -1);
+}
+
 TEST_F(BackKeyTest, OnStepThreeTheSignedInAccountGoesHomeNotToTheLogInScreen) {
     reachStep3();
     if (HasFatalFailure()) return;

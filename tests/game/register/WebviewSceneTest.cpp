@@ -7,6 +7,7 @@
 #include "GameConfig.h"
 #include "RegisterTestSupport.h"
 #include "Scenes/RegisterScene.h"
+#include "Scenes/StartScene.h"
 #include "Scenes/WebviewScene.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
@@ -104,6 +105,20 @@ TEST_F(WebPageTest, TheBackKeyReturnsToTheRegistrationScreenAsItWasAndOtherKeysS
     EXPECT_EQ(screen->getSelectedAvatar(), 104);
     EXPECT_EQ(named<engine::MenuItemToggle>(RegisterScene::kTermsToggleName)->getSelectedIndex(), 1u);
     EXPECT_EQ(passedThrough, 0);
+}
+
+TEST_F(WebPageTest, BackFromEitherPageTheRegistrationScreensBackKeyWorksAgain) {
+    for (const char* link : {RegisterScene::kTermsItemName, RegisterScene::kPrivacyItemName}) {
+        SCOPED_TRACE(link);
+        ASSERT_NE(open(link), nullptr);
+        input.pressBack();
+        frames.step();
+        ASSERT_EQ(runningRoot(), screen);
+    }
+    // The signed-in account's back key on step 3: the home screen, once.
+    input.pressBack();
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<StartScene*>(runningRoot()) != nullptr; }));
+    EXPECT_EQ(engine::Director::getInstance()->getSceneStackSize(), 1u);
 }
 
 TEST_F(WebPageTest, TheBackButtonPopsThePageToo) {

@@ -411,6 +411,34 @@ TEST_F(SettingsSceneTest, ANewEmailIsWhatTheNextPasswordChangeAndTheNextVisitSee
     EXPECT_STREQ(field(settings, SettingsScene::kEmailFieldName)->getText(), "fresh@example.com") << "after a restart";
 }
 
+TEST_F(SettingsSceneTest, TheMessagePopupKeepsTheFieldsUnderItFromTapsAndTheKeyboard) {
+    SettingsScene* settings = showSettings();
+    ASSERT_NE(settings, nullptr);
+    engine::ui::EditBox* password = field(settings, SettingsScene::kPasswordFieldName);
+    engine::ui::EditBox* email = field(settings, SettingsScene::kEmailFieldName);
+    ASSERT_TRUE(engine::UiHarness::typeInto(password, "123"));
+    ASSERT_TRUE(ui.tapItemNamed(settings, SettingsScene::kChangePasswordName));
+    frames.advance(0.4f);
+    ASSERT_EQ(popupMessage(settings), SettingsScene::kInvalidPasswordText);
+
+    for (engine::ui::EditBox* box : {password, email}) {
+        input.tapNode(box);
+        frames.advance(0.4f);
+        EXPECT_FALSE(box->isEditing()) << box->getName() << " took a tap through the popup";
+    }
+    // Once the popup is gone a tap on a field gives it the keyboard.
+    ASSERT_TRUE(ui.tap(settings->getErrorPopup()->getButton1()));
+    frames.advance(0.4f);
+    input.tapNode(email);
+    EXPECT_TRUE(email->isEditing());
+    EXPECT_FALSE(password->isEditing());
+    // A popup that comes while a field has the keyboard takes it away.
+    settings->didClickChangePassword();
+    frames.step();
+    ASSERT_EQ(popupMessage(settings), SettingsScene::kInvalidPasswordText);
+    EXPECT_FALSE(email->isEditing());
+}
+
 TEST_F(SettingsSceneTest, LogOutLandsOnTheLogInScreenOnceAndLeavesNoSession) {
     ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(root() + "writable/" + kUserSaveFileName));
     own("coin_euro");

@@ -310,6 +310,8 @@ TEST_F(ShopSceneTest, TheDetailPopupShowsTheItemOverABlurredCopyAndCloseRemovesI
     pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(purchaseRequests(), 0u);
 
+    // The tap on BUY was one the popup took while it appeared: the player looks before closing.
+    frames.advance(PopupLayer::APPEARING_SECONDS);
     ASSERT_TRUE(ui.tapItemNamed(detail, ShopDetailLayer::kCloseButtonName));
     frames.step();
     EXPECT_EQ(detailOf(shop), nullptr);

@@ -56,6 +56,17 @@ protected:
 
     void tapScreenButton() { input.tapNode(screenButton); }
 
+    /// A one-button message popup over the running screen, just shown; its button counts `taps`.
+    ErrorPopupLayer* showYesPopup(int& taps) {
+        ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
+        if (!popup) return nullptr;
+        popup->setButton1Callback([&taps](Ref*) { ++taps; });
+        addPopup(popup);
+        runScene(scene);
+        popup->show(true);
+        return popup;
+    }
+
     Size win;
     Scene* scene = nullptr;
     Layer* screen = nullptr;
@@ -164,14 +175,26 @@ TEST_F(PopupLayerTest, AScreensMessageIsMadeOnceHiddenByOkAndReused) {
     EXPECT_EQ(popups, 1u);
 }
 
-TEST_F(PopupLayerTest, APopupsButtonsTakeNoTapWhileItAppears) {
-    ErrorPopupLayer* popup = ErrorPopupLayer::create("Play again?", "YES", nullptr);
-    ASSERT_NE(popup, nullptr);
+TEST_F(PopupLayerTest, ARunOfTapsKeepsTheAppearingPopupsButtonsGuarded) {
     int taps = 0;
-    popup->setButton1Callback([&taps](Ref*) { ++taps; });
-    addPopup(popup);
-    runScene(scene);
-    popup->show(true);
+    ErrorPopupLayer* popup = showYesPopup(taps);
+    ASSERT_NE(popup, nullptr);
+    // Taps 0.25 s apart: each lands inside the guard the one before restarted.
+    for (int i = 0; i < 6; ++i) {
+        input.tapNode(popup->getButton1());
+        frames.step(15);
+    }
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(screenTaps, 0);
+    frames.advance(PopupLayer::APPEARING_SECONDS);
+    input.tapNode(popup->getButton1());
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(PopupLayerTest, APopupsButtonsTakeNoTapWhileItAppears) {
+    int taps = 0;
+    ErrorPopupLayer* popup = showYesPopup(taps);
+    ASSERT_NE(popup, nullptr);
     input.tapNode(popup->getButton1());
     frames.step(6);
     input.tapNode(popup->getButton1());

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GLES2RenderBackend.h"
 
+#include <algorithm>
+
 #ifdef PENNIVO_HAVE_GLES2
 
 #include <GLES2/gl2.h>
@@ -492,12 +494,15 @@ void layOutFrame(State::Surface& frame) {
         return;
     }
     const Size frameSize = view->getFrameSize();
-    const float kx = frame.width / frameSize.width;
-    const float ky = frame.height / frameSize.height;
+    // The frame at one scale, centred: a drawable of another shape (a resized window) shows
+    // it whole and undistorted.
+    const Rect placed = GLES2RenderBackend::framePlacement(frameSize.width, frameSize.height, frame.width, frame.height);
+    const float kx = placed.size.width / frameSize.width;
+    const float ky = placed.size.height / frameSize.height;
     const Rect& vp = view->getViewPortRect();
     const Size design = view->getDesignResolutionSize();
-    frame.originX = vp.origin.x * kx;
-    frame.originY = vp.origin.y * ky;
+    frame.originX = placed.origin.x + vp.origin.x * kx;
+    frame.originY = placed.origin.y + vp.origin.y * ky;
     frame.scaleX = vp.size.width * kx / design.width;
     frame.scaleY = vp.size.height * ky / design.height;
     frame.viewportX = static_cast<int>(std::lround(frame.originX));
@@ -1381,3 +1386,18 @@ void GLES2RenderBackend::releaseProgram(GLProgram*) {}
 }  // namespace engine
 
 #endif  // PENNIVO_HAVE_GLES2
+
+// Plain arithmetic, the same with or without GL ES: the host maps pointers through it.
+namespace engine {
+
+Rect GLES2RenderBackend::framePlacement(float frameWidth, float frameHeight, int drawableWidth, int drawableHeight) {
+    const float dw = static_cast<float>(drawableWidth);
+    const float dh = static_cast<float>(drawableHeight);
+    if (!(frameWidth > 0.f) || !(frameHeight > 0.f) || dw <= 0.f || dh <= 0.f) return Rect(0.f, 0.f, dw, dh);
+    const float scale = std::min(dw / frameWidth, dh / frameHeight);
+    const float w = frameWidth * scale;
+    const float h = frameHeight * scale;
+    return Rect(0.5f * (dw - w), 0.5f * (dh - h), w, h);
+}
+
+}  // namespace engine

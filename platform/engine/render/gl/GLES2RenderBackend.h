@@ -36,7 +36,14 @@ public:
     GLES2RenderBackend& operator=(const GLES2RenderBackend&) = delete;
 
     /// The drawable's new size in pixels (a window resize); an off-screen frame is remade.
+    /// The frame keeps its shape in a drawable of another shape: it is drawn at the one scale
+    /// that fits it whole, centred, with bars of the clear colour beside or above and below it.
     void setFramebufferSize(int pixelsWide, int pixelsHigh);
+    /// Where a frame of `frameWidth` × `frameHeight` pixels is drawn in a drawable of
+    /// `drawableWidth` × `drawableHeight` pixels: the rectangle (origin at the top-left, or at the
+    /// bottom-left, the same either way as it is centred) of the frame scaled by the larger
+    /// factor that still fits it whole. The host maps pointer positions back through it.
+    static Rect framePlacement(float frameWidth, float frameHeight, int drawableWidth, int drawableHeight);
     int getFramebufferWidth() const { return _frameWidth; }
     int getFramebufferHeight() const { return _frameHeight; }
     /// The colour `beginFrame` clears the frame to (default opaque black).
