@@ -1,10 +1,7 @@
-// The level scene on the shipped resources: one `tick` of a busy level (the last Art level:
-// two magnets, eight items, its coins kept rolling) and the loading of that level (the scene
-// made and run, its first frame building the level), the pictures already in the caches. The
-// reference for a load is the raw reading and parsing of the four files a level load reads:
-// the levels file, the shape file, the coins' sprite sheet and the cloud's sprite sheet. A load
-// of the next level with the same coins finds the shape file and the sheets still parsed; the
-// load with all four parsed again is measured beside it.
+// The level scene on the shipped resources: one `tick` of the busiest level (the level that
+// makes the most physics bodies, found in the levels file when the benchmark starts and named
+// in its output), its coins kept rolling, and the loading of that level (the scene made and
+// run, its first frame building the level), the pictures already in the caches.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -23,6 +20,7 @@
 #include "Constants.h"
 #include "GameManager.h"
 #include "Helpers/Physics/PhysicsBodyParser.h"
+#include "LevelFile.h"
 #include "Items/Coin.h"
 #include "../BenchStats.h"
 #include "Scenes/GameScene.h"
@@ -55,10 +53,85 @@ private:
 
 namespace {
 
-constexpr const char* kBusyWorld = "Art";
-constexpr int kBusyLevel = 6;
 constexpr float kFrame = 1.f / 60.f;
 constexpr float kKickSpeed = 1500.f;
+
+/// One sized read of a whole file, as a careful user of stdio writes it.
+bool readRaw(const std::string& path, std::string& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long length = ok ? std::ftell(file) : -1;
+    ok = length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(static_cast<size_t>(length));
+        ok = std::fread(&out[0], 1, out.size(), file) == out.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+/// The level that makes the most physics bodies: the track's walls and fall-off zone, the
+/// goal button, each coin, each item and each magnet's field (more items, then the earlier
+/// level, break a tie).
+struct BusyLevel {
+    std::string world;
+    int index = -1;
+    std::string name;
+    int bodies = 0;
+    int items = 0;
+
+    /// "Science 6 Centrifuge (14 bodies, 7 items)", for the benchmarks' output.
+    std::string describe() const {
+        return world + " " + std::to_string(index) + " " + name + " (" + std::to_string(bodies) + " bodies, " +
+               std::to_string(items) + " items)";
+    }
+};
+
+int arraySize(const rapidjson::Value& object, const char* key) {
+    if (!object.IsObject()) return 0;
+    auto member = object.FindMember(key);
+    return member != object.MemberEnd() && member->value.IsArray() ? static_cast<int>(member->value.Size()) : 0;
+}
+
+const BusyLevel& busiestLevel() {
+    static const BusyLevel busiest = [] {
+        BusyLevel best;
+        std::string text;
+        rapidjson::Document doc;
+        if (!readRaw(std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json", text)) return best;
+        doc.Parse(text.c_str(), text.size());
+        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("worlds") || !doc["worlds"].IsArray()) return best;
+        for (const auto& world : doc["worlds"].GetArray()) {
+            if (!world.IsObject() || !world.HasMember("name") || !world["name"].IsString()) continue;
+            if (!world.HasMember("levels") || !world["levels"].IsArray()) continue;
+            int index = 0;
+            for (const auto& level : world["levels"].GetArray()) {
+                const int at = index++;
+                if (!level.IsObject()) continue;
+                int items = 0, magnets = 0;
+                auto found = level.FindMember("items");
+                if (found != level.MemberEnd() && found->value.IsObject()) {
+                    for (const auto& kind : found->value.GetObject()) {
+                        if (!kind.value.IsArray()) continue;
+                        items += static_cast<int>(kind.value.Size());
+                        if (std::string(kind.name.GetString()) == "attract") magnets += static_cast<int>(kind.value.Size());
+                    }
+                }
+                const int bodies = 2 + (level.HasMember("hole") ? 1 : 0) + arraySize(level, "coins") + items + magnets;
+                if (bodies > best.bodies || (bodies == best.bodies && items > best.items)) {
+                    best.world = world["name"].GetString();
+                    best.index = at;
+                    best.name = level.HasMember("name") && level["name"].IsString() ? level["name"].GetString() : "";
+                    best.bodies = bodies;
+                    best.items = items;
+                }
+            }
+        }
+        return best;
+    }();
+    return busiest;
+}
 
 /// The engine set up as the game sets it up at start-up, with the shipped resources.
 class LevelEngine {
@@ -85,20 +158,25 @@ public:
     }
 
     /// Makes the busy level `times` as large: its items are copied `times` times, each copy
-    /// shifted across the track. The copy of the levels file goes in front of the resources.
+    /// after the first shifted across the track. The copy of the levels file goes in front of
+    /// the resources.
     void enlargeBusyLevel(int times) {
         const std::string text = FileUtils::getInstance()->getStringFromFile("LevelsConfig.json");
         rapidjson::Document doc;
         doc.Parse(text.c_str(), text.size());
         auto& alloc = doc.GetAllocator();
         for (auto& world : doc["worlds"].GetArray()) {
-            if (std::string(world["name"].GetString()) != kBusyWorld) continue;
-            rapidjson::Value& items = world["levels"][kBusyLevel]["items"];
+            if (busiestLevel().world != world["name"].GetString()) continue;
+            rapidjson::Value& items = world["levels"][busiestLevel().index]["items"];
             for (auto& kind : items.GetObject()) {
                 rapidjson::Value copies(rapidjson::kArrayType);
                 for (int c = 0; c < times; ++c) {
                     for (auto& entry : kind.value.GetArray()) {
                         rapidjson::Value copy(entry, alloc);
+                        if (c == 0) {
+                            copies.PushBack(copy, alloc);
+                            continue;
+                        }
                         const double x = copy["positionX"].GetDouble() + 0.13 * c;
                         const double y = copy["positionY"].GetDouble() + 0.29 * c;
                         copy["positionX"].SetDouble(0.1 + std::fmod(x, 0.8));
@@ -121,7 +199,7 @@ public:
     /// Runs the busy level as a new first scene and returns its layer (the level not yet built).
     GameScene* start() {
         engine = std::make_unique<TestEngine>();
-        Scene* scene = GameScene::createScene(kBusyWorld, kBusyLevel);
+        Scene* scene = GameScene::createScene(busiestLevel().world.c_str(), busiestLevel().index);
         GameScene* layer = nullptr;
         for (Node* child : scene->getChildren()) {
             if (auto* game = dynamic_cast<GameScene*>(child)) layer = game;
@@ -168,6 +246,7 @@ void tickLevel(benchmark::State& state, LevelEngine& level) {
 void BM_TickBusyLevel(benchmark::State& state) {
     LevelEngine level;
     tickLevel(state, level);
+    state.SetLabel(busiestLevel().describe());
 }
 BENCHMARK(BM_TickBusyLevel)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 
@@ -176,6 +255,7 @@ void BM_TickEnlargedBusyLevel(benchmark::State& state) {
     LevelEngine level;
     level.enlargeBusyLevel(static_cast<int>(state.range(0)));
     tickLevel(state, level);
+    state.SetLabel(busiestLevel().describe() + " x" + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_TickEnlargedBusyLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 
@@ -209,7 +289,10 @@ void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeE
     }
 }
 
-void BM_LoadBusyLevel(benchmark::State& state) { loadBusyLevel(state, nullptr); }
+void BM_LoadBusyLevel(benchmark::State& state) {
+    loadBusyLevel(state, nullptr);
+    state.SetLabel(busiestLevel().describe());
+}
 BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
 /// The same load with the pictures in the caches, but the shape file and the two sprite sheets
@@ -224,7 +307,43 @@ void BM_LoadBusyLevelParsingItsFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBusyLevelParsingItsFiles)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
-/// The files a load of the busy level reads once its pictures are in the caches (seen with
+/// The reference for the load above: what it reads, read and parsed with the library directly.
+/// Once the pictures, the shape file and the sheets are in the caches, a load reads one file
+/// (seen with strace): the levels file, parsed into a rapidjson document.
+void BM_ReadAndParseLevelsFileRaw(benchmark::State& state) {
+    const std::string path = std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json";
+    std::string text;
+    for (auto _ : state) {
+        if (!readRaw(path, text)) {
+            state.SkipWithError("the levels file is missing");
+            return;
+        }
+        rapidjson::Document document;
+        document.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(document.HasParseError());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadAndParseLevelsFileRaw)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The load's own reading of the levels file (the call the level scene makes), beside the raw
+/// reading and parsing of the same file above: the engine's file look-up and read, and the
+/// parse without recursion that the scene uses.
+void BM_ReadLevelsFileAsTheLoadDoes(benchmark::State& state) {
+    LevelEngine level;
+    for (auto _ : state) {
+        rapidjson::Document document;
+        const bool ok = readLevelFile(document);
+        benchmark::DoNotOptimize(ok);
+        if (!ok) {
+            state.SkipWithError("the levels file does not parse");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ReadLevelsFileAsTheLoadDoes)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The files a load reads when the shape file and the sheets are parsed again (seen with
 /// strace): two JSON documents and two sprite-sheet property lists (XML).
 struct LoadFile {
     const char* name;
@@ -235,23 +354,8 @@ const LoadFile kLoadFiles[] = {{"LevelsConfig.json", true},
                                {"resources-iphonehd/images/coins/pence/coin.plist", false},
                                {"resources-iphonehd/images/cloud/cloud.plist", false}};
 
-/// One sized read of a whole file, as a careful user of stdio writes it.
-bool readRaw(const std::string& path, std::string& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.resize(static_cast<size_t>(length));
-        ok = std::fread(&out[0], 1, out.size(), file) == out.size();
-    }
-    std::fclose(file);
-    return ok;
-}
-
-/// The reference for a load: the same four files read and parsed with the libraries directly
-/// (a rapidjson DOM for the JSON files, a tinyxml2 DOM for the property lists).
+/// The reference for that load: the same four files read and parsed with the libraries
+/// directly (a rapidjson DOM for the JSON files, a tinyxml2 DOM for the property lists).
 void BM_ReadAndParseLevelFilesRaw(benchmark::State& state) {
     const std::string root = std::string(PENNIVO_RESOURCE_DIR) + "/";
     std::string text;

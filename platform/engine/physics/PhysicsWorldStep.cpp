@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/physics/ChipmunkBodyFields.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Node.h"
 
@@ -79,7 +80,6 @@ void PhysicsWorld::step(float delta) {
     applyDamping(delta);
     writeBackToNodes();
     _stepping = false;
-    forgetParentFrame();
 }
 
 void PhysicsWorld::releaseRemovedDuringWriteBack() {
@@ -188,8 +188,10 @@ void PhysicsWorld::applyDamping(float dt) {
         cpBody* cpb = body->_cpBody;
         const double linear = clampFactor(1.0 - static_cast<double>(dt) * body->_linearDamping);
         const double angular = clampFactor(1.0 - static_cast<double>(dt) * body->_angularDamping);
-        if (linear != 1.0) cpBodySetVelocity(cpb, cpvmult(cpBodyGetVelocity(cpb), linear));
-        if (angular != 1.0) cpBodySetAngularVelocity(cpb, cpBodyGetAngularVelocity(cpb) * angular);
+        if (linear != 1.0) chipmunk_fields::setVelocityAwake(cpb, cpvmult(chipmunk_fields::velocity(cpb), linear));
+        if (angular != 1.0) {
+            chipmunk_fields::setAngularVelocityAwake(cpb, chipmunk_fields::angularVelocity(cpb) * angular);
+        }
     }
 }
 
@@ -201,13 +203,16 @@ void PhysicsWorld::writeBackToNodes() {
     // Settled again after the write-back only when, since the sync before the step, nothing
     // moved but the written-back nodes themselves.
     bool settled = _settledClock != 0 && _settledClock == Node::transformClock() && !_nestedUnderDynamic;
+    // The parent whose cached frame is known to hold: checked once, and still holding while
+    // the setters move nothing but their own node (which is not on its parent's chain).
+    const Node* checkedParent = nullptr;
     for (PhysicsBody* body : _writeBackList) {
         if (_membershipChanged && std::find(_bodies.begin(), _bodies.end(), body) == _bodies.end()) continue;
         cpBody* cpb = body->_cpBody;
         Node* node = body->_node;
-        if (body->_world != this || !node || cpBodyGetSpace(cpb) != _space || !body->_dynamic) continue;
-        const cpVect p = cpBodyGetPosition(cpb);
-        const double angle = cpBodyGetAngle(cpb);
+        if (body->_world != this || !node || chipmunk_fields::space(cpb) != _space || !body->_dynamic) continue;
+        const cpVect p = chipmunk_fields::position(cpb);
+        const double angle = chipmunk_fields::angle(cpb);
         // An unmoved body leaves its node alone, so no rounding creeps in through the round trip.
         if (body->_poseKnown && p.x == body->_bodyX && p.y == body->_bodyY && angle == body->_bodyAngle) continue;
 
@@ -217,7 +222,8 @@ void PhysicsWorld::writeBackToNodes() {
         Vec2 inParent = world;
         float parentRotation = 0.f;
         if (parent) {
-            const ParentFrame& frame = parentFrame(parent);
+            const ParentFrame& frame = parent == checkedParent ? _parentFrame : parentFrame(parent);
+            checkedParent = parent;
             inParent = frame.toNode.apply(world);
             parentRotation = frame.rotation;
         }
@@ -230,18 +236,29 @@ void PhysicsWorld::writeBackToNodes() {
         Node::watchTransformsOf(node);
         node->setPosition(inParent - anchorOffset);
         node->setRotation(degrees);
-        if (Node::othersMoved()) settled = false;
+        const bool othersMoved = Node::othersMoved();
         Node::watchTransformsOf(nullptr);
         body->_writingBack = false;
+        if (othersMoved) {
+            settled = false;
+            checkedParent = nullptr;
+        }
 
-        if (body->_node != node || cpBodyGetSpace(cpb) != _space) continue;
+        if (body->_node != node || chipmunk_fields::space(cpb) != _space) continue;
         body->_poseKnown = true;
         body->_poseStamp = Node::transformClock();
-        nodeWorldPose(node, body->_nodeWorldPosition, body->_nodeWorldRotation);
-        const cpVect after = cpBodyGetPosition(cpb);
+        if (parent && parent == checkedParent && node->getParent() == parent) {
+            // The frame the node was placed through still holds: its world pose comes from it,
+            // as `nodeWorldPose` would find it.
+            body->_nodeWorldPosition = _parentFrame.toWorld.apply(anchorInParent(node));
+            body->_nodeWorldRotation = _parentFrame.rotation + node->getRotation();
+        } else {
+            nodeWorldPose(node, body->_nodeWorldPosition, body->_nodeWorldRotation);
+        }
+        const cpVect after = chipmunk_fields::position(cpb);
         body->_bodyX = after.x;
         body->_bodyY = after.y;
-        body->_bodyAngle = cpBodyGetAngle(cpb);
+        body->_bodyAngle = chipmunk_fields::angle(cpb);
     }
     _writeBackList.clear();
     _writingBack = false;
