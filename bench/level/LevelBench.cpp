@@ -23,6 +23,7 @@
 #include "LevelFile.h"
 #include "Items/Coin.h"
 #include "../BenchStats.h"
+#include "../BusiestLevel.h"
 #include "Scenes/GameScene.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -56,80 +57,12 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 constexpr float kKickSpeed = 1500.f;
 
-/// One sized read of a whole file, as a careful user of stdio writes it.
-bool readRaw(const std::string& path, std::string& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.resize(static_cast<size_t>(length));
-        ok = std::fread(&out[0], 1, out.size(), file) == out.size();
-    }
-    std::fclose(file);
-    return ok;
-}
+using bench::readRaw;
 
-/// The level that makes the most physics bodies: the track's walls and fall-off zone, the
-/// goal button, each coin, each item and each magnet's field (more items, then the earlier
-/// level, break a tie).
-struct BusyLevel {
-    std::string world;
-    int index = -1;
-    std::string name;
-    int bodies = 0;
-    int items = 0;
-
-    /// "Science 6 Centrifuge (14 bodies, 7 items)", for the benchmarks' output.
-    std::string describe() const {
-        return world + " " + std::to_string(index) + " " + name + " (" + std::to_string(bodies) + " bodies, " +
-               std::to_string(items) + " items)";
-    }
-};
-
-int arraySize(const rapidjson::Value& object, const char* key) {
-    if (!object.IsObject()) return 0;
-    auto member = object.FindMember(key);
-    return member != object.MemberEnd() && member->value.IsArray() ? static_cast<int>(member->value.Size()) : 0;
-}
-
-const BusyLevel& busiestLevel() {
-    static const BusyLevel busiest = [] {
-        BusyLevel best;
-        std::string text;
-        rapidjson::Document doc;
-        if (!readRaw(std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json", text)) return best;
-        doc.Parse(text.c_str(), text.size());
-        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("worlds") || !doc["worlds"].IsArray()) return best;
-        for (const auto& world : doc["worlds"].GetArray()) {
-            if (!world.IsObject() || !world.HasMember("name") || !world["name"].IsString()) continue;
-            if (!world.HasMember("levels") || !world["levels"].IsArray()) continue;
-            int index = 0;
-            for (const auto& level : world["levels"].GetArray()) {
-                const int at = index++;
-                if (!level.IsObject()) continue;
-                int items = 0, magnets = 0;
-                auto found = level.FindMember("items");
-                if (found != level.MemberEnd() && found->value.IsObject()) {
-                    for (const auto& kind : found->value.GetObject()) {
-                        if (!kind.value.IsArray()) continue;
-                        items += static_cast<int>(kind.value.Size());
-                        if (std::string(kind.name.GetString()) == "attract") magnets += static_cast<int>(kind.value.Size());
-                    }
-                }
-                const int bodies = 2 + (level.HasMember("hole") ? 1 : 0) + arraySize(level, "coins") + items + magnets;
-                if (bodies > best.bodies || (bodies == best.bodies && items > best.items)) {
-                    best.world = world["name"].GetString();
-                    best.index = at;
-                    best.name = level.HasMember("name") && level["name"].IsString() ? level["name"].GetString() : "";
-                    best.bodies = bodies;
-                    best.items = items;
-                }
-            }
-        }
-        return best;
-    }();
+/// The busiest level of the shipped levels file.
+const bench::BusyLevel& busiestLevel() {
+    static const bench::BusyLevel busiest =
+        bench::findBusiestLevel(std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json");
     return busiest;
 }
 
@@ -167,7 +100,13 @@ public:
         auto& alloc = doc.GetAllocator();
         for (auto& world : doc["worlds"].GetArray()) {
             if (busiestLevel().world != world["name"].GetString()) continue;
-            rapidjson::Value& items = world["levels"][busiestLevel().index]["items"];
+            rapidjson::Value* level = nullptr;
+            int index = 0;
+            for (auto& entry : world["levels"].GetArray()) {
+                if (entry.IsObject() && index++ == busiestLevel().index) level = &entry;
+            }
+            if (!level || !level->HasMember("items")) continue;
+            rapidjson::Value& items = (*level)["items"];
             for (auto& kind : items.GetObject()) {
                 rapidjson::Value copies(rapidjson::kArrayType);
                 for (int c = 0; c < times; ++c) {
@@ -221,6 +160,10 @@ public:
 /// One frame of play: coins that have come to rest are sent rolling towards the middle of the
 /// view again, then the scene ticks.
 void tickLevel(benchmark::State& state, LevelEngine& level) {
+    if (!busiestLevel().found()) {
+        state.SkipWithError("the levels file names no level");
+        return;
+    }
     GameScene* scene = level.start();
     GameSceneTestAccess access(scene);
     level.frames.runUntil([&] { return access.playable(); }, 600);
@@ -262,6 +205,10 @@ BENCHMARK(BM_TickEnlargedBusyLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchm
 /// Loads the busy level `state` times, the pictures and sheets already in the caches from one
 /// load first (as on a second visit); `beforeEach` runs untimed before each load.
 void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeEach) {
+    if (!busiestLevel().found()) {
+        state.SkipWithError("the levels file names no level");
+        return;
+    }
     LevelEngine level;
     {
         GameSceneTestAccess access(level.start());

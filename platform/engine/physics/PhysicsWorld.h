@@ -128,8 +128,11 @@ private:
     ParentFrame _parentFrame;
     /// Node clock time at which every body was known to sit where its node is (0: unknown).
     uint64_t _settledClock = 0;
-    /// Some body's node hangs below the node of a dynamic body (found by the last full sync).
+    /// Some body's node hangs below the node of a dynamic body; looked for again once bodies
+    /// came, went or changed kind (a node that moves in the tree leaves and re-enters, so its
+    /// body does too).
     bool _nestedUnderDynamic = false;
+    bool _nestingStale = true;
     bool carriedByDynamicBody(const Node* node) const;
     void releaseRemovedDuringWriteBack();
     bool _writingBack = false;

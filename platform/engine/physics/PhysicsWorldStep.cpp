@@ -40,6 +40,32 @@ bool unmovedSince(const Node* node, uint64_t stamp) {
     return true;
 }
 
+/// The newest transform stamp on the chain of a node and its ancestors, remembered for the
+/// last few nodes asked about during one sync (nodes are only read, never kept past it).
+class ChainStamps {
+public:
+    uint64_t newestOnChain(const Node* node) {
+        if (!node) return 0;
+        for (const Entry& entry : _entries) {
+            if (entry.node == node) return entry.newest;
+        }
+        uint64_t newest = 0;
+        for (const Node* n = node; n; n = n->getParent()) newest = std::max(newest, n->getTransformStamp());
+        _entries[_next] = Entry{node, newest};
+        _next = (_next + 1) % kEntries;
+        return newest;
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    struct Entry {
+        const Node* node = nullptr;
+        uint64_t newest = 0;
+    };
+    Entry _entries[kEntries];
+    size_t _next = 0;
+};
+
 double clampFactor(double factor) { return factor < 0.0 ? 0.0 : (factor > 1.0 ? 1.0 : factor); }
 
 /// Keeps a node alive while game code runs in its setters (bodies removed meanwhile are kept
@@ -172,14 +198,32 @@ void PhysicsWorld::syncBodiesFromNodes() {
     // No node moved since the last step but those its write-back set, and none of those
     // carries another body: every body is where its node is.
     if (_settledClock != 0 && _settledClock == Node::transformClock()) return;
-    bool nested = false;
-    for (PhysicsBody* body : _bodies) {
-        if (body->_node && !nested) nested = carriedByDynamicBody(body->_node);
-        // Walking the parent chain's stamps is far cheaper than recomposing its transforms.
-        if (body->_poseKnown && body->_node && unmovedSince(body->_node, body->_poseStamp)) continue;
-        if (cpBodyGetSpace(body->_cpBody) == _space) syncBodyFromNode(body, false);
+    if (_nestingStale) {
+        _nestingStale = false;
+        _nestedUnderDynamic = false;
+        for (PhysicsBody* body : _bodies) {
+            if (body->_node && carriedByDynamicBody(body->_node)) {
+                _nestedUnderDynamic = true;
+                break;
+            }
+        }
     }
-    _nestedUnderDynamic = nested;
+    // Bodies mostly share a few parents: the newest stamp on each parent's chain is found
+    // once, and a body is unmoved when neither its node nor that chain changed after it was
+    // last placed (as walking its whole chain would tell).
+    ChainStamps chains;
+    for (PhysicsBody* body : _bodies) {
+        Node* node = body->_node;
+        if (body->_poseKnown && node && node->getTransformStamp() <= body->_poseStamp &&
+            chains.newestOnChain(node->getParent()) <= body->_poseStamp) {
+            continue;
+        }
+        if (cpBodyGetSpace(body->_cpBody) != _space) continue;
+        const uint64_t before = Node::transformClock();
+        syncBodyFromNode(body, false);
+        // Handlers run by the sync (separates of removed shapes) may move nodes.
+        if (Node::transformClock() != before) chains = ChainStamps();
+    }
     _settledClock = Node::transformClock();
 }
 
