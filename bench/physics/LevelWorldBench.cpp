@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../BenchStats.h"
+#include "RawWorld.h"
 #include "../BusiestLevel.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
@@ -492,15 +493,7 @@ void BM_RawLevelWorldFrame(benchmark::State& state) {
     state.counters["begins/frame"] = benchmark::Counter(static_cast<double>(begins) / std::max(frame, 1));
     state.SetLabel(level.name);
 
-    for (cpShape* shape : shapes) {
-        cpSpaceRemoveShape(space, shape);
-        cpShapeFree(shape);
-    }
-    for (cpBody* body : bodies) {
-        cpSpaceRemoveBody(space, body);
-        cpBodyFree(body);
-    }
-    cpSpaceFree(space);
+    freeRawWorld(space, shapes, bodies);
 }
 
 }  // namespace

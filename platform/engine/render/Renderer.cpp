@@ -103,7 +103,7 @@ void Renderer::processQueue(int renderQueueID, int depth, const Rect& seen, bool
     });
     // What an opaque picture over the whole surface covers is left out: its pixels would all
     // be drawn over. Only drawing is left out; state changes (clipping, targets) still run.
-    const size_t firstSeen = hidden || depth > 0 ? 0 : lastOpaqueCover(queue, seen);
+    const size_t firstSeen = hidden || depth > 0 || !_leavesOutCovered ? 0 : lastOpaqueCover(queue, seen);
     for (size_t i = 0; i < queue.size(); ++i) {
         RenderCommand* command = queue[i];
         const bool covered = hidden || i < firstSeen;

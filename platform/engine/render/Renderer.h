@@ -51,6 +51,9 @@ public:
     size_t getQueuedCommandCount() const;
     /// Number of commands executed by the last `render` (groups included).
     size_t getDrawnCommandCount() const { return _drawnCommands; }
+    /// Leave out the drawing an opaque picture over the whole surface hides (on by default;
+    /// off draws everything, as a reference for benchmarks).
+    void setLeavesOutCoveredDrawing(bool leavesOut) { _leavesOutCovered = leavesOut; }
     /// Number of drawing commands left out because an opaque picture drawn later covers the
     /// whole surface over them: by the last `render`, and by the render-target passes drawn
     /// since the render before it (those of its frame).
@@ -98,6 +101,7 @@ private:
     size_t _drawnCommands = 0;
     size_t _coveredCommands = 0;
     size_t _coveredLastFrame = 0;
+    bool _leavesOutCovered = true;
     Rect _viewRect;
     bool _scissorEnabled = false;
     Rect _scissorRect;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../render/GLTestSupport.h"
 #include "VisualsSupport.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -25,20 +26,8 @@ namespace {
 using namespace engine;
 using Kind = NullRenderBackend::Record::Kind;
 
-/// A texture of `w` × `h` RGBA pixels, all of colour `fill`.
-Texture2D* texture(int w, int h, const Color4B& fill) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = fill.r;
-        px[i + 1] = fill.g;
-        px[i + 2] = fill.b;
-        px[i + 3] = fill.a;
-    }
-    auto* t = new Texture2D();
-    t->initWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, w, h, Size(static_cast<float>(w), static_cast<float>(h)));
-    t->autorelease();
-    return t;
-}
+/// A texture of `w` × `h` pixels (as many points here) of colour `fill`.
+Texture2D* texture(int w, int h, const Color4B& fill) { return gltest::solidTexture(w, h, fill); }
 
 class CoverTest : public VisualsTest {
 protected:

@@ -289,6 +289,7 @@ struct GLES2RenderBackend::State {
     bool inFrame = false;
     // Debug counts of the frame being drawn.
     bool countPixels = false;
+    bool blendOpaque = false;
     double framePixels = 0.0;
     double targetPixels = 0.0;
     uint64_t opaqueQuads = 0;
@@ -687,6 +688,8 @@ void readBackPending(State& s) {
 
 void GLES2RenderBackend::setCountsPixels(bool counts) { _state->countPixels = counts; }
 
+void GLES2RenderBackend::setBlendsOpaquePictures(bool blends) { _state->blendOpaque = blends; }
+
 void GLES2RenderBackend::dropTextures() {
     State& s = *_state;
     readBackPending(s);
@@ -1077,7 +1080,7 @@ void GLES2RenderBackend::drawQuads(const QuadCommand& command) {
     // An opaque picture is drawn without blending (the same pixels, without reading those
     // under it). One that covers a whole render target makes the target opaque: what was
     // drawn before is drawn first, the cover on its own, and alpha stays 1 from then on.
-    const bool opaque = command.paintsOpaque();
+    const bool opaque = !s.blendOpaque && command.paintsOpaque();
     const BlendFunc blend = opaque ? BlendFunc::DISABLE : command.getBlendType();
     State::Surface& surface = s.current();
     const bool coversTarget = opaque && surface.target && !surface.opaque && !surface.discard &&
@@ -1468,6 +1471,7 @@ void GLES2RenderBackend::setFramebufferSize(int, int) {}
 bool GLES2RenderBackend::readFramePixels(std::vector<uint8_t>&, int&, int&) { return false; }
 void GLES2RenderBackend::dropTextures() {}
 void GLES2RenderBackend::setCountsPixels(bool) {}
+void GLES2RenderBackend::setBlendsOpaquePictures(bool) {}
 void GLES2RenderBackend::beginFrame() {}
 void GLES2RenderBackend::endFrame() {}
 void GLES2RenderBackend::drawQuads(const QuadCommand&) {}

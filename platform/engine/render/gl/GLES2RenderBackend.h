@@ -51,6 +51,9 @@ public:
     uint64_t getDrawCallCount() const { return _drawCallsLastFrame; }
     /// Quads of quad commands drawn in the last frame (render-target passes included).
     uint64_t getQuadCount() const { return _quadsLastFrame; }
+    /// Blends opaque pictures too, as every other picture (off by default; on draws as before
+    /// pictures were known to be opaque, as a reference for benchmarks).
+    void setBlendsOpaquePictures(bool blends);
     /// Counts the pixels each draw covers from now on (debug stats below; off by default, as
     /// counting costs time on every draw).
     void setCountsPixels(bool counts);
