@@ -134,6 +134,7 @@ TEST_F(OpaquePixelsTest, ARenderTargetAnOpaquePictureCoversStaysOpaqueAndKeepsIt
         Sprite* over = Sprite::createWithTexture(picture(30, 30, 255));
         over->setPosition(Vec2(32.f, 32.f));
         over->setOpacity(128);
+        over->setColor(Color3B(255, 0, 0));
         target->beginWithClear(0.f, 0.f, 0.f, 0.f);
         cover->visit(renderer, AffineTransform::IDENTITY, 0);
         over->visit(renderer, AffineTransform::IDENTITY, 0);
@@ -160,6 +161,12 @@ TEST_F(OpaquePixelsTest, ARenderTargetAnOpaquePictureCoversStaysOpaqueAndKeepsIt
         }
     EXPECT_EQ(lowestAlpha, 255);
     EXPECT_EQ(worstColour, 0);
+    // At the middle the half-transparent red picture lies half over the cover's (127, 127,
+    // 140): blended with it, not written over it.
+    const Color4B middle = covered->getPixel(60, 60);
+    EXPECT_NEAR(middle.r, 127, 3);
+    EXPECT_NEAR(middle.g, 63, 3);
+    EXPECT_NEAR(middle.b, 70, 3);
     EXPECT_LT(blended->getPixel(60, 60).a, 255) << "straight alpha over an uncovered target lowers its alpha";
     covered->release();
     blended->release();

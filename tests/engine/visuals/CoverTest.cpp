@@ -137,10 +137,13 @@ TEST_F(CoverTest, OnlyAnOpaquePictureThatCoversTheWholeViewHidesWhatIsUnder) {
         std::function<Node*()> make;  // the picture put where the cover would be
         bool covers;
     };
+    // Kept past the frames (which drain the autorelease pool) for the cases that use them.
     GLProgram* blurLike = GLProgram::createWithByteArrays(ccPositionTextureColor_noMVP_vert, ccPositionTextureColor_frag);
     ASSERT_NE(blurLike, nullptr);
+    blurLike->retain();
     GLProgram* averaging = GLProgram::createWithByteArrays(ccPositionTextureColor_noMVP_vert, ccPositionTextureColor_frag);
     ASSERT_NE(averaging, nullptr);
+    averaging->retain();
     averaging->setKeepsOpaqueTexturesOpaque(true);
     const std::vector<Case> cases = {
         {"the cover", [] { return fullViewCover(); }, true},
@@ -217,6 +220,9 @@ TEST_F(CoverTest, OnlyAnOpaquePictureThatCoversTheWholeViewHidesWhatIsUnder) {
             EXPECT_EQ(count(Kind::PRIMITIVES), 2u) << c.what << ": the colour layer and the lines";
         }
     }
+    Director::getInstance()->resetForTests();
+    blurLike->release();
+    averaging->release();
 }
 
 TEST_F(CoverTest, APictureThatCoversARenderTargetHidesWhatWasDrawnIntoItBefore) {

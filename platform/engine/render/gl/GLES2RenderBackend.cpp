@@ -890,7 +890,11 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
         if (b.blend == BlendFunc::DISABLE) {
             glDisable(GL_BLEND);
         } else {
-            if (s.currentBlend == BlendFunc::DISABLE) glEnable(GL_BLEND);
+            // Blending is turned on again after a draw without it, and before the first draw
+            // of a context (GL starts with it off; the first frame turns it on, but a render
+            // target may be drawn before any frame).
+            const bool unknown = s.currentBlend.src == 0xFFFFFFFFu;
+            if (unknown || s.currentBlend == BlendFunc::DISABLE) glEnable(GL_BLEND);
             glBlendFunc(b.blend.src, b.blend.dst);
         }
         s.currentBlend = b.blend;
