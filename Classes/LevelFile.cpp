@@ -1,5 +1,16 @@
 #include "LevelFile.h"
 
+#include "engine/io/FileUtils.h"
+
+const char* const kLevelFileName = "LevelsConfig.json";
+
+bool readLevelFile(rapidjson::Document& document) {
+    // A missing file reads as empty text, which does not parse either.
+    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(kLevelFileName);
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    return !document.HasParseError();
+}
+
 std::vector<const rapidjson::Value*> worldLevels(const rapidjson::Value& document, const std::string& world) {
     std::vector<const rapidjson::Value*> levels;
     if (!document.IsObject()) return levels;

@@ -2,6 +2,7 @@
 
 #include "Helpers/EffectSprite.h"
 #include "engine/base/Log.h"
+#include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/scene/Texture2D.h"
 
@@ -38,6 +39,9 @@ bool EffectBlur::init(float blurRadius, float sampleNum, const char* shaderFile)
         log("EffectBlur: no blur program; the effect is not made");
         return false;
     }
+    // Both blurs average the texture with weights that add up to one: the blur of an opaque
+    // picture is opaque, so it is drawn without blending and hides what lies under it.
+    if (_programState && _programState->getGLProgram()) _programState->getGLProgram()->setKeepsOpaqueTexturesOpaque(true);
     return true;
 }
 

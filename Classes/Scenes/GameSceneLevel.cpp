@@ -30,7 +30,6 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kLevelFile = "LevelsConfig.json";
 constexpr const char* kButtonMask = "images/items/button/img_button_mask.png";
 constexpr int kTrackZOrder = 4;
 constexpr int kHoleZOrder = 5;
@@ -78,11 +77,9 @@ void addPowerUp(std::vector<std::string>& powerUps, const char* id) {
 }  // namespace
 
 void GameScene::loadLevel(std::vector<std::string>& powerUps) {
-    // 1. A missing file reads as empty text, which does not parse either.
-    const std::string text = FileUtils::getInstance()->getStringFromFile(kLevelFile);
-    levelDocument.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (levelDocument.HasParseError()) {
-        log("GameScene: \"%s\" does not parse", kLevelFile);
+    // 1.
+    if (!readLevelFile(levelDocument)) {
+        log("GameScene: \"%s\" does not parse", kLevelFileName);
         MessageBox("Error parsing file", "Error");
         return;
     }

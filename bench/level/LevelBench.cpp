@@ -1,10 +1,7 @@
-// The level scene on the shipped resources: one `tick` of a busy level (the last Art level:
-// two magnets, eight items, its coins kept rolling) and the loading of that level (the scene
-// made and run, its first frame building the level), the pictures already in the caches. The
-// reference for a load is the raw reading and parsing of the four files a level load reads:
-// the levels file, the shape file, the coins' sprite sheet and the cloud's sprite sheet. A load
-// of the next level with the same coins finds the shape file and the sheets still parsed; the
-// load with all four parsed again is measured beside it.
+// The level scene on the shipped resources: one `tick` of the busiest level (the level that
+// makes the most physics bodies, found in the levels file when the benchmark starts and named
+// in its output), its coins kept rolling, and the loading of that level (the scene made and
+// run, its first frame building the level), the pictures already in the caches.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -23,8 +20,10 @@
 #include "Constants.h"
 #include "GameManager.h"
 #include "Helpers/Physics/PhysicsBodyParser.h"
+#include "LevelFile.h"
 #include "Items/Coin.h"
 #include "../BenchStats.h"
+#include "../BusiestLevel.h"
 #include "Scenes/GameScene.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -55,10 +54,17 @@ private:
 
 namespace {
 
-constexpr const char* kBusyWorld = "Art";
-constexpr int kBusyLevel = 6;
 constexpr float kFrame = 1.f / 60.f;
 constexpr float kKickSpeed = 1500.f;
+
+using bench::readRaw;
+
+/// The busiest level of the shipped levels file.
+const bench::BusyLevel& busiestLevel() {
+    static const bench::BusyLevel busiest =
+        bench::findBusiestLevel(std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json");
+    return busiest;
+}
 
 /// The engine set up as the game sets it up at start-up, with the shipped resources.
 class LevelEngine {
@@ -85,20 +91,31 @@ public:
     }
 
     /// Makes the busy level `times` as large: its items are copied `times` times, each copy
-    /// shifted across the track. The copy of the levels file goes in front of the resources.
+    /// after the first shifted across the track. The copy of the levels file goes in front of
+    /// the resources.
     void enlargeBusyLevel(int times) {
         const std::string text = FileUtils::getInstance()->getStringFromFile("LevelsConfig.json");
         rapidjson::Document doc;
         doc.Parse(text.c_str(), text.size());
         auto& alloc = doc.GetAllocator();
         for (auto& world : doc["worlds"].GetArray()) {
-            if (std::string(world["name"].GetString()) != kBusyWorld) continue;
-            rapidjson::Value& items = world["levels"][kBusyLevel]["items"];
+            if (busiestLevel().world != world["name"].GetString()) continue;
+            rapidjson::Value* level = nullptr;
+            int index = 0;
+            for (auto& entry : world["levels"].GetArray()) {
+                if (entry.IsObject() && index++ == busiestLevel().index) level = &entry;
+            }
+            if (!level || !level->HasMember("items")) continue;
+            rapidjson::Value& items = (*level)["items"];
             for (auto& kind : items.GetObject()) {
                 rapidjson::Value copies(rapidjson::kArrayType);
                 for (int c = 0; c < times; ++c) {
                     for (auto& entry : kind.value.GetArray()) {
                         rapidjson::Value copy(entry, alloc);
+                        if (c == 0) {
+                            copies.PushBack(copy, alloc);
+                            continue;
+                        }
                         const double x = copy["positionX"].GetDouble() + 0.13 * c;
                         const double y = copy["positionY"].GetDouble() + 0.29 * c;
                         copy["positionX"].SetDouble(0.1 + std::fmod(x, 0.8));
@@ -121,7 +138,7 @@ public:
     /// Runs the busy level as a new first scene and returns its layer (the level not yet built).
     GameScene* start() {
         engine = std::make_unique<TestEngine>();
-        Scene* scene = GameScene::createScene(kBusyWorld, kBusyLevel);
+        Scene* scene = GameScene::createScene(busiestLevel().world.c_str(), busiestLevel().index);
         GameScene* layer = nullptr;
         for (Node* child : scene->getChildren()) {
             if (auto* game = dynamic_cast<GameScene*>(child)) layer = game;
@@ -143,6 +160,10 @@ public:
 /// One frame of play: coins that have come to rest are sent rolling towards the middle of the
 /// view again, then the scene ticks.
 void tickLevel(benchmark::State& state, LevelEngine& level) {
+    if (!busiestLevel().found()) {
+        state.SkipWithError("the levels file names no level");
+        return;
+    }
     GameScene* scene = level.start();
     GameSceneTestAccess access(scene);
     level.frames.runUntil([&] { return access.playable(); }, 600);
@@ -168,6 +189,7 @@ void tickLevel(benchmark::State& state, LevelEngine& level) {
 void BM_TickBusyLevel(benchmark::State& state) {
     LevelEngine level;
     tickLevel(state, level);
+    state.SetLabel(busiestLevel().describe());
 }
 BENCHMARK(BM_TickBusyLevel)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 
@@ -176,12 +198,17 @@ void BM_TickEnlargedBusyLevel(benchmark::State& state) {
     LevelEngine level;
     level.enlargeBusyLevel(static_cast<int>(state.range(0)));
     tickLevel(state, level);
+    state.SetLabel(busiestLevel().describe() + " x" + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_TickEnlargedBusyLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 
 /// Loads the busy level `state` times, the pictures and sheets already in the caches from one
 /// load first (as on a second visit); `beforeEach` runs untimed before each load.
 void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeEach) {
+    if (!busiestLevel().found()) {
+        state.SkipWithError("the levels file names no level");
+        return;
+    }
     LevelEngine level;
     {
         GameSceneTestAccess access(level.start());
@@ -209,7 +236,10 @@ void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeE
     }
 }
 
-void BM_LoadBusyLevel(benchmark::State& state) { loadBusyLevel(state, nullptr); }
+void BM_LoadBusyLevel(benchmark::State& state) {
+    loadBusyLevel(state, nullptr);
+    state.SetLabel(busiestLevel().describe());
+}
 BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
 /// The same load with the pictures in the caches, but the shape file and the two sprite sheets
@@ -224,7 +254,43 @@ void BM_LoadBusyLevelParsingItsFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBusyLevelParsingItsFiles)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
-/// The files a load of the busy level reads once its pictures are in the caches (seen with
+/// The reference for the load above: what it reads, read and parsed with the library directly.
+/// Once the pictures, the shape file and the sheets are in the caches, a load reads one file
+/// (seen with strace): the levels file, parsed into a rapidjson document.
+void BM_ReadAndParseLevelsFileRaw(benchmark::State& state) {
+    const std::string path = std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json";
+    std::string text;
+    for (auto _ : state) {
+        if (!readRaw(path, text)) {
+            state.SkipWithError("the levels file is missing");
+            return;
+        }
+        rapidjson::Document document;
+        document.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(document.HasParseError());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadAndParseLevelsFileRaw)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The load's own reading of the levels file (the call the level scene makes), beside the raw
+/// reading and parsing of the same file above: the engine's file look-up and read, and the
+/// parse without recursion that the scene uses.
+void BM_ReadLevelsFileAsTheLoadDoes(benchmark::State& state) {
+    LevelEngine level;
+    for (auto _ : state) {
+        rapidjson::Document document;
+        const bool ok = readLevelFile(document);
+        benchmark::DoNotOptimize(ok);
+        if (!ok) {
+            state.SkipWithError("the levels file does not parse");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ReadLevelsFileAsTheLoadDoes)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The files a load reads when the shape file and the sheets are parsed again (seen with
 /// strace): two JSON documents and two sprite-sheet property lists (XML).
 struct LoadFile {
     const char* name;
@@ -235,23 +301,8 @@ const LoadFile kLoadFiles[] = {{"LevelsConfig.json", true},
                                {"resources-iphonehd/images/coins/pence/coin.plist", false},
                                {"resources-iphonehd/images/cloud/cloud.plist", false}};
 
-/// One sized read of a whole file, as a careful user of stdio writes it.
-bool readRaw(const std::string& path, std::string& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.resize(static_cast<size_t>(length));
-        ok = std::fread(&out[0], 1, out.size(), file) == out.size();
-    }
-    std::fclose(file);
-    return ok;
-}
-
-/// The reference for a load: the same four files read and parsed with the libraries directly
-/// (a rapidjson DOM for the JSON files, a tinyxml2 DOM for the property lists).
+/// The reference for that load: the same four files read and parsed with the libraries
+/// directly (a rapidjson DOM for the JSON files, a tinyxml2 DOM for the property lists).
 void BM_ReadAndParseLevelFilesRaw(benchmark::State& state) {
     const std::string root = std::string(PENNIVO_RESOURCE_DIR) + "/";
     std::string text;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../BenchStats.h"
+#include "RawWorld.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -238,15 +239,7 @@ void BM_RawChipmunkFrame(benchmark::State& state) {
         }
     }
 
-    for (cpShape* shape : shapes) {
-        cpSpaceRemoveShape(space, shape);
-        cpShapeFree(shape);
-    }
-    for (cpBody* body : bodies) {
-        cpSpaceRemoveBody(space, body);
-        cpBodyFree(body);
-    }
-    cpSpaceFree(space);
+    freeRawWorld(space, shapes, bodies);
 }
 
 }  // namespace

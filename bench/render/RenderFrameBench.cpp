@@ -4,14 +4,28 @@
 // without the pause popup over its blurred picture; and the one-time cost of making that
 // blurred picture. Each iteration runs `Director::mainLoop` and waits for the GL
 // work to finish (glFinish), so the figure is the whole frame on Mesa's rasteriser.
-// A frame of the shipped tutorial level reports its draw calls and quads.
+// The shipped levels: a frame of the tutorial, and of the busiest level at rest, paused and
+// its pause picture made as the pause button makes it; a menu screen (the menu backdrop and
+// rows) under a popup over its blurred copy.
+//
+// Each frame benchmark runs as the game draws (asBefore:0) and, as its reference, with
+// everything drawn and blended as before pictures were known to be opaque (asBefore:1). It
+// reports the 50th and 99th percentile of its timed frames and, from one more frame drawn
+// after the timing with the backend's pixel count on, its overdraw (pixels its draws covered
+// in the frame / the frame's pixels), the same for the render targets it drew, the quads
+// drawn without blending and the drawing commands left out under an opaque picture that
+// covers the screen.
 
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +48,7 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
@@ -41,6 +56,10 @@
 #include "engine/scene/Texture2D.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
+#include "../BusiestLevel.h"
+#include "Helpers/BackgroundLayer.h"
+#include "Helpers/PopupLayer.h"
+#include "Scenes/MenuFrame.h"
 
 namespace {
 
@@ -48,6 +67,41 @@ using namespace engine;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kScale = 1.875f;
+constexpr double kFramePixels = 720.0 * 960.0;
+
+/// Times `frame` once per iteration and reports the 50th and 99th percentile of the frames.
+void timeFrames(benchmark::State& state, const std::function<void()>& frame) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+/// With `asBefore` (argument 1 of the frame benchmarks, their reference), everything is drawn
+/// and blended, as before pictures were known to be opaque.
+void drawAsBefore(GLES2RenderBackend* backend, bool asBefore) {
+    Director::getInstance()->getRenderer()->setLeavesOutCoveredDrawing(!asBefore);
+    backend->setBlendsOpaquePictures(asBefore);
+}
+
+/// Draws one more frame with the pixel count on and reports what it drew (see the top).
+void reportFrameStats(benchmark::State& state, GLES2RenderBackend* backend, const std::function<void()>& frame) {
+    backend->setCountsPixels(true);
+    frame();
+    backend->setCountsPixels(false);
+    state.counters["overdraw"] = backend->getFramePixelsShaded() / kFramePixels;
+    state.counters["targets_overdraw"] = backend->getTargetPixelsShaded() / kFramePixels;
+    state.counters["opaque_quads"] = static_cast<double>(backend->getOpaqueQuadCount());
+    state.counters["covered_cmds"] = static_cast<double>(Director::getInstance()->getRenderer()->getCoveredCommandCount());
+    state.counters["draw_calls"] = static_cast<double>(backend->getDrawCallCount());
+    state.counters["quads"] = static_cast<double>(backend->getQuadCount());
+}
 
 // A texture with a soft round shape on a transparent ground, so blending does real work.
 Texture2D* pictureTexture(int w, int h, const Color4B& color) {
@@ -87,7 +141,7 @@ Texture2D* backgroundTexture() {
 
 class LevelScreen {
 public:
-    explicit LevelScreen(bool blurredPopup) {
+    LevelScreen(bool blurredPopup, bool asBefore) {
         context = EglOffscreenContext::create();
         if (!context) return;
         engine.reset(new TestEngine(Size(720.f, 960.f), Size(384.f, 512.f), ResolutionPolicy::FIXED_HEIGHT));
@@ -98,12 +152,14 @@ public:
         if (!gl) return;
         backend = gl.get();
         director->getRenderer()->setBackend(std::move(gl));
+        drawAsBefore(backend, asBefore);
         build(blurredPopup);
         director->runWithScene(scene);
     }
 
     ~LevelScreen() {
         engine.reset();
+        Director::getInstance()->getRenderer()->setLeavesOutCoveredDrawing(true);
         if (backend) Director::getInstance()->getRenderer()->setBackend(nullptr);
         AutoreleasePool::getInstance()->clear();
     }
@@ -261,7 +317,7 @@ private:
 };
 
 void runLevelScreen(benchmark::State& state, bool blurredPopup) {
-    LevelScreen screen(blurredPopup);
+    LevelScreen screen(blurredPopup, state.range(0) != 0);
     if (!screen.ready()) {
         state.SkipWithError("no EGL surfaceless context (Mesa)");
         return;
@@ -269,9 +325,8 @@ void runLevelScreen(benchmark::State& state, bool blurredPopup) {
     // Warm up: uploads and program compiles happen in the first frames.
     for (int i = 0; i < 5; ++i) screen.frame(i);
     int index = 5;
-    for (auto _ : state) screen.frame(index++);
-    state.counters["draw_calls"] = static_cast<double>(screen.backend->getDrawCallCount());
-    state.counters["quads"] = static_cast<double>(screen.backend->getQuadCount());
+    timeFrames(state, [&] { screen.frame(index++); });
+    reportFrameStats(state, screen.backend, [&] { screen.frame(index++); });
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(screen.backend->getRendererName());
 }
@@ -282,7 +337,7 @@ void BM_LevelScreenWithPausePopupFrame(benchmark::State& state) { runLevelScreen
 enum class PausePicture { GAME, FULL_RESOLUTION, ONE_PASS };
 
 void runPausePicture(benchmark::State& state, PausePicture kind) {
-    LevelScreen screen(false);
+    LevelScreen screen(false, false);
     if (!screen.ready()) {
         state.SkipWithError("no EGL surfaceless context (Mesa)");
         return;
@@ -305,52 +360,171 @@ void BM_PausePictureFullResolutionSnapshotAndBlur(benchmark::State& state) {
 }
 void BM_PausePictureSnapshotAndOnePassBlur(benchmark::State& state) { runPausePicture(state, PausePicture::ONE_PASS); }
 
+/// The engine as the game sets it up for a level (the shipped resources), drawing through the
+/// GL backend into a 720 × 960 frame off-screen, as the game draws or `asBefore`.
+class ShippedEngine {
+public:
+    explicit ShippedEngine(bool asBefore) {
+        context = EglOffscreenContext::create();
+        if (!context) return;
+        dir = levelplay::makeTempDir();
+        engine = std::make_unique<TestEngine>();
+        levelplay::setUpEngine(PENNIVO_RESOURCE_DIR, dir);
+        auto gl = GLES2RenderBackend::create(720, 960, true);
+        backend = gl.get();
+        if (!backend) return;
+        Director::getInstance()->getRenderer()->setBackend(std::move(gl));
+        drawAsBefore(backend, asBefore);
+    }
+    ~ShippedEngine() {
+        Director* director = Director::getInstance();
+        director->getRenderer()->setLeavesOutCoveredDrawing(true);
+        director->resetForTests();
+        levelplay::tearDownEngine();
+        director->getRenderer()->setBackend(nullptr);
+        engine.reset();
+        AutoreleasePool::getInstance()->clear();
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    /// One frame, the GL work finished.
+    void frame() {
+        frames.step();
+        glFinish();
+    }
+
+    GLES2RenderBackend* backend = nullptr;
+    FrameDriver frames{1.f / 60.f};
+
+private:
+    std::unique_ptr<EglOffscreenContext> context;
+    std::string dir;
+    std::unique_ptr<TestEngine> engine;
+};
+
 /// A frame of the tutorial level as the game first shows it (the shipped level, its HUD and
 /// its hint), with the draw calls and quads it takes.
 void BM_TutorialFrame(benchmark::State& state) {
-    std::unique_ptr<EglOffscreenContext> context = EglOffscreenContext::create();
-    if (!context) {
+    ShippedEngine shipped(state.range(0) != 0);
+    if (!shipped.backend) {
         state.SkipWithError("no EGL surfaceless context (Mesa)");
         return;
     }
-    const std::string dir = levelplay::makeTempDir();
-    auto engine = std::make_unique<TestEngine>();
-    levelplay::setUpEngine(PENNIVO_RESOURCE_DIR, dir);
-    Director* director = Director::getInstance();
-    auto gl = GLES2RenderBackend::create(720, 960, true);
-    GLES2RenderBackend* backend = gl.get();
-    if (backend) {
-        director->getRenderer()->setBackend(std::move(gl));
-        GameManager::getInstance()->setGameMode(GameModeTutorial);
-        if (Scene* scene = GameScene::createScene("tutorial", 0)) director->runWithScene(scene);
-        FrameDriver frames(1.f / 60.f);
-        frames.advance(5.f);  // past the intro, as the first screen is seen
-        for (auto _ : state) {
-            frames.step();
-            glFinish();
+    GameManager::getInstance()->setGameMode(GameModeTutorial);
+    if (Scene* scene = GameScene::createScene("tutorial", 0)) Director::getInstance()->runWithScene(scene);
+    shipped.frames.advance(5.f);  // past the intro, as the first screen is seen
+    timeFrames(state, [&] { shipped.frame(); });
+    reportFrameStats(state, shipped.backend, [&] { shipped.frame(); });
+}
+
+/// The busiest shipped level (see BusiestLevel.h) on the GL backend, past its intro.
+class BusyLevel : public ShippedEngine {
+public:
+    explicit BusyLevel(bool asBefore) : ShippedEngine(asBefore) {
+        if (!backend) return;
+        level = bench::findBusiestLevel(std::string(PENNIVO_RESOURCE_DIR) + "/LevelsConfig.json");
+        Scene* scene = level.found() ? GameScene::createScene(level.world.c_str(), level.index) : nullptr;
+        if (!scene) return;
+        for (Node* child : scene->getChildren()) {
+            if (auto* game = dynamic_cast<GameScene*>(child)) layer = game;
         }
-        state.counters["draw_calls"] = static_cast<double>(backend->getDrawCallCount());
-        state.counters["quads"] = static_cast<double>(backend->getQuadCount());
-    } else {
-        state.SkipWithError("no GL backend");
+        Director::getInstance()->runWithScene(scene);
+        frames.advance(5.f);  // past the intro, as the level is first played
     }
-    director->resetForTests();
-    levelplay::tearDownEngine();
-    director->getRenderer()->setBackend(nullptr);
-    engine.reset();
-    AutoreleasePool::getInstance()->clear();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    bool ready() const { return layer != nullptr; }
+
+    GameScene* layer = nullptr;
+    bench::BusyLevel level;
+};
+
+void runBusyLevelFrame(benchmark::State& state, bool paused) {
+    BusyLevel busy(state.range(0) != 0);
+    if (!busy.ready()) {
+        state.SkipWithError("no EGL surfaceless context (Mesa), or the level did not load");
+        return;
+    }
+    if (paused) {
+        busy.layer->didClickPause(nullptr);
+        busy.frames.advance(0.5f);
+    }
+    timeFrames(state, [&] { busy.frame(); });
+    reportFrameStats(state, busy.backend, [&] { busy.frame(); });
+    state.SetLabel(busy.level.describe());
+}
+
+void BM_BusyLevelFrame(benchmark::State& state) { runBusyLevelFrame(state, false); }
+void BM_BusyLevelPausedFrame(benchmark::State& state) { runBusyLevelFrame(state, true); }
+
+/// The pause picture of the busiest level as the pause button makes it: the level drawn into
+/// the snapshot and blurred (resumed again, untimed, before the next).
+void BM_BusyLevelPausePicture(benchmark::State& state) {
+    BusyLevel busy(state.range(0) != 0);
+    if (!busy.ready()) {
+        state.SkipWithError("no EGL surfaceless context (Mesa), or the level did not load");
+        return;
+    }
+    for (auto _ : state) {
+        busy.layer->didClickPause(nullptr);
+        glFinish();
+        state.PauseTiming();
+        busy.layer->didClickResume();
+        AutoreleasePool::getInstance()->clear();
+        state.ResumeTiming();
+    }
+    state.SetLabel(busy.level.describe());
+}
+
+/// A menu screen: the menu backdrop and a column of rows (a picture, a name, a score each),
+/// under a popup over its blurred copy, as the home screen shows a past game's result.
+void BM_MenuScreenWithPopupFrame(benchmark::State& state) {
+    ShippedEngine shipped(state.range(0) != 0);
+    if (!shipped.backend) {
+        state.SkipWithError("no EGL surfaceless context (Mesa)");
+        return;
+    }
+    Scene* scene = Scene::create();
+    Layer* screen = Layer::create();
+    scene->addChild(screen);
+    if (BackgroundLayer* backdrop = BackgroundLayer::create("menu")) screen->addChild(backdrop);
+    Texture2D* badge = pictureTexture(96, 96, Color4B(90, 160, 240, 255));
+    for (int i = 0; i < 7; ++i) {
+        const float y = 440.f - i * 58.f;
+        Sprite* picture = Sprite::createWithTexture(badge);
+        picture->setPosition(Vec2(50.f, y));
+        screen->addChild(picture);
+        Label* name = Label::createWithTTF("Player " + std::to_string(i + 1), kFont, 16.f);
+        name->setPosition(Vec2(170.f, y + 8.f));
+        screen->addChild(name);
+        Label* score = Label::createWithTTF(std::to_string(12000 - 700 * i), kFont, 14.f);
+        score->setPosition(Vec2(300.f, y - 10.f));
+        screen->addChild(score);
+    }
+    Director::getInstance()->runWithScene(scene);
+    shipped.frames.step(2);
+    PopupLayer* popup = PopupLayer::create();
+    popup->setOpacity(170);
+    if (Sprite* blurred = MenuFrame::blurredCopy(screen)) popup->addChild(blurred, -1);
+    Label* title = Label::createWithTTF("YOU WON", kFont, 36.f);
+    title->setPosition(Vec2(192.f, 320.f));
+    popup->addChild(title);
+    screen->addChild(popup, INT_MAX);
+    shipped.frames.step(5);
+    timeFrames(state, [&] { shipped.frame(); });
+    reportFrameStats(state, shipped.backend, [&] { shipped.frame(); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
-BENCHMARK(BM_LevelScreenWithPausePopupFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_LevelScreenFrame)->ArgName("asBefore")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_LevelScreenWithPausePopupFrame)->ArgName("asBefore")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 BENCHMARK(BM_PausePictureSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 BENCHMARK(BM_PausePictureFullResolutionSnapshotAndBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 BENCHMARK(BM_PausePictureSnapshotAndOnePassBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 
-BENCHMARK(BM_TutorialFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_TutorialFrame)->ArgName("asBefore")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_BusyLevelFrame)->ArgName("asBefore")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_BusyLevelPausedFrame)->ArgName("asBefore")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_BusyLevelPausePicture)->ArgName("asBefore")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
+BENCHMARK(BM_MenuScreenWithPopupFrame)->ArgName("asBefore")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withMinimum);
 
 BENCHMARK_MAIN();

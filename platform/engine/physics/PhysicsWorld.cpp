@@ -87,6 +87,7 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
     body->_poseKnown = false;
     _bodies.push_back(body);
     _membershipChanged = true;
+    _nestingStale = true;
     _settledClock = 0;
     requestSync(body);
 }
@@ -95,6 +96,7 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->_world != this) return;
     _bodies.erase(std::find(_bodies.begin(), _bodies.end(), body));
     _membershipChanged = true;
+    _nestingStale = true;
     _settledClock = 0;
     body->_world = nullptr;
     // The sync (now, or queued with its own reference) takes the body out of the space.
@@ -131,6 +133,7 @@ void PhysicsWorld::requestSync(PhysicsBody* body) {
 
 void PhysicsWorld::syncBody(PhysicsBody* body) {
     _membershipChanged = true;
+    _nestingStale = true;
     _settledClock = 0;
     cpBody* cpb = body->_cpBody;
     const bool wanted = body->_world == this && body->_enabled;

@@ -94,9 +94,10 @@ private:
     /// World anchor position and rotation of `node`, through the cached parent frame.
     void nodeWorldPose(Node* node, Vec2& position, float& rotation);
 
-    /// The world transform of the parent most bodies share, kept while no node on its chain
-    /// moves (checked by transform stamps) and dropped at the end of each step. The node is
-    /// only compared, never used, unless its stamp shows it unchanged.
+    /// The world transform of the parent most bodies share, kept from step to step while no
+    /// node on its chain moves (checked by transform stamps). The node is only compared, never
+    /// used: the chain walked is that of the live parent asking, and a node made later at the
+    /// same address has a newer stamp, so it never passes for this one.
     struct ParentFrame {
         Node* node = nullptr;
         uint64_t stamp = 0;
@@ -127,8 +128,11 @@ private:
     ParentFrame _parentFrame;
     /// Node clock time at which every body was known to sit where its node is (0: unknown).
     uint64_t _settledClock = 0;
-    /// Some body's node hangs below the node of a dynamic body (found by the last full sync).
+    /// Some body's node hangs below the node of a dynamic body; looked for again once bodies
+    /// came, went or changed kind (a node that moves in the tree leaves and re-enters, so its
+    /// body does too).
     bool _nestedUnderDynamic = false;
+    bool _nestingStale = true;
     bool carriedByDynamicBody(const Node* node) const;
     void releaseRemovedDuringWriteBack();
     bool _writingBack = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/physics/ChipmunkBodyFields.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Node.h"
 
@@ -38,6 +39,32 @@ bool unmovedSince(const Node* node, uint64_t stamp) {
     }
     return true;
 }
+
+/// The newest transform stamp on the chain of a node and its ancestors, remembered for the
+/// last few nodes asked about during one sync (nodes are only read, never kept past it).
+class ChainStamps {
+public:
+    uint64_t newestOnChain(const Node* node) {
+        if (!node) return 0;
+        for (const Entry& entry : _entries) {
+            if (entry.node == node) return entry.newest;
+        }
+        uint64_t newest = 0;
+        for (const Node* n = node; n; n = n->getParent()) newest = std::max(newest, n->getTransformStamp());
+        _entries[_next] = Entry{node, newest};
+        _next = (_next + 1) % kEntries;
+        return newest;
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    struct Entry {
+        const Node* node = nullptr;
+        uint64_t newest = 0;
+    };
+    Entry _entries[kEntries];
+    size_t _next = 0;
+};
 
 double clampFactor(double factor) { return factor < 0.0 ? 0.0 : (factor > 1.0 ? 1.0 : factor); }
 
@@ -79,7 +106,6 @@ void PhysicsWorld::step(float delta) {
     applyDamping(delta);
     writeBackToNodes();
     _stepping = false;
-    forgetParentFrame();
 }
 
 void PhysicsWorld::releaseRemovedDuringWriteBack() {
@@ -172,14 +198,32 @@ void PhysicsWorld::syncBodiesFromNodes() {
     // No node moved since the last step but those its write-back set, and none of those
     // carries another body: every body is where its node is.
     if (_settledClock != 0 && _settledClock == Node::transformClock()) return;
-    bool nested = false;
-    for (PhysicsBody* body : _bodies) {
-        if (body->_node && !nested) nested = carriedByDynamicBody(body->_node);
-        // Walking the parent chain's stamps is far cheaper than recomposing its transforms.
-        if (body->_poseKnown && body->_node && unmovedSince(body->_node, body->_poseStamp)) continue;
-        if (cpBodyGetSpace(body->_cpBody) == _space) syncBodyFromNode(body, false);
+    if (_nestingStale) {
+        _nestingStale = false;
+        _nestedUnderDynamic = false;
+        for (PhysicsBody* body : _bodies) {
+            if (body->_node && carriedByDynamicBody(body->_node)) {
+                _nestedUnderDynamic = true;
+                break;
+            }
+        }
     }
-    _nestedUnderDynamic = nested;
+    // Bodies mostly share a few parents: the newest stamp on each parent's chain is found
+    // once, and a body is unmoved when neither its node nor that chain changed after it was
+    // last placed (as walking its whole chain would tell).
+    ChainStamps chains;
+    for (PhysicsBody* body : _bodies) {
+        Node* node = body->_node;
+        if (body->_poseKnown && node && node->getTransformStamp() <= body->_poseStamp &&
+            chains.newestOnChain(node->getParent()) <= body->_poseStamp) {
+            continue;
+        }
+        if (cpBodyGetSpace(body->_cpBody) != _space) continue;
+        const uint64_t before = Node::transformClock();
+        syncBodyFromNode(body, false);
+        // Handlers run by the sync (separates of removed shapes) may move nodes.
+        if (Node::transformClock() != before) chains = ChainStamps();
+    }
     _settledClock = Node::transformClock();
 }
 
@@ -188,8 +232,10 @@ void PhysicsWorld::applyDamping(float dt) {
         cpBody* cpb = body->_cpBody;
         const double linear = clampFactor(1.0 - static_cast<double>(dt) * body->_linearDamping);
         const double angular = clampFactor(1.0 - static_cast<double>(dt) * body->_angularDamping);
-        if (linear != 1.0) cpBodySetVelocity(cpb, cpvmult(cpBodyGetVelocity(cpb), linear));
-        if (angular != 1.0) cpBodySetAngularVelocity(cpb, cpBodyGetAngularVelocity(cpb) * angular);
+        if (linear != 1.0) chipmunk_fields::setVelocityAwake(cpb, cpvmult(chipmunk_fields::velocity(cpb), linear));
+        if (angular != 1.0) {
+            chipmunk_fields::setAngularVelocityAwake(cpb, chipmunk_fields::angularVelocity(cpb) * angular);
+        }
     }
 }
 
@@ -201,13 +247,16 @@ void PhysicsWorld::writeBackToNodes() {
     // Settled again after the write-back only when, since the sync before the step, nothing
     // moved but the written-back nodes themselves.
     bool settled = _settledClock != 0 && _settledClock == Node::transformClock() && !_nestedUnderDynamic;
+    // The parent whose cached frame is known to hold: checked once, and still holding while
+    // the setters move nothing but their own node (which is not on its parent's chain).
+    const Node* checkedParent = nullptr;
     for (PhysicsBody* body : _writeBackList) {
         if (_membershipChanged && std::find(_bodies.begin(), _bodies.end(), body) == _bodies.end()) continue;
         cpBody* cpb = body->_cpBody;
         Node* node = body->_node;
-        if (body->_world != this || !node || cpBodyGetSpace(cpb) != _space || !body->_dynamic) continue;
-        const cpVect p = cpBodyGetPosition(cpb);
-        const double angle = cpBodyGetAngle(cpb);
+        if (body->_world != this || !node || chipmunk_fields::space(cpb) != _space || !body->_dynamic) continue;
+        const cpVect p = chipmunk_fields::position(cpb);
+        const double angle = chipmunk_fields::angle(cpb);
         // An unmoved body leaves its node alone, so no rounding creeps in through the round trip.
         if (body->_poseKnown && p.x == body->_bodyX && p.y == body->_bodyY && angle == body->_bodyAngle) continue;
 
@@ -217,7 +266,8 @@ void PhysicsWorld::writeBackToNodes() {
         Vec2 inParent = world;
         float parentRotation = 0.f;
         if (parent) {
-            const ParentFrame& frame = parentFrame(parent);
+            const ParentFrame& frame = parent == checkedParent ? _parentFrame : parentFrame(parent);
+            checkedParent = parent;
             inParent = frame.toNode.apply(world);
             parentRotation = frame.rotation;
         }
@@ -230,18 +280,29 @@ void PhysicsWorld::writeBackToNodes() {
         Node::watchTransformsOf(node);
         node->setPosition(inParent - anchorOffset);
         node->setRotation(degrees);
-        if (Node::othersMoved()) settled = false;
+        const bool othersMoved = Node::othersMoved();
         Node::watchTransformsOf(nullptr);
         body->_writingBack = false;
+        if (othersMoved) {
+            settled = false;
+            checkedParent = nullptr;
+        }
 
-        if (body->_node != node || cpBodyGetSpace(cpb) != _space) continue;
+        if (body->_node != node || chipmunk_fields::space(cpb) != _space) continue;
         body->_poseKnown = true;
         body->_poseStamp = Node::transformClock();
-        nodeWorldPose(node, body->_nodeWorldPosition, body->_nodeWorldRotation);
-        const cpVect after = cpBodyGetPosition(cpb);
+        if (parent && parent == checkedParent && node->getParent() == parent) {
+            // The frame the node was placed through still holds: its world pose comes from it,
+            // as `nodeWorldPose` would find it.
+            body->_nodeWorldPosition = _parentFrame.toWorld.apply(anchorInParent(node));
+            body->_nodeWorldRotation = _parentFrame.rotation + node->getRotation();
+        } else {
+            nodeWorldPose(node, body->_nodeWorldPosition, body->_nodeWorldRotation);
+        }
+        const cpVect after = chipmunk_fields::position(cpb);
         body->_bodyX = after.x;
         body->_bodyY = after.y;
-        body->_bodyAngle = cpBodyGetAngle(cpb);
+        body->_bodyAngle = chipmunk_fields::angle(cpb);
     }
     _writeBackList.clear();
     _writingBack = false;

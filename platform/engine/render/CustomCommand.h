@@ -15,6 +15,12 @@ public:
     void init(float globalOrder);
     void init(float globalOrder, const AffineTransform& modelView, uint32_t flags);
 
+    /// What the callback does, for a renderer that leaves out what a later opaque picture
+    /// covers: only drawing into the bound surface (left out when covered), opening or closing
+    /// a clipped region (drawing between the two is clipped), or anything else (always run).
+    enum class Role { OTHER, DRAW, CLIP_BEGIN, CLIP_END };
+    Role role = Role::OTHER;
+
     /// Called when the command is executed; may be empty.
     std::function<void()> func;
 

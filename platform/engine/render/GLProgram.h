@@ -75,12 +75,20 @@ public:
     /// Increases with every successful link, so backends know when to rebuild.
     uint64_t getLinkGeneration() const { return _linkGeneration; }
 
+    /// Says the fragment's alpha is the texture's alpha (or an average of its alphas with
+    /// weights that add up to one) times the vertex alpha, as in the built-in texture
+    /// programs: an opaque texture drawn at full vertex alpha then comes out opaque, so it
+    /// needs no blending and hides what lies under it. Off unless set.
+    void setKeepsOpaqueTexturesOpaque(bool keeps) { _keepsOpaque = keeps; }
+    bool keepsOpaqueTexturesOpaque() const { return _keepsOpaque; }
+
 private:
     std::string _vertexSource;
     std::string _fragmentSource;
     std::vector<Uniform> _uniforms;
     std::string _errorLog;
     bool _linked = false;
+    bool _keepsOpaque = false;
     uint64_t _linkGeneration = 0;
 };
 

@@ -34,6 +34,8 @@ void GLProgramCache::loadDefaults() {
         auto* program = new GLProgram();
         if (program->initWithByteArrays(b.vertex, b.fragment) && program->link()) {
             program->updateUniforms();
+            // The texture programs draw the texture's colour times the vertex colour.
+            program->setKeepsOpaqueTexturesOpaque(b.fragment == ccPositionTextureColor_frag);
             _programs[b.name] = program;
         } else {
             delete program;

@@ -10,6 +10,7 @@
 #include "engine/render/GroupCommand.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/scene/Texture2D.h"
 
 namespace engine {
 
@@ -64,7 +65,31 @@ size_t Renderer::getQueuedCommandCount() const {
     return n;
 }
 
-void Renderer::processQueue(int renderQueueID, int depth) {
+namespace {
+
+// The index of the last quad command of `queue` that paints opaque over all of `seen`
+// outside every clipped region, or 0 when none does (nothing before it can show).
+size_t lastOpaqueCover(const std::vector<RenderCommand*>& queue, const Rect& seen) {
+    if (seen.size.width <= 0.f || seen.size.height <= 0.f) return 0;
+    // Walked from the end, a region's close comes before its open.
+    int clipDepth = 0;
+    for (size_t i = queue.size(); i-- > 1;) {
+        const RenderCommand* command = queue[i];
+        if (command->getType() == RenderCommand::Type::CUSTOM) {
+            const auto role = static_cast<const CustomCommand*>(command)->role;
+            if (role == CustomCommand::Role::CLIP_END) ++clipDepth;
+            if (role == CustomCommand::Role::CLIP_BEGIN && clipDepth > 0) --clipDepth;
+        } else if (command->getType() == RenderCommand::Type::QUAD && clipDepth == 0 &&
+                   static_cast<const QuadCommand*>(command)->coversOpaquely(seen)) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void Renderer::processQueue(int renderQueueID, int depth, const Rect& seen, bool hidden) {
     if (depth > kMaxGroupDepth) {
         log("Renderer: group %d nests too deep, skipped", renderQueueID);
         return;
@@ -76,20 +101,36 @@ void Renderer::processQueue(int renderQueueID, int depth) {
     std::stable_sort(queue.begin(), queue.end(), [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalOrder() < b->getGlobalOrder();
     });
-    for (RenderCommand* command : queue) {
-        ++_drawnCommands;
+    // What an opaque picture over the whole surface covers is left out: its pixels would all
+    // be drawn over. Only drawing is left out; state changes (clipping, targets) still run.
+    const size_t firstSeen = hidden || depth > 0 || !_leavesOutCovered ? 0 : lastOpaqueCover(queue, seen);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        RenderCommand* command = queue[i];
+        const bool covered = hidden || i < firstSeen;
         switch (command->getType()) {
         case RenderCommand::Type::QUAD:
+            if (covered) {
+                ++_coveredCommands;
+                break;
+            }
+            ++_drawnCommands;
             _backend->drawQuads(*static_cast<QuadCommand*>(command));
             break;
         case RenderCommand::Type::CUSTOM:
+            if (covered && static_cast<CustomCommand*>(command)->role == CustomCommand::Role::DRAW) {
+                ++_coveredCommands;
+                break;
+            }
+            ++_drawnCommands;
             static_cast<CustomCommand*>(command)->execute();
             syncScissorFromView();
             break;
         case RenderCommand::Type::GROUP:
-            processQueue(static_cast<GroupCommand*>(command)->getRenderQueueID(), depth + 1);
+            ++_drawnCommands;
+            processQueue(static_cast<GroupCommand*>(command)->getRenderQueueID(), depth + 1, seen, covered);
             break;
         default:
+            ++_drawnCommands;
             break;
         }
     }
@@ -97,10 +138,17 @@ void Renderer::processQueue(int renderQueueID, int depth) {
 
 void Renderer::render() {
     _drawnCommands = 0;
+    Rect seen = _viewRect;
+    if (seen.size.width <= 0.f || seen.size.height <= 0.f) {
+        GLView* view = currentView();
+        seen = view ? view->getVisibleRect() : Rect();
+    }
     _backend->beginFrame();
-    processQueue(0, 0);
+    processQueue(0, 0, seen, false);
     _backend->endFrame();
     if (isScissorEnabled()) setScissor(false, Rect::ZERO);
+    _coveredLastFrame = _coveredCommands;
+    _coveredCommands = 0;
     clear();
 }
 
@@ -118,7 +166,7 @@ void Renderer::renderQueueToTarget(int renderQueueID, Texture2D* target, const R
     const Rect scissorRect = getScissorRect();
     if (scissor) setScissor(false, Rect::ZERO);
     _backend->beginRenderTarget(target, clear);
-    processQueue(renderQueueID, 0);
+    processQueue(renderQueueID, 0, Rect(Vec2::ZERO, target->getContentSize()), false);
     _backend->endRenderTarget(target);
     _queues.erase(renderQueueID);
     if (scissor) setScissor(true, scissorRect);

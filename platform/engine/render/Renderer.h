@@ -17,7 +17,8 @@ class Texture2D;
 /// Collects the frame's draw commands during `visit` and hands them to the backend.
 ///
 /// Order: each queue is drawn by global z-order, then in queuing order; a group command
-/// draws its own queue where it falls in its parent queue. The default backend is the null
+/// draws its own queue where it falls in its parent queue. Drawing that an opaque picture
+/// covering the whole surface hides (a blurred copy of the screen under a popup) is left out. The default backend is the null
 /// backend, which records what it is asked to draw; the GL backend draws it.
 /// Main thread only.
 class Renderer {
@@ -50,6 +51,13 @@ public:
     size_t getQueuedCommandCount() const;
     /// Number of commands executed by the last `render` (groups included).
     size_t getDrawnCommandCount() const { return _drawnCommands; }
+    /// Leave out the drawing an opaque picture over the whole surface hides (on by default;
+    /// off draws everything, as a reference for benchmarks).
+    void setLeavesOutCoveredDrawing(bool leavesOut) { _leavesOutCovered = leavesOut; }
+    /// Number of drawing commands left out because an opaque picture drawn later covers the
+    /// whole surface over them: by the last `render`, and by the render-target passes drawn
+    /// since the render before it (those of its frame).
+    size_t getCoveredCommandCount() const { return _coveredLastFrame; }
 
     /// Draws the queue `renderQueueID` now into `target` (render textures), then empties it.
     void renderQueueToTarget(int renderQueueID, Texture2D* target, const RenderTargetClear& clear);
@@ -81,7 +89,9 @@ public:
     void recreate(const std::function<void(const char* eventName)>& dispatch);
 
 private:
-    void processQueue(int renderQueueID, int depth);
+    /// Draws a queue into a surface of which `seen` (world points) is seen; `hidden` when
+    /// an opaque picture covers all of it.
+    void processQueue(int renderQueueID, int depth, const Rect& seen, bool hidden);
     void applyScissor(bool enabled, const Rect& worldRect);
     void syncScissorFromView();
 
@@ -89,6 +99,9 @@ private:
     std::unordered_map<int, std::vector<RenderCommand*>> _queues;
     std::vector<int> _groupStack{0};
     size_t _drawnCommands = 0;
+    size_t _coveredCommands = 0;
+    size_t _coveredLastFrame = 0;
+    bool _leavesOutCovered = true;
     Rect _viewRect;
     bool _scissorEnabled = false;
     Rect _scissorRect;

@@ -81,6 +81,7 @@ void ClippingNode::visit(Renderer* renderer, const AffineTransform& parentTransf
     _beforeVisitCommand.func = [renderer, this]() {
         renderer->getBackend()->beginStencil(_alphaThreshold, _inverted);
     };
+    _beforeVisitCommand.role = CustomCommand::Role::CLIP_BEGIN;
     renderer->addCommand(&_beforeVisitCommand);
 
     _stencil->visit(renderer, transform, flags);
@@ -101,6 +102,7 @@ void ClippingNode::visit(Renderer* renderer, const AffineTransform& parentTransf
 
     _afterVisitCommand.init(_globalZOrder);
     _afterVisitCommand.func = [renderer]() { renderer->getBackend()->endStencil(); };
+    _afterVisitCommand.role = CustomCommand::Role::CLIP_END;
     renderer->addCommand(&_afterVisitCommand);
 }
 

@@ -38,10 +38,12 @@ void ClippingRectangleNode::visit(Renderer* renderer, const AffineTransform& par
     // The commands run after the visit, so the region is taken at this visit's transform.
     _beforeVisitCommand.init(_globalZOrder);
     _beforeVisitCommand.func = [this, renderer]() { onBeforeVisit(renderer); };
+    _beforeVisitCommand.role = CustomCommand::Role::CLIP_BEGIN;
     renderer->addCommand(&_beforeVisitCommand);
     Node::visit(renderer, parentTransform, parentFlags);
     _afterVisitCommand.init(_globalZOrder);
     _afterVisitCommand.func = [this, renderer]() { onAfterVisit(renderer); };
+    _afterVisitCommand.role = CustomCommand::Role::CLIP_END;
     renderer->addCommand(&_afterVisitCommand);
 }
 

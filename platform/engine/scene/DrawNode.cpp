@@ -100,6 +100,7 @@ void DrawNode::draw(Renderer* renderer, const AffineTransform& transform, uint32
             backend->drawPrimitives(PrimitiveMode::POINTS, _points.data(), _points.size(), _pointSize, transform,
                                     _blendFunc, state);
     };
+    _command.role = CustomCommand::Role::DRAW;
     renderer->addCommand(&_command);
 }
 

@@ -82,6 +82,7 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& transform, uint
                                     nullptr);
         }
     };
+    _command.role = CustomCommand::Role::DRAW;
     renderer->addCommand(&_command);
 }
 

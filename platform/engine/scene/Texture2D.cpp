@@ -145,6 +145,7 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
         for (size_t i = 0; i < count; ++i) encodePixel(_pixelFormat, src + i * 4, _pixels.data() + i * bpp);
     }
     ++_contentVersion;
+    findOpacity();
     return true;
 }
 
@@ -186,6 +187,7 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat forma
         _pixels.assign(size, 0);
     }
     ++_contentVersion;
+    findOpacity();
     return true;
 }
 
@@ -202,6 +204,7 @@ bool Texture2D::initWithData(std::vector<uint8_t>&& data, PixelFormat format, in
     data.resize(size);
     _pixels = std::move(data);
     ++_contentVersion;
+    findOpacity();
     return true;
 }
 
@@ -263,6 +266,7 @@ void Texture2D::fillPixels(const Color4B& color) {
     encodePixel(_pixelFormat, rgba, encoded);
     for (size_t i = 0; i + bpp <= _pixels.size(); i += bpp) std::memcpy(_pixels.data() + i, encoded, bpp);
     ++_contentVersion;
+    findOpacity();
 }
 
 bool Texture2D::setRGBA8888Data(const uint8_t* data, size_t dataLen) {
@@ -273,7 +277,40 @@ bool Texture2D::setRGBA8888Data(const uint8_t* data, size_t dataLen) {
     holdPixelStorage();
     for (size_t i = 0; i < count; ++i) encodePixel(_pixelFormat, data + i * 4, _pixels.data() + i * bpp);
     ++_contentVersion;
+    findOpacity();
     return true;
+}
+
+void Texture2D::findOpacity() {
+    _opaque = false;
+    const size_t count = static_cast<size_t>(_pixelsWide) * _pixelsHigh;
+    const int bpp = bytesPerPixel(_pixelFormat);
+    if (count == 0 || bpp == 0 || _pixels.size() < count * bpp) return;
+    const uint8_t* p = _pixels.data();
+    switch (_pixelFormat) {
+        case PixelFormat::RGB888:
+        case PixelFormat::RGB565: _opaque = true; return;
+        case PixelFormat::RGBA8888: {
+            // Pictures with a transparent edge stop at their first pixel.
+            uint8_t all = 0xFF;
+            for (size_t i = 0; i < count && all == 0xFF; i += 64) {
+                const size_t end = std::min(count, i + 64);
+                for (size_t k = i; k < end; ++k) all &= p[k * 4 + 3];
+            }
+            _opaque = all == 0xFF;
+            return;
+        }
+        case PixelFormat::RGBA4444: {
+            for (size_t i = 0; i < count; ++i) {
+                uint16_t v;
+                std::memcpy(&v, p + i * 2, 2);
+                if ((v & 0xF) != 0xF) return;
+            }
+            _opaque = true;
+            return;
+        }
+        default: return;  // alpha-only pictures mask what they cover
+    }
 }
 
 std::string Texture2D::getDescription() const {

@@ -94,6 +94,14 @@ public:
     bool setRGBA8888Data(const uint8_t* data, size_t dataLen);
     /// Increases whenever the pixels change.
     uint64_t getContentVersion() const { return _contentVersion; }
+    /// True when every pixel is fully opaque (alpha 255, or a format without alpha): drawn
+    /// with full alpha it hides what lies under it, so it needs no blending. Found from the
+    /// pixels whenever they are set here; a backend that drew a render target on the GPU
+    /// says it with `setOpaqueOnTheGPU`.
+    bool isOpaque() const { return _opaque; }
+    /// A backend's word that the GPU copy of the pixels (a render target it drew) is opaque
+    /// everywhere; the pixels read back later are checked again.
+    void setOpaqueOnTheGPU(bool opaque) { _opaque = opaque; }
 
     /// Sampling without (with) smoothing; kept for the GL backend.
     void setAliasTexParameters() { _antiAlias = false; }
@@ -111,6 +119,8 @@ private:
     bool prepare(PixelFormat format, int pixelsWide, int pixelsHigh, const Size& contentSize, size_t& needed);
     /// Pixel memory of the texture's size again after a release (contents unspecified).
     bool holdPixelStorage();
+    /// Sets `_opaque` from the pixels in memory.
+    void findOpacity();
 
     uint32_t _name;
     PixelFormat _pixelFormat = PixelFormat::NONE;
@@ -121,6 +131,7 @@ private:
     bool _antiAlias = true;
     std::vector<uint8_t> _pixels;
     uint64_t _contentVersion = 0;
+    bool _opaque = false;
     mutable std::function<void(Texture2D&)> _fetchPixels;
     std::string _path;
 };

@@ -1,11 +1,13 @@
 // A real level drawn by the GL backend off-screen: the pause picture is taken at reduced
 // resolution before it is blurred, and the player sees the picture the full-resolution
-// screenshot gave.
+// screenshot gave; the paused frame draws that picture and the pause layer, not the level
+// under them.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "../../engine/render/GLTestSupport.h"
 #include "Helpers/GameUtils.h"
@@ -115,6 +117,47 @@ TEST_F(LevelPixelsTest, ThePausePictureLooksAsTheFullResolutionOneDid) {
     EXPECT_LT(static_cast<double>(total) / pixels, 2.5) << "worst " << worst << ", " << far << " far off";
     EXPECT_LE(worst, 40);
     EXPECT_LT(static_cast<double>(far) / pixels, 0.01);
+}
+
+TEST_F(LevelPixelsTest, ThePausedFrameShowsThePictureAndLeavesTheLevelUnderItOut) {
+    ASSERT_NE(openReady("Science", 6), nullptr);
+    frames.advance(0.5f);
+    scene->didClickPause(nullptr);
+    frames.advance(0.5f);
+    auto* pause = static_cast<Node*>(access->pauseLayer());
+    ASSERT_NE(pause, nullptr);
+    auto* blurred = dynamic_cast<Sprite*>(pause->getChildByName("blur"));
+    ASSERT_NE(blurred, nullptr);
+    // The level's backdrop covers the snapshot, and the blur of an opaque picture is opaque.
+    EXPECT_TRUE(blurred->getTexture()->isOpaque());
+
+    auto* backend = static_cast<GLES2RenderBackend*>(Director::getInstance()->getRenderer()->getBackend());
+    auto readFrame = [&] {
+        frames.step();
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(backend->readFramePixels(rgba, w, h));
+        return rgba;
+    };
+    const std::vector<uint8_t> paused = readFrame();
+    // The backdrop, the track, the items, the coins and the HUD are all under the picture.
+    EXPECT_GE(Director::getInstance()->getRenderer()->getCoveredCommandCount(), 20u);
+
+    // The level hidden: not one pixel of the paused frame changes.
+    std::vector<Node*> hidden;
+    for (Node* child : scene->getChildren()) {
+        if (child == pause || !child->isVisible()) continue;
+        child->setVisible(false);
+        hidden.push_back(child);
+    }
+    ASSERT_FALSE(hidden.empty());
+    const std::vector<uint8_t> alone = readFrame();
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getCoveredCommandCount(), 0u);
+    ASSERT_EQ(paused.size(), alone.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < paused.size(); ++i) differing += paused[i] != alone[i];
+    EXPECT_EQ(differing, 0u);
+    for (Node* child : hidden) child->setVisible(true);
 }
 
 }  // namespace

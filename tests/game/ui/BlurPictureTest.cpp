@@ -1,5 +1,6 @@
 // The blurred picture behind popups, drawn by the GL backend off-screen: the two-pass blur
-// gives the picture the one-pass blur gave.
+// gives the picture the one-pass blur gave; the copy of a screen with its backdrop is opaque,
+// so a popup over it leaves the screen out, and the copy of what has no backdrop is not.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,13 @@
 #include "../../engine/render/GLTestSupport.h"
 #include "Helpers/EffectBlur.h"
 #include "Helpers/EffectSprite.h"
+#include "Helpers/BackgroundLayer.h"
 #include "Helpers/GameUtils.h"
+#include "Helpers/PopupLayer.h"
+#include "Scenes/MenuFrame.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 
@@ -98,6 +105,57 @@ TEST_F(BlurPictureTest, TwoPassBlurMatchesTheOnePassPictureAtEveryPixel) {
     const double pixels = static_cast<double>(actual->getPixelsWide()) * actual->getPixelsHigh();
     EXPECT_LT(static_cast<double>(total) / pixels, 2.0);
     EXPECT_EQ(sharpEdges, 0);
+}
+
+TEST_F(BlurPictureTest, APopupOverTheOpaqueCopyOfAScreenLeavesTheScreenOutAndNoPixelChanges) {
+    START_GL_ENGINE();
+    FileUtils::getInstance()->setSearchPaths({"PVResources"});
+    FileUtils::getInstance()->setSearchResolutionsOrder({"resources-iphonehd"});
+    struct Case {
+        const char* what;
+        bool backdrop;
+    };
+    for (const Case& c : {Case{"a menu screen on its backdrop", true}, Case{"rows without a backdrop", false}}) {
+        Scene* scene = Scene::create();
+        Layer* screen = Layer::create();
+        scene->addChild(screen);
+        if (c.backdrop) {
+            BackgroundLayer* backdrop = BackgroundLayer::create("menu");
+            ASSERT_NE(backdrop, nullptr);
+            screen->addChild(backdrop);
+        }
+        for (int i = 0; i < 5; ++i) {
+            Sprite* row = Sprite::createWithTexture(detailedPicture());
+            row->setScale(0.2f);
+            row->setPosition(Vec2(120.f + 30.f * i, 100.f + 70.f * i));
+            screen->addChild(row);
+        }
+        renderScene(scene);
+        // As the home screen shows a past game's result: the copy under a dimming popup.
+        PopupLayer* popup = PopupLayer::create();
+        ASSERT_NE(popup, nullptr);
+        popup->setOpacity(170);
+        Sprite* copy = MenuFrame::blurredCopy(screen);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getTexture()->isOpaque(), c.backdrop) << c.what;
+        popup->addChild(copy, -1);
+        screen->addChild(popup, 1000);
+
+        const gltest::Frame shown = renderScene(scene);
+        const size_t covered = Director::getInstance()->getRenderer()->getCoveredCommandCount();
+        if (!c.backdrop) {
+            EXPECT_EQ(covered, 0u) << c.what << ": the screen shows through where the copy is clear";
+            continue;
+        }
+        EXPECT_GT(covered, 5u) << c.what;
+        for (Node* child : screen->getChildren()) {
+            if (child != popup) child->setVisible(false);
+        }
+        const gltest::Frame alone = renderScene(scene);
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.rgba.size(); ++i) differing += shown.rgba[i] != alone.rgba[i];
+        EXPECT_EQ(differing, 0u) << c.what;
+    }
 }
 
 }  // namespace

@@ -235,6 +235,9 @@ struct GLES2RenderBackend::State {
         size_t stencilOverflow = 0;
         Texture2D* target = nullptr;
         bool discard = false;  // an incomplete framebuffer: draws are dropped
+        // A render target an opaque picture has covered: alpha is 1 everywhere and is no
+        // longer written, so what is drawn over it keeps the picture opaque.
+        bool opaque = false;
     };
     /// Vertices drawn in one call; `boxes` holds the world box of each command in it.
     struct Batch {
@@ -286,6 +289,12 @@ struct GLES2RenderBackend::State {
     /// The vertices of the command being added, before they join a batch.
     std::vector<Vertex> scratch;
     bool inFrame = false;
+    // Debug counts of the frame being drawn.
+    bool countPixels = false;
+    bool blendOpaque = false;
+    double framePixels = 0.0;
+    double targetPixels = 0.0;
+    uint64_t opaqueQuads = 0;
     // Cached GL state.
     GLuint currentProgram = 0;
     BlendFunc currentBlend{0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -538,10 +547,16 @@ void applyScissor(const State::Surface& surface) {
 GLuint stencilBit(size_t level) { return 1u << (level - 1); }
 GLuint stencilBitsUpTo(size_t level) { return (1u << level) - 1u; }
 
+// Colour writes on (or off); an opaque target's alpha stays as its cover left it.
+void colorWrites(const State::Surface& surface, bool on) {
+    const GLboolean c = on ? GL_TRUE : GL_FALSE;
+    glColorMask(c, c, c, on && !surface.opaque ? GL_TRUE : GL_FALSE);
+}
+
 void applyStencil(const State::Surface& surface) {
     if (surface.stencil.empty()) {
         glDisable(GL_STENCIL_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        colorWrites(surface, true);
         glStencilMask(0xFF);
         return;
     }
@@ -550,13 +565,13 @@ void applyStencil(const State::Surface& surface) {
     glEnable(GL_STENCIL_TEST);
     if (top.marking) {
         // Every drawn fragment fails the test and so sets (or, inverted, clears) this level's bit.
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        colorWrites(surface, false);
         glStencilMask(stencilBit(level));
         glStencilFunc(GL_NEVER, stencilBit(level), stencilBit(level));
         glStencilOp(top.inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
     } else {
         // Content shows where this level's bit and every outer level's bit are set.
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        colorWrites(surface, true);
         glStencilMask(0);
         glStencilFunc(GL_EQUAL, stencilBitsUpTo(level), stencilBitsUpTo(level));
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -676,6 +691,10 @@ void readBackPending(State& s) {
 
 }  // namespace
 
+void GLES2RenderBackend::setCountsPixels(bool counts) { _state->countPixels = counts; }
+
+void GLES2RenderBackend::setBlendsOpaquePictures(bool blends) { _state->blendOpaque = blends; }
+
 void GLES2RenderBackend::dropTextures() {
     State& s = *_state;
     readBackPending(s);
@@ -768,6 +787,67 @@ void applyUniformValues(State& s, State::Program& p, GLProgramState* state) {
 
 namespace {
 
+// The pixels the triangles of `vertices` (world points) cover on `surface`, inside its
+// viewport and scissor: what the rasteriser shades for them (stencil tests aside).
+double coveredPixels(const State::Surface& surface, const std::vector<Vertex>& vertices) {
+    float x0 = static_cast<float>(surface.viewportX), y0 = static_cast<float>(surface.viewportY);
+    float x1 = x0 + static_cast<float>(surface.viewportW), y1 = y0 + static_cast<float>(surface.viewportH);
+    if (surface.scissorEnabled) {
+        const Rect& r = surface.scissorRect;
+        x0 = std::max(x0, surface.originX + r.getMinX() * surface.scaleX);
+        x1 = std::min(x1, surface.originX + r.getMaxX() * surface.scaleX);
+        y0 = std::max(y0, surface.originY + r.getMinY() * surface.scaleY);
+        y1 = std::min(y1, surface.originY + r.getMaxY() * surface.scaleY);
+    }
+    if (!(x1 > x0) || !(y1 > y0)) return 0.0;
+    double total = 0.0;
+    // Each triangle in pixels (y from the bottom; flipping a target does not change areas),
+    // cut to the box one side at a time.
+    std::vector<Vec2> polygon, cut;
+    for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
+        polygon.clear();
+        for (size_t k = 0; k < 3; ++k) {
+            polygon.emplace_back(surface.originX + vertices[i + k].x * surface.scaleX,
+                                 surface.originY + vertices[i + k].y * surface.scaleY);
+        }
+        for (int side = 0; side < 4 && !polygon.empty(); ++side) {
+            auto inside = [&](const Vec2& p) {
+                switch (side) {
+                    case 0: return p.x >= x0;
+                    case 1: return p.x <= x1;
+                    case 2: return p.y >= y0;
+                    default: return p.y <= y1;
+                }
+            };
+            auto crossing = [&](const Vec2& a, const Vec2& b) {
+                const float edge = side == 0 ? x0 : side == 1 ? x1 : side == 2 ? y0 : y1;
+                const float t = side < 2 ? (edge - a.x) / (b.x - a.x) : (edge - a.y) / (b.y - a.y);
+                return Vec2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+            };
+            cut.clear();
+            for (size_t k = 0; k < polygon.size(); ++k) {
+                const Vec2& a = polygon[k];
+                const Vec2& b = polygon[(k + 1) % polygon.size()];
+                if (inside(a)) {
+                    cut.push_back(a);
+                    if (!inside(b)) cut.push_back(crossing(a, b));
+                } else if (inside(b)) {
+                    cut.push_back(crossing(a, b));
+                }
+            }
+            polygon.swap(cut);
+        }
+        double twice = 0.0;
+        for (size_t k = 0; k < polygon.size(); ++k) {
+            const Vec2& a = polygon[k];
+            const Vec2& b = polygon[(k + 1) % polygon.size()];
+            twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        }
+        total += std::fabs(twice) * 0.5;
+    }
+    return total;
+}
+
 // Draws one batch with the surface's current state.
 void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     if (b.vertices.empty()) return;
@@ -810,9 +890,18 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textureId);
 
-    // 3. Blend function and vertices.
+    // 3. Blend function (none for pictures that paint opaque) and vertices.
     if (s.currentBlend != b.blend) {
-        glBlendFunc(b.blend.src, b.blend.dst);
+        if (b.blend == BlendFunc::DISABLE) {
+            glDisable(GL_BLEND);
+        } else {
+            // Blending is turned on again after a draw without it, and before the first draw
+            // of a context (GL starts with it off; the first frame turns it on, but a render
+            // target may be drawn before any frame).
+            const bool unknown = s.currentBlend.src == 0xFFFFFFFFu;
+            if (unknown || s.currentBlend == BlendFunc::DISABLE) glEnable(GL_BLEND);
+            glBlendFunc(b.blend.src, b.blend.dst);
+        }
         s.currentBlend = b.blend;
     }
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
@@ -829,6 +918,7 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
     ++drawCalls;
+    if (s.countPixels) (surface.target ? s.targetPixels : s.framePixels) += coveredPixels(surface, b.vertices);
 }
 
 // Draws every waiting batch in order (before any change of state that they must not see).
@@ -948,6 +1038,9 @@ void GLES2RenderBackend::beginFrame() {
     s.inFrame = true;
     s.currentProgram = 0;
     s.currentBlend = BlendFunc{0xFFFFFFFFu, 0xFFFFFFFFu};
+    s.framePixels = 0.0;
+    s.targetPixels = 0.0;
+    s.opaqueQuads = 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -978,6 +1071,9 @@ void GLES2RenderBackend::endFrame() {
     _drawCalls = 0;
     _quadsLastFrame = _quadsDrawn;
     _quadsDrawn = 0;
+    _framePixelsLastFrame = s.framePixels;
+    _targetPixelsLastFrame = s.targetPixels;
+    _opaqueQuadsLastFrame = s.opaqueQuads;
     // Off-screen no buffer swap ends the frame, so the driver would keep queuing every frame's
     // work (and the memory it holds); finishing here bounds it to one frame.
     if (_offscreen) glFinish();
@@ -990,6 +1086,17 @@ void GLES2RenderBackend::drawQuads(const QuadCommand& command) {
     State& s = *_state;
     const uint32_t textureName = command.getTextureName();
     const AffineTransform& mv = command.getModelView();
+    // An opaque picture is drawn without blending (the same pixels, without reading those
+    // under it). One that covers a whole render target makes the target opaque: what was
+    // drawn before is drawn first, the cover on its own, and alpha stays 1 from then on.
+    const bool opaque = !s.blendOpaque && command.paintsOpaque();
+    const BlendFunc blend = opaque ? BlendFunc::DISABLE : command.getBlendType();
+    State::Surface& surface = s.current();
+    const bool coversTarget = opaque && surface.target && !surface.opaque && !surface.discard &&
+                              !surface.scissorEnabled && surface.stencil.empty() &&
+                              command.coversOpaquely(Rect(Vec2::ZERO, surface.target->getContentSize()));
+    if (coversTarget) flushBatch(s, _drawCalls);
+    if (opaque) s.opaqueQuads += count;
     auto emit = [&](const V3F_C4B_T2F& corner) {
         const Vec2 p = mv.apply(corner.vertices);
         s.scratch.push_back({p.x, p.y, corner.texCoords.u, corner.texCoords.v, corner.colors.r, corner.colors.g,
@@ -1011,8 +1118,13 @@ void GLES2RenderBackend::drawQuads(const QuadCommand& command) {
             emit(q.br);
         }
         _quadsDrawn += end - start;
-        addToBatch(s, _drawCalls, textureName != 0, textureName, command.getGLProgramState(), command.getBlendType(),
-                   boxOf(s.scratch));
+        addToBatch(s, _drawCalls, textureName != 0, textureName, command.getGLProgramState(), blend, boxOf(s.scratch));
+    }
+    if (coversTarget) {
+        flushBatch(s, _drawCalls);
+        State::Surface& covered = s.current();
+        covered.opaque = true;
+        applyStencil(covered);
     }
 }
 
@@ -1278,6 +1390,7 @@ void GLES2RenderBackend::endRenderTarget(Texture2D* target) {
     if (surface.target != target) log("gl: render targets ended out of order");
     bindSurface(s.current());
     if (!surface.discard && surface.target) {
+        surface.target->setOpaqueOnTheGPU(surface.opaque);
         // The pixels stay on the GPU until someone reads them in memory.
         s.pendingReadBacks.insert(surface.target->getName());
         surface.target->setPendingPixels([this](Texture2D& t) { readBackTarget(*_state, _drawCalls, t); });
@@ -1366,6 +1479,8 @@ bool GLES2RenderBackend::init(int, int, bool) { return false; }
 void GLES2RenderBackend::setFramebufferSize(int, int) {}
 bool GLES2RenderBackend::readFramePixels(std::vector<uint8_t>&, int&, int&) { return false; }
 void GLES2RenderBackend::dropTextures() {}
+void GLES2RenderBackend::setCountsPixels(bool) {}
+void GLES2RenderBackend::setBlendsOpaquePictures(bool) {}
 void GLES2RenderBackend::beginFrame() {}
 void GLES2RenderBackend::endFrame() {}
 void GLES2RenderBackend::drawQuads(const QuadCommand&) {}

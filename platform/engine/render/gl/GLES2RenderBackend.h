@@ -15,7 +15,9 @@ namespace engine {
 /// Frame: world points map onto the GL view's viewport (design resolution and policy);
 /// `beginFrame` clears the frame. Quads of the same texture, program state and blend
 /// function are drawn in one batch: those that follow each other, and a later one that
-/// nothing drawn in between overlaps (drawing it earlier gives the same pixels). Draw-node lines and points are
+/// nothing drawn in between overlaps (drawing it earlier gives the same pixels). Pictures that
+/// paint opaque (`QuadCommand::paintsOpaque`) are drawn without blending; one that covers a
+/// whole render target leaves the target opaque. Draw-node lines and points are
 /// drawn as thin quads, so widths in points hold on every driver. Textures are uploaded
 /// from their pixels in memory on first use and again after `Texture2D::getContentVersion`
 /// changes. Render targets are framebuffers over the target's own texture, drawn upside
@@ -56,6 +58,20 @@ public:
     uint64_t getDrawCallCount() const { return _drawCallsLastFrame; }
     /// Quads of quad commands drawn in the last frame (render-target passes included).
     uint64_t getQuadCount() const { return _quadsLastFrame; }
+    /// Blends opaque pictures too, as every other picture (off by default; on draws as before
+    /// pictures were known to be opaque, as a reference for benchmarks).
+    void setBlendsOpaquePictures(bool blends);
+    /// Counts the pixels each draw covers from now on (debug stats below; off by default, as
+    /// counting costs time on every draw).
+    void setCountsPixels(bool counts);
+    /// Pixels the last frame's draws covered in the frame, each time a draw covered them
+    /// (within the viewport and scissor; stencil tests aside): divided by the frame's pixels,
+    /// the overdraw. Zero unless counting.
+    double getFramePixelsShaded() const { return _framePixelsLastFrame; }
+    /// The same for the render targets drawn during the last frame.
+    double getTargetPixelsShaded() const { return _targetPixelsLastFrame; }
+    /// Quads of the last frame drawn without blending, as their pictures paint opaque.
+    uint64_t getOpaqueQuadCount() const { return _opaqueQuadsLastFrame; }
     /// The driver's GL_RENDERER text ("llvmpipe …" on Mesa's software rasteriser).
     const std::string& getRendererName() const { return _rendererName; }
     /// Drops every uploaded texture so the next draw uploads it again (a context rebuild).
@@ -92,6 +108,9 @@ private:
     uint64_t _drawCallsLastFrame = 0;
     uint64_t _quadsDrawn = 0;
     uint64_t _quadsLastFrame = 0;
+    double _framePixelsLastFrame = 0.0;
+    double _targetPixelsLastFrame = 0.0;
+    uint64_t _opaqueQuadsLastFrame = 0;
     std::string _rendererName;
 };
 
