@@ -209,7 +209,14 @@ void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpRespons
     }
     workerStarted();
     try {
-        std::thread(entry, std::move(answer), ticket, scheduler).detach();
+        std::thread([entry, answer = std::move(answer), ticket = std::move(ticket), scheduler]() mutable {
+            // The entry's own copies of the answer and the ticket are gone once it returns (the
+            // ticket went on to the main thread), so the worker owns nothing when its
+            // bookkeeping ends: a wait for the workers really waits for all they hold.
+            entry(std::move(answer), std::move(ticket), scheduler);
+            scheduler->release();
+            workerEnded();
+        }).detach();
     } catch (const std::system_error& error) {
         engine::log("api: no worker for %s: %s", spec.tag, error.what());
         workerEnded();
@@ -218,19 +225,19 @@ void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpRespons
 }
 
 void ApiManager::handlePurchasesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
-    handleListInBackground(std::move(answer), ticket, scheduler);
+    handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
 void ApiManager::handleRankingSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
-    handleListInBackground(std::move(answer), ticket, scheduler);
+    handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
 void ApiManager::handleProductsSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
-    handleListInBackground(std::move(answer), ticket, scheduler);
+    handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
 void ApiManager::handleGamesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
-    handleListInBackground(std::move(answer), ticket, scheduler);
+    handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
 void ApiManager::handleListInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
@@ -266,10 +273,11 @@ void ApiManager::handleListInBackground(ListAnswer answer, ListTicket ticket, en
         page.invalidGrant = isInvalidGrant(answer.body);
     }
 
+    // The ticket goes with the page: the worker keeps no hold on the request, which is let go
+    // of on the main thread.
     const ListKind kind = answer.kind;
-    scheduler->performFunctionInMainThread([kind, ticket, page = std::move(page)]() mutable { finishListAnswer(kind, ticket, page); });
-    scheduler->release();
-    workerEnded();
+    scheduler->performFunctionInMainThread(
+        [kind, ticket = std::move(ticket), page = std::move(page)]() mutable { finishListAnswer(kind, ticket, page); });
 }
 
 void ApiManager::finishListAnswer(ListKind kind, const ListTicket& ticket, ListPage& page) {
@@ -329,20 +337,27 @@ void writeCacheThen(engine::ValueMap content, const char* fileName, std::functio
     }
     scheduler->retain();
     workerStarted();
-    auto job = [content = std::move(content), fileName, then, previous, done, scheduler]() mutable {
+    auto job = [content = std::move(content), fileName, then = std::move(then), previous, done, scheduler]() mutable {
         if (previous.valid()) previous.wait();
         writeCache(content, fileName);
         done->set_value();
         scheduler->performFunctionInMainThread(std::move(then));
         scheduler->release();
-        workerEnded();
     };
     auto shared = std::make_shared<decltype(job)>(std::move(job));
     try {
-        std::thread([shared] { (*shared)(); }).detach();
+        std::thread([shared]() mutable {
+            {
+                // The job and all it holds (the whole cache content) go before the bookkeeping ends.
+                auto owned = std::move(shared);
+                (*owned)();
+            }
+            workerEnded();
+        }).detach();
     } catch (const std::system_error& error) {
         engine::log("api: no worker for the cache %s (%s); written now", fileName, error.what());
         (*shared)();
+        workerEnded();
     }
 }
 
