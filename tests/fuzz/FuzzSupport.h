@@ -9,10 +9,15 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Value.h"
+
 namespace fuzz {
 
 /// Sets the engine up on the first call; later calls do nothing.
 void setUpEngineOnce();
+/// Ends every scene (its schedules, actions and listeners) and sets the view and the content
+/// scale up again as `setUpEngineOnce` left them, for the next input.
+void endScenes();
 /// The process's temporary folder, with a trailing "/".
 const std::string& workDir();
 /// Writes `size` bytes to `path`, creating its folders.
@@ -21,6 +26,13 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size);
 void drainAutorelease();
 /// Aborts with `what` when `condition` is false (asserts may be compiled out; this is not).
 void check(bool condition, const char* what);
+
+/// The value as the property-list writer's rules make it: NONE left out, floats as reals, NULs
+/// left out of texts and keys (a key without NUL wins over one that equals it once NULs are
+/// left out), containers nested beyond the writer's limit left out.
+engine::Value plistAsWritten(const engine::Value& value);
+/// Equal values, where two NaN reals count as equal.
+bool sameValue(const engine::Value& a, const engine::Value& b);
 
 /// Reads a fuzz input as a sequence of pieces: a byte, or a piece of text prefixed by its
 /// 16-bit little-endian length. Reading past the end gives zeros and empty texts.
