@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/io/UserDefault.h"
 #include "engine/testing/TestEngine.h"
 
@@ -71,6 +73,44 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void searchFirst(const std::string& folder) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    if (!paths.empty() && paths.front() == folder) return;
+    paths.insert(paths.begin(), folder);
+    files->setSearchPaths(paths);
+}
+
+void writeSeedsWhenAsked(int argc, char** argv, void (*write)(const std::string& folder, const std::string& text)) {
+    const char* folder = std::getenv("PENNIVO_FUZZ_WRITE_SEEDS");
+    if (!folder || argc < 2) return;
+    std::ifstream in(argv[argc - 1], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    write(folder, text);
+    std::exit(0);
+}
+
+void writeSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& choice,
+               const std::string& text) {
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(choice.data()), static_cast<std::streamsize>(choice.size()));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void checkFrameInside(const engine::SpriteFrame& frame, const engine::Size& extent) {
+    const engine::Rect& rect = frame.getRect();
+    const float w = frame.isRotated() ? rect.size.height : rect.size.width;
+    const float h = frame.isRotated() ? rect.size.width : rect.size.height;
+    FUZZ_CHECK(std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y));
+    FUZZ_CHECK(std::isfinite(w) && std::isfinite(h) && w > 0.f && h > 0.f);
+    FUZZ_CHECK(rect.origin.x >= 0.f && rect.origin.y >= 0.f);
+    FUZZ_CHECK(rect.origin.x + w <= extent.width + 0.5f && rect.origin.y + h <= extent.height + 0.5f);
+    FUZZ_CHECK(std::isfinite(frame.getOffset().x) && std::isfinite(frame.getOffset().y));
+    FUZZ_CHECK(std::isfinite(frame.getOriginalSize().width) && std::isfinite(frame.getOriginalSize().height));
 }
 
 void drainAutorelease() {

@@ -9,7 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "engine/base/Geometry.h"
 #include "engine/base/Value.h"
+
+namespace engine {
+class SpriteFrame;
+}  // namespace engine
 
 namespace fuzz {
 
@@ -22,6 +29,18 @@ void endScenes();
 const std::string& workDir();
 /// Writes `size` bytes to `path`, creating its folders.
 void writeFile(const std::string& path, const uint8_t* data, size_t size);
+/// Puts `folder` (with a trailing "/") first in the engine's search paths, once.
+void searchFirst(const std::string& folder);
+/// Seeds made from a shipped file when a target is built: when the environment names a seed
+/// folder (PENNIVO_FUZZ_WRITE_SEEDS) and the last argument a file, empties the folder, hands it
+/// and the file's text to `write` and ends the process.
+void writeSeedsWhenAsked(int argc, char** argv, void (*write)(const std::string& folder, const std::string& text));
+/// Writes one seed: the choice bytes, then `text`.
+void writeSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& choice,
+               const std::string& text);
+/// A frame of the sprite-frame cache holds finite numbers and a positive size and lies inside
+/// `extent` (the size its rect is measured in, with half a unit of slack).
+void checkFrameInside(const engine::SpriteFrame& frame, const engine::Size& extent);
 /// Releases what the frame's autorelease pool holds.
 void drainAutorelease();
 /// Aborts with `what` when `condition` is false (asserts may be compiled out; this is not).

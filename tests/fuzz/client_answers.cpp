@@ -202,13 +202,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::Reader in(data, size);
 
+    // Every input starts from a first start: no stored settings, no cache files.
     ApiManager::destroyInstance();
-    engine::UserDefault::resetForTests();
     engine::Clock::setManual(0, 1767225600);
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (const char* cache : {kGameListSaveFileName, kRankingSaveFileName, kProductListSaveFileName, kUserSaveFileName}) {
-        files->removeFile(files->getWritablePath() + cache);
+    for (const std::string& file : {std::string(kGameListSaveFileName), std::string(kRankingSaveFileName),
+                                    std::string(kProductListSaveFileName), std::string(kUserSaveFileName)}) {
+        if (files->isFileExist(files->getWritablePath() + file)) files->removeFile(files->getWritablePath() + file);
     }
+    if (files->isFileExist(engine::UserDefault::getFilePath())) files->removeFile(engine::UserDefault::getFilePath());
+    engine::UserDefault::resetForTests();
     const uint8_t start = in.byte();
     if (start % 2 == 1) {
         engine::UserDefault* settings = engine::UserDefault::getInstance();

@@ -10,10 +10,7 @@
 //   input: an object byte, two zoom bytes, then the shape file.
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -131,30 +128,20 @@ void checkBodies(engine::Node* root) {
 
 float zoomOf(uint8_t byte) { return 0.3f + static_cast<float>(byte) * (0.9f / 255.f); }
 
-// With PENNIVO_FUZZ_WRITE_SEEDS=<folder> <shipped shape file>: a few seeds of that file.
-void writeSeeds(const char* folder, const char* shapeFile) {
-    std::ifstream in(shapeFile, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+// A few seeds of the shipped shape file.
+void writeSeeds(const std::string& folder, const std::string& text) {
     for (int seed = 0; seed < 8; ++seed) {
-        const uint8_t choice[kChoiceBytes] = {static_cast<uint8_t>(seed * 5), static_cast<uint8_t>(seed * 31),
-                                              static_cast<uint8_t>(255 - seed * 29)};
-        std::ofstream out(std::string(folder) + "/shipped-" + std::to_string(seed), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(choice), sizeof choice);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        fuzz::writeSeed(folder, "shipped-" + std::to_string(seed),
+                        {static_cast<uint8_t>(seed * 5), static_cast<uint8_t>(seed * 31), static_cast<uint8_t>(255 - seed * 29)},
+                        text);
     }
-    std::printf("game_shapes: 8 seeds in %s\n", folder);
+    std::printf("game_shapes: 8 seeds in %s\n", folder.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    const char* seeds = std::getenv("PENNIVO_FUZZ_WRITE_SEEDS");
-    if (seeds && *argc > 1) {
-        writeSeeds(seeds, (*argv)[*argc - 1]);
-        std::exit(0);
-    }
+    fuzz::writeSeedsWhenAsked(*argc, *argv, writeSeeds);
     return 0;
 }
 

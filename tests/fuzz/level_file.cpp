@@ -12,9 +12,6 @@
 //          shot), shot byte (coin and angle), then the level file.
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,24 +64,18 @@ std::vector<Level> levelsOf(const std::string& text) {
     return levels;
 }
 
-// With PENNIVO_FUZZ_WRITE_SEEDS=<folder> <shipped level file>: one seed per level of that file.
-void writeSeeds(const char* folder, const char* levelFile) {
-    std::ifstream in(levelFile, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// One seed for each level of the shipped file.
+void writeSeeds(const std::string& folder, const std::string& text) {
     const std::vector<Level> levels = levelsOf(text);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     std::vector<std::string> worlds;
     for (const Level& level : levels) {
         if (worlds.empty() || worlds.back() != level.world) worlds.push_back(level.world);
-        const uint8_t choice[kChoiceBytes] = {static_cast<uint8_t>(worlds.size() - 1), static_cast<uint8_t>(level.index),
-                                              2, static_cast<uint8_t>(worlds.size() * 37 + level.index * 11)};
-        std::ofstream out(std::string(folder) + "/" + level.world + "-" + std::to_string(level.index),
-                          std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(choice), sizeof choice);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        fuzz::writeSeed(folder, level.world + "-" + std::to_string(level.index),
+                        {static_cast<uint8_t>(worlds.size() - 1), static_cast<uint8_t>(level.index), 2,
+                         static_cast<uint8_t>(worlds.size() * 37 + level.index * 11)},
+                        text);
     }
-    std::printf("level_file: %zu seeds in %s\n", levels.size(), folder);
+    std::printf("level_file: %zu seeds in %s\n", levels.size(), folder.c_str());
 }
 
 bool finiteNear(const engine::Vec2& p, const engine::Size& track) {
@@ -97,24 +88,14 @@ bool finiteNear(const engine::Vec2& p, const engine::Size& track) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    const char* seeds = std::getenv("PENNIVO_FUZZ_WRITE_SEEDS");
-    if (seeds && *argc > 1) {
-        writeSeeds(seeds, (*argv)[*argc - 1]);
-        std::exit(0);
-    }
+    fuzz::writeSeedsWhenAsked(*argc, *argv, writeSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUpEngineOnce();
-    static bool searchPathSet = false;
     const std::string folder = fuzz::workDir() + "levels/";
-    if (!searchPathSet) {
-        searchPathSet = true;
-        std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
-        paths.insert(paths.begin(), folder);
-        engine::FileUtils::getInstance()->setSearchPaths(paths);
-    }
+    fuzz::searchFirst(folder);
     if (size < kChoiceBytes) return 0;
     const uint8_t worldByte = data[0], levelByte = data[1], play = data[2], shot = data[3];
     const std::string text(reinterpret_cast<const char*>(data) + kChoiceBytes, size - kChoiceBytes);

@@ -5,9 +5,10 @@
 // thread from the script.
 //
 // Invariants: nothing crashes; a refused file gives a reason and leaves the script in place as it
-// was; with an accepted one, every callback comes on the main thread (unless the script asks for
-// the worker), the log-in answers with the scripted code (or a failure when none is scripted), and
-// the Graph answer is the scripted one for "/me" while logged in.
+// was; with an accepted one, the ads' answers settle (nothing stays queued for ever), every
+// callback comes on the main thread (unless the script asks for the worker), the log-in answers
+// with the scripted code (or a failure when none is scripted), and the Graph answer is the
+// scripted one for "/me" while logged in.
 #include <string>
 #include <thread>
 
@@ -72,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ads->showFullScreenAd();
     frames(3);
     ads->hideBannerAd();
-    frames(2);
+    frames(3);
+    // Every answer the script gives has come, and what the game does about it has settled.
+    FUZZ_CHECK(engine::Director::getInstance()->getScheduler()->pendingMainThreadFunctions() == 0);
 
     // Facebook: log in, then the profile.
     plugin::FacebookAgent* agent = plugin::FacebookAgent::getInstance();
@@ -111,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plugins->setScript(plugin::OfflineScript());
     ads->init();
     frames(2);
+    // The record of plug-in calls is for diagnostics; millions of inputs would fill it.
+    plugins->getCallRecorder().clear();
     fuzz::drainAutorelease();
     return 0;
 }

@@ -76,9 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = fuzz::workDir() + "register/";
     if (!configured) {
         configured = true;
-        std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
-        paths.insert(paths.begin(), folder);
-        engine::FileUtils::getInstance()->setSearchPaths(paths);
+        fuzz::searchFirst(folder);
         GameConfig::getInstance()->loadFromString(
             "{\"apiBaseUrl\": \"http://backend.invalid\", \"placeholderEmailDomain\": \"users.invalid\"}", "fuzz");
         engine::network::HttpClient::getInstance()->setScheduler(engine::Director::getInstance()->getScheduler());

@@ -56,17 +56,11 @@ std::map<std::string, FrameFacts> framesOf(const std::vector<std::string>& names
         if (!frame) continue;
         const engine::Texture2D* texture = frame->getTexture();
         FUZZ_CHECK(texture != nullptr);
+        // In points: the texture's own size (its pixels over the content scale).
+        fuzz::checkFrameInside(*frame, texture->getContentSize());
         const engine::Rect& rect = frame->getRect();
-        const float w = frame->isRotated() ? rect.size.height : rect.size.width;
-        const float h = frame->isRotated() ? rect.size.width : rect.size.height;
-        FUZZ_CHECK(std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y));
-        FUZZ_CHECK(std::isfinite(w) && std::isfinite(h) && w > 0.f && h > 0.f);
-        FUZZ_CHECK(rect.origin.x >= 0.f && rect.origin.y >= 0.f);
-        // In points, the texture's own size (its pixels over the content scale).
-        const engine::Size extent = texture->getContentSize();
-        FUZZ_CHECK(rect.origin.x + w <= extent.width + 0.5f && rect.origin.y + h <= extent.height + 0.5f);
-        FUZZ_CHECK(std::isfinite(frame->getOffset().x) && std::isfinite(frame->getOffset().y));
-        facts[name] = FrameFacts{rect.origin.x, rect.origin.y, w, h, frame->getOffset().x, frame->getOffset().y, texture};
+        facts[name] = FrameFacts{rect.origin.x, rect.origin.y, rect.size.width, rect.size.height,
+                                 frame->getOffset().x, frame->getOffset().y, texture};
     }
     return facts;
 }

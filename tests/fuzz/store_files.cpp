@@ -86,9 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string dir = files->getWritablePath();
     const std::string inventoryPath = dir + store::StoreInventory::kFileName;
+    // Every input starts from a first start: no stored settings (the catalogue version).
     store::StoreService::destroyInstance();
+    if (files->isFileExist(engine::UserDefault::getFilePath())) files->removeFile(engine::UserDefault::getFilePath());
     engine::UserDefault::resetForTests();
-    files->removeFile(inventoryPath + ".corrupt");
+    if (files->isFileExist(inventoryPath + ".corrupt")) files->removeFile(inventoryPath + ".corrupt");
     fuzz::writeFile(dir + kProductListSaveFileName, reinterpret_cast<const uint8_t*>(products.data()), products.size());
     fuzz::writeFile(inventoryPath, reinterpret_cast<const uint8_t*>(inventory.data()), inventory.size());
 
