@@ -9,6 +9,8 @@
 # the shipped files, in a scratch folder; findings are kept there and their paths printed. Copy a
 # finding into tests/fuzz/regressions/<target>/ once it is fixed, so CI replays it.
 # FUZZ_PARALLEL (default: all) caps how many targets run at the same time, each with JOBS jobs.
+# The targets keep their own temporary files in /dev/shm when it is there (FUZZ_TARGET_TMPDIR
+# names another folder).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ $# -lt 1 ]; then
@@ -28,6 +30,13 @@ fi
 cmake --build "$build_dir" -j"$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}") fuzz_seeds >/dev/null
 parallel="${FUZZ_PARALLEL:-${#targets[@]}}"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/pennivo-fuzz-XXXXXX")"
+# The targets' own writable folders: in memory where there is room (the game syncs each file
+# it writes, which on a disk slows every input down).
+target_tmp="${FUZZ_TARGET_TMPDIR:-}"
+if [ -z "$target_tmp" ]; then
+  target_tmp="${TMPDIR:-/tmp}"
+  [ -d /dev/shm ] && [ -w /dev/shm ] && target_tmp=/dev/shm
+fi
 export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan-suppressions.txt:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1"
 export SDL_AUDIODRIVER=dummy
@@ -38,7 +47,7 @@ run_target() {
   cp "$root/tests/fuzz/corpus/$t/"* "$work/corpus/" 2>/dev/null || true
   cp "$build_dir/tests/fuzz/seeds/$t/"* "$work/corpus/" 2>/dev/null || true
   ls "$work/corpus" | wc -l >"$work/before"
-  (cd "$work" && "$build_dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
+  (cd "$work" && TMPDIR="$target_tmp" "$build_dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/run.log" 2>&1) || true
 }
 
