@@ -66,8 +66,10 @@ printf '%-22s %12s %8s %8s %8s %12s\n' target executions cov ft findings new-ent
 status=0
 for t in "${targets[@]}"; do
   work="$scratch/$t"
-  logs=("$work/run.log")
+  # With jobs, each job writes its own log and the main log repeats their final stats.
+  logs=()
   for log in "$work"/fuzz-*.log; do [ -e "$log" ] && logs+=("$log"); done
+  [ ${#logs[@]} -eq 0 ] && logs=("$work/run.log")
   execs=$(cat "${logs[@]}" | awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}')
   # The last status line of each job holds its coverage; the best job's is the target's.
   cov=$(cat "${logs[@]}" | grep -aoE ' cov: [0-9]+' | awk '{if ($2 > m) m = $2} END {print m + 0}')
