@@ -97,6 +97,9 @@ void AdsManager::onAdsResult(int code, const char* /*message*/) {
             }
             break;
         case plugin::AdsListener::kAdsDismissed:
+            // Only the ad that is up is dismissed: a second report, or one that answers the hide
+            // below, changes nothing (a plug-in answering every hide so would loop for ever).
+            if (!_fullScreenShowing) break;
             _fullScreenShowing = false;
             SoundManager::getInstance()->resumeBackgroundMusic();
             if (_adsPlugin) _adsPlugin->hideAds({{kAdmobType, kTypeFullScreen}});

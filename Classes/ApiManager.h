@@ -304,6 +304,9 @@ private:
     void failPendingRequests(engine::network::HttpClient* client);
     /// Releases the requests waiting for the refresh without telling anyone.
     void dropPendingRequests();
+    /// A text as the profile keeps it: up to its first NUL, as the profile file can hold it
+    /// (and as the lists keep their texts), so a restart reads back the same profile.
+    static engine::Value profileText(const std::string& text);
     /// Merges a 200 profile answer into `user`, the chips and the ads flag.
     void mergeProfile(const std::string& body);
 

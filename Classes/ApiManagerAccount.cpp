@@ -125,7 +125,7 @@ void ApiManager::loginFacebookUser(const char* facebookUid, const char* facebook
 
 void ApiManager::createUser(const UserInfo& info) {
     recordCall("createUser()");
-    user["username"] = engine::Value(info.username);
+    user["username"] = profileText(info.username);
     const std::string body =
         fillTemplate("{%s \"username\": \"%s\", %s \"password\": \"%s\"}",
                      {countryPart(info.country), escapeJson(info.username), emailPart(info.email, info.username, true),
@@ -138,7 +138,7 @@ void ApiManager::createUser(const UserInfo& info) {
 
 void ApiManager::createFacebookUser(const FbUserInfo& info) {
     recordCall("createFacebookUser()");
-    user["username"] = engine::Value(info.username);
+    user["username"] = profileText(info.username);
     const std::string body = fillTemplate(
         "{\"facebook_uid\": \"%s\",\"facebook_access_token\": \"%s\",\"firstname\": \"%s\",\"lastname\": \"%s\", %s "
         "\"username\": \"%s\", %s \"gender\": \"%s\"}",

@@ -251,6 +251,8 @@ void ApiManager::dropPendingRequests() {
     _refreshInFlight = false;
 }
 
+engine::Value ApiManager::profileText(const std::string& text) { return engine::Value(text.substr(0, text.find('\0'))); }
+
 void ApiManager::mergeProfile(const std::string& body) {
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
@@ -261,11 +263,11 @@ void ApiManager::mergeProfile(const std::string& body) {
     std::string text;
     // 1-3. Members that are missing (or are not texts) keep the profile's value, except the
     // country, which is cleared.
-    if (textMember(document, "firstname", text)) user["firstname"] = engine::Value(text);
-    if (textMember(document, "lastname", text)) user["lastname"] = engine::Value(text);
-    user["country"] = engine::Value(textMember(document, "country", text) ? text : std::string());
-    if (textMember(document, "avatar", text)) user["avatar"] = engine::Value(text);
-    if (textMember(document, "username", text)) user["username"] = engine::Value(text);
+    if (textMember(document, "firstname", text)) user["firstname"] = profileText(text);
+    if (textMember(document, "lastname", text)) user["lastname"] = profileText(text);
+    user["country"] = profileText(textMember(document, "country", text) ? text : std::string());
+    if (textMember(document, "avatar", text)) user["avatar"] = profileText(text);
+    if (textMember(document, "username", text)) user["username"] = profileText(text);
     // 4. The placeholder address that registration makes for users without one reads as none.
     std::string email;
     if (textMember(document, "email", email)) {
@@ -273,9 +275,9 @@ void ApiManager::mergeProfile(const std::string& body) {
                                         GameConfig::getInstance()->getPlaceholderEmailDomain();
         if (email == placeholder) email.clear();
     }
-    user["email"] = engine::Value(email);
+    user["email"] = profileText(email);
     // 5.
-    if (textMember(document, "gender", text)) user["gender"] = engine::Value(text);
+    if (textMember(document, "gender", text)) user["gender"] = profileText(text);
     // 6.
     if (const rapidjson::Value* rank = numberMember(document, "rank")) user["rank"] = engine::Value(numberAsInt(*rank));
     const rapidjson::Value* score = numberMember(document, "score");

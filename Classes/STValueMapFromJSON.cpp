@@ -179,16 +179,28 @@ engine::Value STValueMapFromJSON::parseValueFromJsonValue(const rapidjson::Value
 
 namespace {
 
+// The bytes of a byte order mark that the DOM parser (reading a text of known length, as every
+// caller in the game does) drops before the JSON: EF, then BB, then BF, each on its own when it
+// is next. A text that starts with only part of the mark thus reads the same both ways.
+size_t byteOrderMarkBytes(const std::string& json) {
+    static const unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    size_t skipped = 0;
+    for (const unsigned char markByte : kMark) {
+        if (skipped < json.size() && static_cast<unsigned char>(json[skipped]) == markByte) ++skipped;
+    }
+    return skipped;
+}
+
 // The text is read in place from a copy, so that the reader hands over each string where it
-// lies instead of gathering it byte by byte on its stack first. As the DOM parser does, a
-// leading byte order mark is skipped and the text ends at its end or at a NUL byte.
+// lies instead of gathering it byte by byte on its stack first. As the DOM parser does, the
+// byte order mark's bytes are dropped and the text ends at its end or at a NUL byte.
 template <unsigned flags>
 rapidjson::ParseResult parseInto(const std::string& json, ValueBuilder& builder) {
     alignas(std::max_align_t) char buffer[kParseBufferSize];
     rapidjson::MemoryPoolAllocator<> stackMemory(buffer, sizeof buffer);
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(&stackMemory,
                                                                                                    kParseStackCapacity);
-    const size_t skipped = json.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const size_t skipped = byteOrderMarkBytes(json);
     std::vector<char>& text = builder.text;
     text.assign(json.begin() + static_cast<std::ptrdiff_t>(skipped), json.end());
     text.push_back('\0');

@@ -1,6 +1,7 @@
 // GameScene: reading the level file and placing the track, the goal button, the items and the
 // coins of one level.
 #include <algorithm>
+#include <cmath>
 
 #include "Constants.h"
 #include "LevelFile.h"
@@ -37,6 +38,10 @@ constexpr float kHoleAlphaThreshold = 0.09f;
 constexpr int kStarPoints = 500;
 /// The shot coin must pass between the other two.
 constexpr size_t kCoinsPerLevel = 3;
+/// Positions are fractions of the track (0 to 1 spans its picture) and the depth offset a
+/// fraction of the item's height; beyond this many track sizes a number is a broken file, and
+/// the depth ordering could not even turn such a y into an int.
+constexpr double kMaxFraction = 10.0;
 
 /// The member `key` of an object, or null when absent (or when `object` is no object).
 const rapidjson::Value* member(const rapidjson::Value& object, const char* key) {
@@ -64,10 +69,32 @@ bool nameAndNumber(const rapidjson::Value& item, std::string& name, int& number)
     return true;
 }
 
-/// "zOrderOffset" counts only when written as a floating-point number (1.0, not 1).
+bool isSaneFraction(double value) { return std::isfinite(value) && std::fabs(value) <= kMaxFraction; }
+
+/// True when the entry's "positionX" and "positionY" (where they are numbers) are sane
+/// fractions of the track; otherwise logs why the entry (`what`) is not placed.
+bool hasSanePosition(const rapidjson::Value& entry, const std::string& what) {
+    for (const char* key : {"positionX", "positionY"}) {
+        const rapidjson::Value* value = member(entry, key);
+        if (value && value->IsNumber() && !isSaneFraction(value->GetDouble())) {
+            log("GameScene: %s with %s %g is not placed (positions lie within %g track sizes)", what.c_str(), key,
+                value->GetDouble(), kMaxFraction);
+            return false;
+        }
+    }
+    return true;
+}
+
+/// "zOrderOffset" counts only when written as a floating-point number (1.0, not 1), and only
+/// when it is a sane fraction of the item's height.
 void applyZOrderOffset(PhysicsBodySprite* item, const rapidjson::Value& entry) {
     const rapidjson::Value* offset = member(entry, "zOrderOffset");
-    if (offset && offset->IsDouble()) item->setZOrderYOffset(static_cast<float>(offset->GetDouble()));
+    if (!offset || !offset->IsDouble()) return;
+    if (!isSaneFraction(offset->GetDouble())) {
+        log("GameScene: depth offset %g ignored (offsets lie within %g heights)", offset->GetDouble(), kMaxFraction);
+        return;
+    }
+    item->setZOrderYOffset(static_cast<float>(offset->GetDouble()));
 }
 
 void addPowerUp(std::vector<std::string>& powerUps, const char* id) {
@@ -107,7 +134,8 @@ void GameScene::loadLevel(std::vector<std::string>& powerUps) {
             par = parValue->GetInt();
             // 8.
             const rapidjson::Value* holeValue = member(levelObject, "hole");
-            if (holeValue && holeValue->IsObject()) parseHoleItem(*holeValue);
+            if (holeValue && holeValue->IsObject() && hasSanePosition(*holeValue, "the goal button"))
+                parseHoleItem(*holeValue);
 
             // 9.
             const rapidjson::Value* itemsValue = member(levelObject, "items");
@@ -129,7 +157,8 @@ void GameScene::loadLevel(std::vector<std::string>& powerUps) {
                     const rapidjson::Value* entries = member(*itemsValue, kind.array);
                     if (!entries || !entries->IsArray()) continue;
                     for (const rapidjson::Value& entry : entries->GetArray()) {
-                        if (!entry.IsObject()) continue;
+                        // An entry placed nowhere sane is refused whole: it offers no power-up.
+                        if (!entry.IsObject() || !hasSanePosition(entry, std::string("an item of \"") + kind.array + "\"")) continue;
                         if (kind.powerUp) addPowerUp(powerUps, kind.powerUp);
                         (this->*kind.parse)(entry);
                     }
@@ -140,7 +169,7 @@ void GameScene::loadLevel(std::vector<std::string>& powerUps) {
             const rapidjson::Value* coinsValue = member(levelObject, "coins");
             if (coinsValue && coinsValue->IsArray()) {
                 for (const rapidjson::Value& entry : coinsValue->GetArray()) {
-                    if (entry.IsObject()) parseCoinItem(entry);
+                    if (entry.IsObject() && hasSanePosition(entry, "a coin")) parseCoinItem(entry);
                 }
             }
 

@@ -44,6 +44,15 @@ constexpr float kFollowExtent = 0.6f;
 /// Flat items lie under everything that stands on the track.
 constexpr int kFlatItemZOrder = 100;
 
+/// A y of the game layer as the whole number the depth ordering takes (truncated). The level
+/// file keeps positions near the track; a y beyond what an int holds (or not a number) is
+/// clamped rather than converted, since that conversion is undefined.
+int depthRowOf(float y) {
+    if (std::isnan(y)) return 0;
+    constexpr float kLimit = 1.0e9f;
+    return static_cast<int>(std::max(-kLimit, std::min(y, kLimit)));
+}
+
 constexpr int kTutorialTagMissed = 1004;
 constexpr int kTutorialTagPassed = 1005;
 constexpr float kTutorialFade = 0.15f;
@@ -266,7 +275,7 @@ void GameScene::updateZOrders() {
         if (type == PhysicsBodySprite::kTypeSticky || type == PhysicsBodySprite::kTypeSlippery) {
             item->setLocalZOrder(kFlatItemZOrder);
         } else {
-            item->setLocalZOrder(getZOrderForYPosition(static_cast<int>(item->getYPositionForZOrder())));
+            item->setLocalZOrder(getZOrderForYPosition(depthRowOf(item->getYPositionForZOrder())));
         }
     }
 }
@@ -274,7 +283,7 @@ void GameScene::updateZOrders() {
 void GameScene::updateCoinsZOrders() {
     for (Coin* coin : coins) {
         if (coin->isKilled()) continue;
-        coin->setLocalZOrder(getZOrderForYPosition(static_cast<int>(coin->getPosition().y)));
+        coin->setLocalZOrder(getZOrderForYPosition(depthRowOf(coin->getPosition().y)));
     }
 }
 
@@ -282,7 +291,8 @@ int GameScene::getZOrderForYPosition(int y) {
     const float height = track ? track->getContentSize().height : 0.f;
     if (height <= 0.f) return 700;
     const float r = std::min(static_cast<float>(y) / height, 1.f);
-    return static_cast<int>((1.f - r) * 500.f + 200.f);
+    // At least 200 (r is capped at 1); far below the track the order stays an int.
+    return static_cast<int>(std::min((1.f - r) * 500.f + 200.f, 1.0e9f));
 }
 
 bool GameScene::getCoinsAreMoving() {

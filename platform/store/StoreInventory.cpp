@@ -66,7 +66,7 @@ int StoreInventory::getItemBalance(const std::string& itemId) {
     ensureLoaded();
     VirtualItem* item = _info.getItemByItemId(itemId);
     if (!item || isPack(item)) return 0;
-    return storedBalance(itemId);
+    return balanceOf(item);
 }
 
 bool StoreInventory::giveItem(const std::string& itemId, int amount, std::string* error) {
@@ -76,7 +76,7 @@ bool StoreInventory::giveItem(const std::string& itemId, int amount, std::string
     VirtualItem* target = nullptr;
     long long units = 0;
     if (!item || !resolveTarget(item, amount, target, units, error)) return false;
-    long long balance = storedBalance(target->getItemId()) + units;
+    long long balance = static_cast<long long>(balanceOf(target)) + units;
     if (isLifetime(target)) balance = std::min<long long>(balance, 1);
     if (balance > INT_MAX) return fail(error, "the balance of \"" + target->getItemId() + "\" would overflow");
     applyBalance(target, static_cast<int>(balance), true);
@@ -91,7 +91,7 @@ bool StoreInventory::takeItem(const std::string& itemId, int amount, std::string
     VirtualItem* target = nullptr;
     long long units = 0;
     if (!item || !resolveTarget(item, amount, target, units, error)) return false;
-    long long balance = std::max<long long>(0, storedBalance(target->getItemId()) - units);
+    long long balance = std::max<long long>(0, balanceOf(target) - units);
     applyBalance(target, static_cast<int>(balance), true);
     save();
     return true;
@@ -135,7 +135,7 @@ bool StoreInventory::buyItem(const std::string& itemId, const std::string& paylo
         return fail(error, "the price of \"" + itemId + "\" names \"" + price->getItemId() +
                                "\", which the catalogue has no balance for");
     }
-    const int paymentBalance = storedBalance(payment->getItemId());
+    const int paymentBalance = balanceOf(payment);
     if (paymentBalance < price->getAmount()) {
         return fail(error, "not enough \"" + payment->getItemId() + "\" to buy \"" + itemId + "\": balance " +
                                std::to_string(paymentBalance) + ", price " + std::to_string(price->getAmount()));
@@ -146,7 +146,7 @@ bool StoreInventory::buyItem(const std::string& itemId, const std::string& paylo
     long long units = 0;
     if (!resolveTarget(item, 1, target, units, error)) return false;
     const int paymentAfter = paymentBalance - price->getAmount();
-    long long targetAfter = (target == payment ? paymentAfter : storedBalance(target->getItemId())) + units;
+    long long targetAfter = static_cast<long long>(target == payment ? paymentAfter : balanceOf(target)) + units;
     if (isLifetime(target)) targetAfter = std::min<long long>(targetAfter, 1);
     if (targetAfter > INT_MAX) return fail(error, "the balance of \"" + target->getItemId() + "\" would overflow");
 
@@ -317,6 +317,12 @@ int StoreInventory::storedBalance(const std::string& itemId) const {
     return found == _balances.end() ? 0 : found->second;
 }
 
+int StoreInventory::balanceOf(const VirtualItem* item) const {
+    const int stored = storedBalance(item->getItemId());
+    // A file may hold more of a good that was a consumable when it was written: owned is once.
+    return isLifetime(item) ? std::min(stored, 1) : stored;
+}
+
 bool StoreInventory::resolveTarget(VirtualItem* item, long long units, VirtualItem*& target, long long& amount,
                                    std::string* error) {
     std::string contentId;
@@ -344,7 +350,7 @@ bool StoreInventory::resolveTarget(VirtualItem* item, long long units, VirtualIt
 
 void StoreInventory::applyBalance(VirtualItem* item, int balance, bool notify) {
     RetainGuard keepItem(item);
-    const int before = storedBalance(item->getItemId());
+    const int before = balanceOf(item);
     _balances[item->getItemId()] = balance;
     const int added = balance - before;
     if (notify) {

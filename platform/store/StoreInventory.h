@@ -71,6 +71,8 @@ private:
     bool fail(std::string* error, const std::string& message);
     VirtualItem* knownItem(const std::string& itemId, std::string* error);
     int storedBalance(const std::string& itemId) const;
+    /// The balance of `item` by the rules: a lifetime good holds at most one, whatever is stored.
+    int balanceOf(const VirtualItem* item) const;
     /// Resolves a change of `units` of `item` to the item whose balance moves and the amount
     /// (a pack becomes its contents); false when that cannot be done.
     bool resolveTarget(VirtualItem* item, long long units, VirtualItem*& target, long long& amount,

@@ -6,14 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUpEngineOnce();
-    static bool searchPathSet = false;
     const std::string folder = fuzz::workDir() + "countries/";
-    if (!searchPathSet) {
-        searchPathSet = true;
-        std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
-        paths.insert(paths.begin(), folder);
-        engine::FileUtils::getInstance()->setSearchPaths(paths);
-    }
+    fuzz::searchFirst(folder);
     fuzz::writeFile(folder + "images/ui/flags/flags.json", data, size);
     CountryHelper* countries = CountryHelper::getInstance();
     countries->initCountries();

@@ -1,12 +1,26 @@
-// JSON to values: any bytes convert without harm, the same way every time, never deeper than
-// the conversion's nesting limit, and texts never carry a NUL.
+// JSON to values along the path the list pages take: the bytes are a page's answer, parsed by
+// the document parser as the list workers parse it and converted value by value
+// (`parseValueFromJsonValue`); the page's entries then go into a cache file the way the lists
+// write theirs and are read back through the same file utilities.
+//
+// Invariants: any bytes convert without harm and the same way every time; nothing is nested
+// deeper than the conversion's limit and no text carries a NUL; reading a whole text into a map
+// (`getValueMapFromJsonString`) gives what converting the document's root gives (one rule for
+// both, byte order marks included); the cache file reads back as the property-list writer's
+// rules make the entries.
 #include <algorithm>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "FuzzSupport.h"
 #include "STValueMapFromJSON.h"
+#include "engine/io/FileUtils.h"
 
 namespace {
+
+// Parser stack start size of the list workers.
+constexpr size_t kParseStackCapacity = 1024;
 
 int depthOf(const engine::Value& value) {
     // Iterative, so a deep value cannot exhaust the checker's own stack.
@@ -17,7 +31,10 @@ int depthOf(const engine::Value& value) {
         pending.pop_back();
         deepest = std::max(deepest, depth);
         if (current->getType() == engine::Value::Type::MAP) {
-            for (const auto& entry : current->asValueMap()) pending.push_back({&entry.second, depth + 1});
+            for (const auto& entry : current->asValueMap()) {
+                FUZZ_CHECK(entry.first.find('\0') == std::string::npos);
+                pending.push_back({&entry.second, depth + 1});
+            }
         } else if (current->getType() == engine::Value::Type::VECTOR) {
             for (const auto& element : current->asValueVector()) pending.push_back({&element, depth + 1});
         } else if (current->getType() == engine::Value::Type::STRING) {
@@ -31,10 +48,42 @@ int depthOf(const engine::Value& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUpEngineOnce();
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const engine::ValueMap first = STValueMapFromJSON::getValueMapFromJsonString(text);
-    const engine::ValueMap second = STValueMapFromJSON::getValueMapFromJsonString(text);
-    FUZZ_CHECK(engine::Value(first) == engine::Value(second));
-    FUZZ_CHECK(depthOf(engine::Value(first)) <= STValueMapFromJSON::kMaxDepth + 1);
+    const std::string body(reinterpret_cast<const char*>(data), size);
+
+    // As a list worker reads a page.
+    rapidjson::Document document(nullptr, kParseStackCapacity);
+    document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    engine::Value root;
+    engine::ValueVector entries;
+    if (!document.HasParseError()) {
+        root = STValueMapFromJSON::parseValueFromJsonValue(document);
+        FUZZ_CHECK(fuzz::sameValue(root, STValueMapFromJSON::parseValueFromJsonValue(document)));
+        FUZZ_CHECK(depthOf(root) <= STValueMapFromJSON::kMaxDepth);
+        if (document.IsObject()) {
+            auto page = document.FindMember("data");
+            if (page != document.MemberEnd() && page->value.IsArray()) {
+                for (const auto& entry : page->value.GetArray()) {
+                    entries.push_back(STValueMapFromJSON::parseValueFromJsonValue(entry));
+                }
+            }
+        }
+    }
+
+    // The whole text into a map reads by the same rule.
+    const engine::ValueMap map = STValueMapFromJSON::getValueMapFromJsonString(body);
+    const engine::ValueMap fromDocument =
+        root.getType() == engine::Value::Type::MAP ? root.asValueMap() : engine::ValueMap();
+    FUZZ_CHECK(fuzz::sameValue(engine::Value(map), engine::Value(fromDocument)));
+
+    // The entries as a cache file holds them, written and read back as the lists and the
+    // screens do.
+    engine::ValueMap cache;
+    cache["ranking"] = engine::Value(entries);
+    cache["version"] = engine::Value(1);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + "LeaderboardList.plist";
+    FUZZ_CHECK(files->writeValueMapToFile(cache, path));
+    const engine::ValueMap back = files->getValueMapFromFile(path);
+    FUZZ_CHECK(fuzz::sameValue(fuzz::plistAsWritten(engine::Value(cache)), engine::Value(back)));
     return 0;
 }

@@ -1,6 +1,5 @@
 // Sprite-sheet plists over a 64 × 48 picture: every frame the cache accepts has finite numbers
 // and lies inside its texture.
-#include <cmath>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -33,16 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (const auto& entry : frames->second.asValueMap()) {
                     engine::SpriteFrame* frame = cache->getSpriteFrameByName(entry.first);
                     if (!frame) continue;
-                    const engine::Rect& rect = frame->getRect();
-                    const float w = frame->isRotated() ? rect.size.height : rect.size.width;
-                    const float h = frame->isRotated() ? rect.size.width : rect.size.height;
-                    FUZZ_CHECK(std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y));
-                    FUZZ_CHECK(std::isfinite(w) && std::isfinite(h) && w > 0.f && h > 0.f);
-                    FUZZ_CHECK(rect.origin.x >= 0.f && rect.origin.y >= 0.f);
-                    FUZZ_CHECK(rect.origin.x + w <= 64.5f && rect.origin.y + h <= 48.5f);
-                    FUZZ_CHECK(std::isfinite(frame->getOffset().x) && std::isfinite(frame->getOffset().y));
-                    FUZZ_CHECK(std::isfinite(frame->getOriginalSize().width) &&
-                               std::isfinite(frame->getOriginalSize().height));
+                    fuzz::checkFrameInside(*frame, engine::Size(64.f, 48.f));
                 }
             }
         }

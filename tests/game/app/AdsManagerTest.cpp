@@ -176,6 +176,22 @@ TEST_F(AdsManagerTest, AFullScreenAdPausesTheMusicUntilItIsDismissed) {
     EXPECT_EQ(hides[0].params, (Params{{"AdmobType", "2"}}));
 }
 
+// Only the full-screen ad that is up is dismissed: a plug-in that reports a dismissal again, or
+// answers the hide with one, neither hides again nor loops.
+TEST_F(AdsManagerTest, ADismissalWithNoFullScreenAdUpChangesNothing) {
+    script("show", "2", {2, 2});
+    script("hide", "2", {2});
+    SoundManager::getInstance()->playBackgroundMusic();
+    ads->showFullScreenAd();
+    for (int frame = 0; frame < 5; ++frame) deliver();
+    EXPECT_EQ(pluginCalls("hideAds").size(), 1u);
+    EXPECT_EQ(audioCalls("resumeBackgroundMusic"), 1u);
+    ads->onAdsResult(plugin::AdsListener::kAdsDismissed, "late");
+    deliver();
+    EXPECT_EQ(pluginCalls("hideAds").size(), 1u);
+    EXPECT_EQ(audioCalls("resumeBackgroundMusic"), 1u);
+}
+
 TEST_F(AdsManagerTest, AFullScreenAdThatFailsBringsTheMusicBack) {
     for (int error : {plugin::AdsListener::kNetworkError, plugin::AdsListener::kUnknownError}) {
         SCOPED_TRACE(error);

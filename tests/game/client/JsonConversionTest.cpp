@@ -136,6 +136,15 @@ TEST(JsonConversionTest, TextsReadAsADocumentParseReadsThemAndTheTextIsLeftAsItW
         R"({"esc\u0000aped key": "v", "k": "\u0041\u0042"})",
         R"({"bad escape": "\q"})",
         R"({"half surrogate": "\ud83d"})",
+        // Parts of a byte order mark: the document drops each of its bytes on its own.
+        "\xBB{\"\":6}",
+        "\xEF{\"ef\": 1}",
+        "\xEF\xBB{\"efbb\": 1}",
+        "\xBF{\"bf\": 1}",
+        "\xBB\xBF{\"bbbf\": 1}",
+        "\xBF\xBB{\"out of order\": 1}",
+        "\xEF\xEF{\"twice\": 1}",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{\"two marks\": 1}",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -153,6 +162,8 @@ TEST(JsonConversionTest, TextsReadAsADocumentParseReadsThemAndTheTextIsLeftAsItW
     EXPECT_EQ(escaped["smile"], Value("\xF0\x9F\x98\x80!"));
     EXPECT_EQ(STValueMapFromJSON::getValueMapFromJsonString(texts[1])["bom"], Value(1));
     EXPECT_EQ(STValueMapFromJSON::getValueMapFromJsonString(texts[2])["cut"], Value(2));
+    EXPECT_EQ(STValueMapFromJSON::getValueMapFromJsonString("\xBB{\"\":6}"), (ValueMap{{"", Value(6)}}));
+    EXPECT_TRUE(STValueMapFromJSON::getValueMapFromJsonString("\xBF\xBB{\"out of order\": 1}").empty());
 }
 
 TEST(JsonConversionTest, ATextBrokenHalfWayLeavesNothingForTheNextOne) {

@@ -1,9 +1,9 @@
 // The list workers' bookkeeping: a wait for the workers returns only once every worker has let
 // go of everything it held. Blocks that the main thread hands to a worker (the text of a page's
 // answer, the entries of a cache file) are watched while they live: freeing one on another
-// thread while no worker counts as running means a worker outlived its bookkeeping. Under
-// ThreadSanitizer (PENNIVO_TSAN=ON) the same frees also touch a plain counter that the main
-// thread reads after its wait, so a free after the bookkeeping is a data race there as well.
+// thread while no worker counts as running means a worker outlived its bookkeeping. The watch
+// sits in the allocator (the program's own operator new and delete, or the sanitizers' hooks in
+// an ASan or ThreadSanitizer build), so the check holds in every build, PENNIVO_TSAN=ON too.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,7 +56,7 @@ public:
         _kinds[1] = second;
         for (auto& slot : _slots) slot.store(nullptr);
         _freedAfterBookkeeping.store(0);
-        _freedOnWorkers = 0;
+        _freedOnWorkers.store(0);
         _armed.store(true, std::memory_order_release);
     }
     void disarm() { _armed.store(false, std::memory_order_release); }
@@ -86,14 +86,12 @@ public:
             ours = ours || std::memcmp(bytes, kind.prefix.data(), kind.prefix.size()) == 0;
         }
         if (!ours) return;
-        // A plain counter on purpose: it is ordered before the main thread's read only when the
-        // free happens before the worker's bookkeeping ends.
-        ++_freedOnWorkers;
+        _freedOnWorkers.fetch_add(1);
         if (ApiManager::waitForListWorkers(0ms)) _freedAfterBookkeeping.fetch_add(1);
     }
 
     int freedAfterBookkeeping() const { return _freedAfterBookkeeping.load(); }
-    int freedOnWorkers() const { return _freedOnWorkers; }
+    int freedOnWorkers() const { return _freedOnWorkers.load(); }
 
 private:
     std::atomic<bool> _armed{false};
@@ -101,7 +99,7 @@ private:
     std::array<WatchedKind, 2> _kinds;
     std::array<std::atomic<const volatile void*>, 64> _slots{};
     std::atomic<int> _freedAfterBookkeeping{0};
-    int _freedOnWorkers = 0;
+    std::atomic<int> _freedOnWorkers{0};
 };
 
 #ifdef PENNIVO_WATCH_WITH_SANITIZER_HOOKS

@@ -8,6 +8,7 @@
 #include "ClientTestSupport.h"
 #include "Constants.h"
 #include "GameConfig.h"
+#include "UserInfo.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -88,6 +89,33 @@ TEST_F(SessionTest, TheSessionAndTheProfileSurviveARestartInOwnerOnlyFiles) {
 
     EXPECT_EQ(fileMode(writable("User.plist")), 0600);
     EXPECT_EQ(fileMode(engine::UserDefault::getFilePath()), 0600);
+}
+
+// The profile file cannot hold a NUL: the profile keeps each text up to its first NUL (as the
+// lists keep theirs), so what a restart reads back is the profile as it was.
+TEST_F(SessionTest, ProfileTextsAreKeptUpToAnyNulSoARestartReadsBackTheSameProfile) {
+    signIn(kAccess, kRefresh, 5);
+    fetchProfile(ScriptedAnswer::json(200, R"({"id": 5, "username": "bob\u0000by", "firstname": "\u0000Bob",)"
+                                           R"( "lastname": "St\u0000one", "country": "826\u0000", "gender": "m"})"));
+    struct Case {
+        const char* key;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"username", "bob"}, Case{"firstname", ""}, Case{"lastname", "St"}, Case{"country", "826"},
+                          Case{"gender", "m"}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(api()->getUser().at(c.key), Value(c.kept));
+    }
+    const UserProfile before = api()->getUser();
+    restartClient();
+    EXPECT_EQ(api()->getUser(), before);
+
+    // The name a registration puts into the profile before it sends.
+    UserInfo info;
+    info.username = std::string("new\0bie", 7);
+    info.password = "secret99";
+    api()->createUser(info);
+    EXPECT_EQ(api()->getUser().at("username"), Value("new"));
 }
 
 TEST_F(SessionTest, TheProfileRequestIsAnAuthorisedGetWithFifteenSecondTimeOuts) {

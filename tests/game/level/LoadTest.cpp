@@ -244,4 +244,65 @@ TEST_F(LoadTest, TheDepthOffsetIsTakenOnlyAsAFloatingPointNumber) {
     EXPECT_FLOAT_EQ(access->items()[1]->getZOrderYOffset(), 1.f);
 }
 
+// A number far off the track is a broken file, not a place: the entry that holds it is
+// refused when the level is read (one log line each) and the rest of the level is placed and
+// played. Such a y could not even be turned into a depth order.
+TEST_F(LoadTest, APlaceOrDepthOffsetFarOffTheTrackIsRefusedAndTheRestPlaced) {
+    struct Case {
+        const char* label;
+        std::string hole;    // the "hole" object
+        std::string items;   // the "items" object
+        std::string extraCoin;
+        bool hasHole;
+        float offset;  // depth offset of the placed can
+        bool refused;  // something was refused (and logged)
+    };
+    const std::string can = "{\"name\": \"can\", \"number\": 1, \"positionX\": 0.2, \"positionY\": 0.8}";
+    const Case cases[] = {
+        {"a coin far above", coin(0.5f, 0.74f), "{\"static\": [" + can + "]}",
+         "{\"positionX\": 0.5, \"positionY\": 66666632}", true, 0.f, true},
+        {"a coin far to the left", coin(0.5f, 0.74f), "{\"static\": [" + can + "]}",
+         "{\"positionX\": -1e300, \"positionY\": 0.5}", true, 0.f, true},
+        {"the button far below", "{\"positionX\": 0.5, \"positionY\": -4.5e10}", "{\"static\": [" + can + "]}", "",
+         false, 0.f, true},
+        {"a star and a gum far off",
+         coin(0.5f, 0.74f),
+         "{\"collect\": [{\"name\": \"star\", \"positionX\": 0.5, \"positionY\": 1e10}], "
+         "\"sticky\": [{\"name\": \"gum\", \"number\": 1, \"positionX\": 11, \"positionY\": 0.5}], "
+         "\"static\": [" + can + "]}",
+         "", true, 0.f, true},
+        {"a depth offset of 1e30",
+         coin(0.5f, 0.74f),
+         "{\"static\": [{\"name\": \"can\", \"number\": 1, \"positionX\": 0.2, \"positionY\": 0.8, "
+         "\"zOrderOffset\": 1e30}]}",
+         "", true, 0.f, true},
+        {"a depth offset of -0.5 is kept",
+         coin(0.5f, 0.74f),
+         "{\"static\": [{\"name\": \"can\", \"number\": 1, \"positionX\": 0.2, \"positionY\": 0.8, "
+         "\"zOrderOffset\": -0.5}]}",
+         "", true, -0.5f, false},
+    };
+    const std::string three = coin(0.5f, 0.17f) + ", " + coin(0.3427f, 0.358f) + ", " + coin(0.6573f, 0.358f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        restart();
+        useLevelFile("{\"worlds\": [{\"name\": \"Math\", \"levels\": [{\"name\": \"T\", \"path\": \"track_01\", "
+                     "\"par\": 2, \"hole\": " + c.hole + ", \"items\": " + c.items + ", \"coins\": [" + three +
+                     (c.extraCoin.empty() ? "" : ", " + c.extraCoin) + "]}]}]}");
+        LogCapture log;
+        ASSERT_NE(openReady("Math", 0), nullptr);
+        EXPECT_EQ(access->coins().size(), 3u);
+        // Only the can stands.
+        ASSERT_EQ(access->items().size(), 1u);
+        EXPECT_FLOAT_EQ(access->items()[0]->getZOrderYOffset(), c.offset);
+        EXPECT_EQ(access->hole() != nullptr, c.hasHole);
+        const bool refused = log.contains("is not placed") || log.contains("depth offset");
+        EXPECT_EQ(refused, c.refused) << "each refusal is logged";
+        // The rest plays: a shot is taken and decided.
+        shoot(Shot{0, Vec2(0.f, 1.f), 1.f});
+        EXPECT_TRUE(playUntilDecided());
+        EXPECT_EQ(access->moves(), 1);
+    }
+}
+
 }  // namespace

@@ -97,4 +97,30 @@ TEST_F(StorePersistenceTest, StoredEntriesThatAreNotCountsAreSkipped) {
     EXPECT_EQ(inventory()->getItemBalance("powerup_anti_slip"), 0);
 }
 
+// A file written when an id was a consumable may hold more than one of what is now a lifetime
+// good: it is owned once, and taking one leaves none.
+TEST_F(StorePersistenceTest, AStoredCountAboveOneOfALifetimeGoodIsOwnedOnce) {
+    store::StoreService::destroyInstance();
+    engine::ValueMap balances{{"trophy", engine::Value(3)}, {"coin_dime", engine::Value(2)}, {"currency_chips", engine::Value(9)}};
+    engine::ValueMap root{{"balances", engine::Value(balances)}};
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(root, inventoryFile()));
+
+    startStore();
+
+    struct Case {
+        const char* itemId;
+        int owned;
+    };
+    for (const Case& c : {Case{"trophy", 1}, Case{"coin_dime", 1}, Case{"currency_chips", 9}}) {
+        SCOPED_TRACE(c.itemId);
+        EXPECT_EQ(inventory()->getItemBalance(c.itemId), c.owned);
+        ASSERT_TRUE(inventory()->takeItem(c.itemId, 1));
+        EXPECT_EQ(inventory()->getItemBalance(c.itemId), c.owned - 1);
+    }
+    restart();
+    EXPECT_EQ(inventory()->getItemBalance("trophy"), 0);
+    EXPECT_EQ(inventory()->getItemBalance("coin_dime"), 0);
+    EXPECT_EQ(inventory()->getItemBalance("currency_chips"), 8);
+}
+
 }  // namespace
