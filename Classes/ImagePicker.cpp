@@ -10,8 +10,8 @@
 
 #include "GameConfig.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/scene/Image.h"
 #include "engine/scene/Texture2D.h"
 #include "host/bridge/JniHelper.h"

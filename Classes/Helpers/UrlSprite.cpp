@@ -10,8 +10,8 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/ClippingRectangleNode.h"

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Value.h"
 
 // io
@@ -22,7 +23,6 @@
 #include "engine/director/Device.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
-#include "engine/director/Scheduler.h"
 #include "engine/director/TransitionFade.h"
 #include "engine/director/TransitionScene.h"
 

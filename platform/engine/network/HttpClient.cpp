@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 

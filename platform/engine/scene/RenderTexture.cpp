@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"

@@ -14,7 +14,7 @@
 #include "STValueMapFromJSON.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
-#include "engine/director/Scheduler.h"
+#include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
