@@ -12,8 +12,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/scene/Image.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "host/bridge/JniHelper.h"
 #include "host/picker/FileChooser.h"
 

@@ -14,11 +14,11 @@
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/network/HttpClient.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ClippingRectangleNode.h"
-#include "engine/scene/Image.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 #include "Helpers/MD5.h"
 

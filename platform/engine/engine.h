@@ -27,6 +27,9 @@
 #include "engine/director/TransitionScene.h"
 
 // scene
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
@@ -36,7 +39,6 @@
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/FontFreeType.h"
 #include "engine/scene/FontResolver.h"
-#include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LabelProtocol.h"
 #include "engine/scene/Layer.h"
@@ -54,8 +56,6 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TableViewCell.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 // actions
 #include "engine/actions/Action.h"

@@ -15,8 +15,9 @@
 #include "engine/events/NotificationCenter.h"
 #include "engine/physics/PhysicsNodeHooks.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TextureCache.h"
 
 namespace engine {
 
@@ -199,7 +200,7 @@ void Director::setNextScene() {
 
 Size Director::getWinSize() const { return _openGLView ? _openGLView->getDesignResolutionSize() : Size::ZERO; }
 
-Size Director::getWinSizeInPixels() const { return getWinSize() * _contentScaleFactor; }
+Size Director::getWinSizeInPixels() const { return getWinSize() * getContentScaleFactor(); }
 
 Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
 
@@ -216,8 +217,10 @@ void Director::setContentScaleFactor(float scaleFactor) {
         log("director: content scale factor %f refused (must be > 0)", static_cast<double>(scaleFactor));
         return;
     }
-    _contentScaleFactor = scaleFactor;
+    Texture2D::setContentScaleFactor(scaleFactor);
 }
+
+float Director::getContentScaleFactor() const { return Texture2D::getContentScaleFactor(); }
 
 void Director::setAnimationInterval(float interval) {
     if (!(interval > 0.f) || !std::isfinite(interval)) {
@@ -310,7 +313,7 @@ void Director::resetForTests() {
     _scheduler->setTimeScale(1.f);
     NotificationCenter::getInstance()->clear();
     Device::setDPI(Device::DEFAULT_DPI);
-    _contentScaleFactor = 1.f;
+    Texture2D::setContentScaleFactor(1.f);
     _animationInterval = 1.f / 60.f;
     _deltaTime = 0.f;
     _totalFrames = 0;

@@ -55,9 +55,9 @@ public:
     Vec2 convertToGL(const Vec2& viewPoint) const;
     Vec2 convertToUI(const Vec2& glPoint) const;
 
-    /// Pixels per point of the textures in use (> 0).
+    /// Pixels per point of the textures in use (> 0); the textures made from now on take it.
     void setContentScaleFactor(float scaleFactor);
-    float getContentScaleFactor() const { return _contentScaleFactor; }
+    float getContentScaleFactor() const;
 
     /// Seconds per frame the host aims for (> 0; default 1/60).
     void setAnimationInterval(float interval);
@@ -128,7 +128,6 @@ private:
     Scene* _nextScene = nullptr;     // kept alive by the stack
     std::vector<Scene*> _scenesStack;  // each retained
 
-    float _contentScaleFactor = 1.f;
     float _animationInterval = 1.f / 60.f;
     float _deltaTime = 0.f;
     unsigned int _totalFrames = 0;

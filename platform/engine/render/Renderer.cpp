@@ -10,7 +10,7 @@
 #include "engine/render/GroupCommand.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/QuadCommand.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 

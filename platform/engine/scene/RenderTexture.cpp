@@ -59,8 +59,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         return false;
     }
     if (!Node::init()) return false;
-    float scale = Director::getInstance()->getContentScaleFactor();
-    if (!(scale > 0.f)) scale = 1.f;
+    float scale = Texture2D::getContentScaleFactor();
     scale *= resolution;
     const int pixelsWide = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int pixelsHigh = std::max(1, static_cast<int>(std::lround(height * scale)));

@@ -13,10 +13,10 @@
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gl/EglOffscreenContext.h"
 #include "engine/render/gl/GLES2RenderBackend.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Texture2D.h"
 #include "engine/testing/TestEngine.h"
 
 namespace gltest {

@@ -7,6 +7,8 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
@@ -14,8 +16,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/testing/FrameDriver.h"
 
 using namespace engine;

@@ -16,7 +16,7 @@
 #include "PngFixture.h"
 #include "TempDir.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
 #include "host/bridge/JniHelper.h"

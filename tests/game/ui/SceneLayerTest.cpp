@@ -8,9 +8,9 @@
 #include "UiTestSupport.h"
 #include "engine/base/Random.h"
 #include "engine/director/TransitionFade.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 using engine::Director;
 using engine::Node;

@@ -6,12 +6,12 @@
 
 #include "TestBackend.h"
 #include "TestCertificates.h"
-#include "engine/network/HttpClient.h"
 #include "engine/io/FileUtils.h"
+#include "engine/network/HttpClient.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingRectangleNode.h"
-#include "engine/scene/Image.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
 
 #include "Helpers/MD5.h"
 #include "Helpers/UrlSprite.h"

@@ -24,7 +24,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/render/Shaders.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
