@@ -10,8 +10,8 @@
 #include "Helpers/Physics/MyPhysicsBody.h"
 #include "Helpers/Physics/PhysicsBodyParser.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/SpriteFrameCache.h"
 

@@ -27,10 +27,10 @@
 #include "engine/director/TransitionScene.h"
 
 // scene
+#include "engine/actions/Animate.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/AnimationFrame.h"

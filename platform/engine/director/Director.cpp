@@ -233,6 +233,7 @@ void Director::setAnimationInterval(float interval) {
 void Director::setOpenGLView(GLView* view) {
     if (view == _openGLView) return;
     safeRetain(view);
+    _renderer->setView(view);
     safeRelease(_openGLView);
     _openGLView = view;
 }

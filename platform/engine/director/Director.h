@@ -70,7 +70,7 @@ public:
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     bool isDisplayStats() const { return _displayStats; }
 
-    /// The GL view (retained); null until set.
+    /// The GL view (retained); null until set. The director's renderer draws into it.
     GLView* getOpenGLView() const { return _openGLView; }
     void setOpenGLView(GLView* view);
 

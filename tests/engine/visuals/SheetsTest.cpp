@@ -5,11 +5,11 @@
 
 #include "VisualsSupport.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Scene.h"

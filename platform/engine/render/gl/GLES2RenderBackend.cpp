@@ -17,12 +17,11 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/director/GLView.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/render/RenderView.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture2D.h"
 
@@ -486,9 +485,8 @@ namespace {
 
 using State = GLES2RenderBackend::State;
 
-// Where world points land in the frame: the GL view's viewport, scaled to the drawable.
-void layOutFrame(State::Surface& frame) {
-    GLView* view = Director::getInstance()->getOpenGLView();
+// Where world points land in the frame: the view's viewport, scaled to the drawable.
+void layOutFrame(State::Surface& frame, const RenderView* view) {
     frame.flipped = false;
     frame.target = nullptr;
     frame.discard = false;
@@ -1034,7 +1032,7 @@ void GLES2RenderBackend::beginFrame() {
     s.frame.scissorEnabled = false;
     s.frame.stencil.clear();
     s.frame.stencilOverflow = 0;
-    layOutFrame(s.frame);
+    layOutFrame(s.frame, _view);
     s.inFrame = true;
     s.currentProgram = 0;
     s.currentBlend = BlendFunc{0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -1251,7 +1249,7 @@ void GLES2RenderBackend::endStencil() {
 void GLES2RenderBackend::beginRenderTarget(Texture2D* target, const RenderTargetClear& clear) {
     State& s = *_state;
     flushBatch(s, _drawCalls);
-    if (s.targets.empty() && !s.inFrame) layOutFrame(s.frame);
+    if (s.targets.empty() && !s.inFrame) layOutFrame(s.frame, _view);
     State::Surface surface;
     surface.target = target;
     if (!target || target->getPixelsWide() <= 0 || target->getPixelsHigh() <= 0) {
