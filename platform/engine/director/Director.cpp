@@ -13,6 +13,7 @@
 #include "engine/director/TransitionScene.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/NotificationCenter.h"
+#include "engine/network/HttpClient.h"
 #include "engine/physics/PhysicsNodeHooks.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -38,6 +39,8 @@ Director::Director() {
     _eventDispatcher = new EventDispatcher();
     _renderer = new Renderer();
     registerActionManager();
+    // Answers of the HTTP client reach the game through this scheduler's main-thread queue.
+    network::HttpClient::setMainThreadScheduler(_scheduler);
 }
 
 void Director::registerActionManager() {
