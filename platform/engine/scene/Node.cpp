@@ -11,6 +11,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/EventNodeGraph.h"
 #include "engine/events/Touch.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsNodeHooks.h"
@@ -35,6 +36,25 @@ uint8_t scaleChannel(uint8_t value, uint8_t factor) {
     return static_cast<uint8_t>((static_cast<unsigned>(value) * factor + 127u) / 255u);
 }
 
+// The scene graph as the event dispatcher sees it.
+class NodeGraphForEvents : public EventNodeGraph {
+public:
+    bool isRunning(const Node* node) const override { return node->isRunning(); }
+    void retain(Node* node) const override { node->retain(); }
+    void release(Node* node) const override { node->release(); }
+    Node* getParent(const Node* node) const override { return node->getParent(); }
+    const std::vector<Node*>& getChildren(const Node* node) const override { return node->getChildren(); }
+    int getLocalZOrder(const Node* node) const override { return node->getLocalZOrder(); }
+    float getGlobalZOrder(const Node* node) const override { return node->getGlobalZOrder(); }
+};
+
+// Registers the scene graph with the event dispatchers once, before the first node is made.
+void registerWithEvents() {
+    static const NodeGraphForEvents graph;
+    static const bool registered = (EventDispatcher::setNodeGraph(&graph), true);
+    (void)registered;
+}
+
 }  // namespace
 
 Node* Node::create() {
@@ -48,6 +68,7 @@ Node* Node::create() {
 }
 
 Node::Node() : _transformStamp(++s_transformClock) {
+    registerWithEvents();
     Director* director = Director::getInstance();
     _scheduler = director->getScheduler();
     _actionManager = director->getActionManager();

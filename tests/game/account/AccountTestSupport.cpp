@@ -15,6 +15,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -172,6 +173,10 @@ void AccountTest::SetUp() {
     ASSERT_TRUE(installProductsFixture(dir.path()));
     store::StoreService::getInstance()->startStoreService(PennivoAssets::create());
 
+    // The engine runs as in the game: its director gives every HTTP client the main thread's
+    // scheduler, so answers still on their way when a client is destroyed reach one; this
+    // client hands its answers to the test's own scheduler.
+    engine::Director::getInstance();
     scheduler = new engine::Scheduler();
     engine::network::HttpClient::getInstance()->setScheduler(scheduler);
 
