@@ -14,7 +14,8 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/NotificationCenter.h"
 #include "engine/network/HttpClient.h"
-#include "engine/physics/PhysicsNodeHooks.h"
+#include "engine/physics/PhysicsNodeBinding.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -39,6 +40,8 @@ Director::Director() {
     _eventDispatcher = new EventDispatcher();
     _renderer = new Renderer();
     registerActionManager();
+    // Scenes made with physics get their worlds from the physics module.
+    PhysicsNodeBinding::registered();
     // Answers of the HTTP client reach the game through this scheduler's main-thread queue.
     network::HttpClient::setMainThreadScheduler(_scheduler);
 }
@@ -247,16 +250,16 @@ TextureCache* Director::getTextureCache() const { return TextureCache::getInstan
 
 void Director::stepPhysics(float dt) {
     if (!_runningScene) return;
+    auto autoStep = [dt](Scene* scene) {
+        PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;
+        if (world && world->isAutoStep()) world->step(dt);
+    };
     if (TransitionScene* transition = asTransition(_runningScene)) {
-        if (transition->getOutScene() && transition->getOutScene()->getPhysicsWorld()) {
-            physicsUpdateWorld(transition->getOutScene()->getPhysicsWorld(), dt);
-        }
-        if (transition->getInScene() && transition->getInScene()->getPhysicsWorld()) {
-            physicsUpdateWorld(transition->getInScene()->getPhysicsWorld(), dt);
-        }
+        autoStep(transition->getOutScene());
+        autoStep(transition->getInScene());
         return;
     }
-    if (_runningScene->getPhysicsWorld()) physicsUpdateWorld(_runningScene->getPhysicsWorld(), dt);
+    autoStep(_runningScene);
 }
 
 void Director::mainLoop(float dt) {

@@ -13,10 +13,9 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventNodeGraph.h"
 #include "engine/events/Touch.h"
-#include "engine/physics/PhysicsBody.h"
-#include "engine/physics/PhysicsNodeHooks.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScenePhysics.h"
 
 namespace engine {
 
@@ -86,8 +85,7 @@ Node::~Node() {
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
     if (_physicsBody) {
-        physicsNodeBodyChanged(this, _physicsBody, nullptr);
-        safeRelease(_physicsBody);
+        ScenePhysics::installed()->bodyChanged(this, _physicsBody, nullptr);
         _physicsBody = nullptr;
     }
     safeRelease(_glProgramState);
@@ -102,7 +100,7 @@ void Node::setPosition(const Vec2& position) {
     if (_position == position) return;
     _position = position;
     setTransformDirty();
-    if (_physicsBody) physicsNodeTransformChanged(this);
+    if (_physicsBody) ScenePhysics::installed()->nodeTransformChanged(this);
 }
 
 void Node::setNormalizedPosition(const Vec2& fraction) {
@@ -162,7 +160,7 @@ void Node::setRotation(float degrees) {
     if (_rotation == degrees) return;
     _rotation = degrees;
     setTransformDirty();
-    if (_physicsBody) physicsNodeTransformChanged(this);
+    if (_physicsBody) ScenePhysics::installed()->nodeTransformChanged(this);
 }
 
 void Node::setSkewX(float degrees) {
@@ -447,7 +445,7 @@ void Node::onEnter() {
     }
     releaseAll(children);
     resume();
-    if (_physicsBody) physicsNodeDidEnter(this);
+    if (_physicsBody) ScenePhysics::installed()->nodeDidEnter(this);
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -468,7 +466,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    if (_physicsBody) physicsNodeWillExit(this);
+    if (_physicsBody) ScenePhysics::installed()->nodeWillExit(this);
     pause();
     _running = false;
     std::vector<Node*> children = retainedChildren();
@@ -732,10 +730,9 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 void Node::setPhysicsBody(PhysicsBody* body) {
     if (body == _physicsBody) return;
     PhysicsBody* old = _physicsBody;
-    safeRetain(body);
     _physicsBody = body;
-    physicsNodeBodyChanged(this, old, body);
-    safeRelease(old);
+    // A body exists (this one or the old one), so the physics module has registered itself.
+    ScenePhysics::installed()->bodyChanged(this, old, body);
 }
 
 std::string Node::getDescription() const {
