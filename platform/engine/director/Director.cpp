@@ -40,6 +40,8 @@ Director::Director() {
     _eventDispatcher = new EventDispatcher();
     _renderer = new Renderer();
     registerActionManager();
+    // Nodes made from now on run on this director's scheduler, actions and events.
+    SceneContext::install(this);
     // Scenes made with physics get their worlds from the physics module.
     PhysicsNodeBinding::registered();
     // Answers of the HTTP client reach the game through this scheduler's main-thread queue.
@@ -243,6 +245,8 @@ void Director::setOpenGLView(GLView* view) {
     safeRelease(_openGLView);
     _openGLView = view;
 }
+
+ActionRunner* Director::getActionRunner() const { return _actionManager; }
 
 TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }
 

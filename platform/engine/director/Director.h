@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/scene/SceneContext.h"
 
 namespace engine {
 
@@ -23,8 +24,9 @@ class TransitionScene;
 /// manager, then per-frame updates, then timers), the automatic physics step of the running
 /// scene(s), the pending scene change, visit and render, then the autorelease pool drains.
 /// Scene changes asked for during a frame take effect at its scene-change step; when
-/// several are asked for, the last one wins.
-class Director {
+/// several are asked for, the last one wins. It is the scene graph's context: nodes made after
+/// it join its scheduler, action manager and event dispatcher.
+class Director : public SceneContext {
 public:
     static Director* getInstance();
 
@@ -45,7 +47,7 @@ public:
     bool isInTransition() const;
 
     /// The window in design points (the design resolution after the policy); zero without a view.
-    Size getWinSize() const;
+    Size getWinSize() const override;
     /// The window in pixels: win size × content scale factor.
     Size getWinSizeInPixels() const;
     /// The part of the window that is visible, in design points.
@@ -74,10 +76,11 @@ public:
     GLView* getOpenGLView() const { return _openGLView; }
     void setOpenGLView(GLView* view);
 
-    Scheduler* getScheduler() const { return _scheduler; }
+    Scheduler* getScheduler() const override { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    Renderer* getRenderer() const { return _renderer; }
+    ActionRunner* getActionRunner() const override;
+    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
+    Renderer* getRenderer() const override { return _renderer; }
     /// The process-wide texture cache (TextureCache::getInstance()).
     TextureCache* getTextureCache() const;
 

@@ -1,20 +1,20 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/actions/Action.h"
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventNodeGraph.h"
 #include "engine/events/Touch.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/scene/ActionRunner.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/ScenePhysics.h"
 
 namespace engine {
@@ -68,10 +68,14 @@ Node* Node::create() {
 
 Node::Node() : _transformStamp(++s_transformClock) {
     registerWithEvents();
-    Director* director = Director::getInstance();
-    _scheduler = director->getScheduler();
-    _actionManager = director->getActionManager();
-    _eventDispatcher = director->getEventDispatcher();
+    if (SceneContext* context = SceneContext::current()) {
+        _scheduler = context->getScheduler();
+        _actionManager = context->getActionRunner();
+        _eventDispatcher = context->getEventDispatcher();
+    } else {
+        log("node: made before the director; make the director first (Director::getInstance())");
+        assert(!"a node is made before the director");
+    }
     _orderOfArrival = nextOrderOfArrival();
 }
 
@@ -604,19 +608,13 @@ void Node::stopAction(Action* action) {
     if (action) _actionManager->removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) {
-    if (tag == Action::INVALID_TAG) return;
-    _actionManager->removeActionByTag(tag, this);
-}
+void Node::stopActionByTag(int tag) { _actionManager->removeActionByTag(tag, this); }
 
-Action* Node::getActionByTag(int tag) {
-    if (tag == Action::INVALID_TAG) return nullptr;
-    return _actionManager->getActionByTag(tag, this);
-}
+Action* Node::getActionByTag(int tag) { return _actionManager->getActionByTag(tag, this); }
 
 size_t Node::getNumberOfRunningActions() const { return _actionManager->getNumberOfRunningActionsInTarget(this); }
 
-void Node::setActionManager(ActionManager* manager) {
+void Node::setActionManager(ActionRunner* manager) {
     if (manager == _actionManager || !manager) return;
     stopAllActions();
     _actionManager = manager;

@@ -4,9 +4,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -115,7 +115,8 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 }
 
 void RenderTexture::beginWithClearFlags(const RenderTargetClear& clear) {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    SceneContext* context = SceneContext::current();
+    Renderer* renderer = context ? context->getRenderer() : nullptr;
     if (!renderer || !_texture) return;
     if (_drawing) {
         log("RenderTexture: begin while already drawing; the earlier begin is ended first");
@@ -186,7 +187,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     // The caller hears back on a later frame, as after a real GPU read-back.
     retain();
     SaveCallback done = callback;
-    Director::getInstance()->getScheduler()->performFunctionInMainThread([this, done, fullPath]() {
+    getScheduler()->performFunctionInMainThread([this, done, fullPath]() {
         if (done) done(this, fullPath);
         release();
     });

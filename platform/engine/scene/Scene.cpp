@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/ScenePhysics.h"
 
 namespace engine {
@@ -39,7 +39,7 @@ bool Scene::init() {
     if (!Node::init()) return false;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::ZERO);
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneContext::currentWinSize());
     return true;
 }
 
