@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FbUserInfo.h"
+#include "ListPage.h"
 #include "UserInfo.h"
 #include "UserProfile.h"
 #include "engine/base/Value.h"
@@ -211,15 +212,6 @@ private:
         ListKind kind = ListKind::Products;
         long status = 0;
         std::string body;
-    };
-    /// What the worker hands back to the main thread.
-    struct ListPage {
-        /// A 200 answer whose body is an object with a "data" array.
-        bool hasData = false;
-        engine::ValueVector entries;
-        bool isLast = true;
-        /// A 401 whose first error is "invalid_grant".
-        bool invalidGrant = false;
     };
     /// The main thread's side of one list answer, carried through the worker untouched.
     struct ListTicket {

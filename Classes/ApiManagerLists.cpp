@@ -87,6 +87,25 @@ double nowSeconds() { return static_cast<double>(engine::Clock::wallSeconds()); 
 
 }  // namespace
 
+ListPage readListPage(const std::string& body) {
+    ListPage page;
+    rapidjson::Document document(nullptr, kParseStackCapacity);
+    document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    if (document.HasParseError() || !document.IsObject()) return page;
+    auto links = document.FindMember("_links");
+    const bool hasNext = links != document.MemberEnd() && links->value.IsObject() && links->value.HasMember("next");
+    auto data = document.FindMember("data");
+    if (data != document.MemberEnd() && data->value.IsArray()) {
+        page.hasData = true;
+        page.isLast = !hasNext;
+        page.entries.reserve(data->value.Size());
+        for (const auto& entry : data->value.GetArray()) {
+            page.entries.push_back(STValueMapFromJSON::parseValueFromJsonValue(entry));
+        }
+    }
+    return page;
+}
+
 bool ApiManager::waitForListWorkers(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(g_workersMutex);
     return g_workersDone.wait_for(lock, timeout, [] { return g_liveWorkers == 0; });
@@ -253,22 +272,7 @@ void ApiManager::handleListInBackground(ListAnswer answer, ListTicket ticket, en
     ListPage page;
     if (answer.status == 200) {
         engine::log("%s", spec.succeedLine);
-        rapidjson::Document document(nullptr, kParseStackCapacity);
-        document.Parse<rapidjson::kParseIterativeFlag>(answer.body.c_str(), answer.body.size());
-        if (!document.HasParseError() && document.IsObject()) {
-            auto links = document.FindMember("_links");
-            const bool hasNext =
-                links != document.MemberEnd() && links->value.IsObject() && links->value.HasMember("next");
-            auto data = document.FindMember("data");
-            if (data != document.MemberEnd() && data->value.IsArray()) {
-                page.hasData = true;
-                page.isLast = !hasNext;
-                page.entries.reserve(data->value.Size());
-                for (const auto& entry : data->value.GetArray()) {
-                    page.entries.push_back(STValueMapFromJSON::parseValueFromJsonValue(entry));
-                }
-            }
-        }
+        page = readListPage(answer.body);
     } else if (answer.status == 401 && spec.refreshesOnInvalidGrant) {
         page.invalidGrant = isInvalidGrant(answer.body);
     }
