@@ -315,10 +315,10 @@ private:
     static void handleGamesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
     /// Main thread: a worker's result; drops it when its run is over, else refreshes or pages.
     static void finishListAnswer(ListKind kind, const ListTicket& ticket, ListPage& page);
-    void parsePurchasesList(const engine::ValueVector& entries, bool isLast, int page);
-    void parseRankingList(const engine::ValueVector& entries, bool isLast, int page);
-    void parseProductList(const engine::ValueVector& entries, bool isLast, int page);
-    /// Files the page's games (moved out of `entries`).
+    /// Page steps: each files the page's entries (moved out of `entries`).
+    void parsePurchasesList(engine::ValueVector& entries, bool isLast, int page);
+    void parseRankingList(engine::ValueVector& entries, bool isLast, int page);
+    void parseProductList(engine::ValueVector& entries, bool isLast, int page);
     void parseGameList(engine::ValueVector& entries, bool isLast, int page);
     /// Files one games page into created, invited and past; true when a game is older than
     /// the seven-day cut-off (the page becomes the last).

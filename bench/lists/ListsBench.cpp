@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "../BenchStats.h"
@@ -19,20 +21,41 @@ namespace {
 std::string gamesPage(int rows) { return benchlists::gamesPage(rows, 1700000000LL + 20LL * rows, 5, true, 0, 20); }
 std::string rankingPage(int rows) { return benchlists::rankingPage(rows, 1, true); }
 
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Each side is timed from nothing to its result (manual time); letting go of the result is
+// timed apart and reported as the counter "release_us" (the game keeps a page's entries and
+// frees them later, elsewhere).
 void rawDomParse(benchmark::State& state, const std::string& json) {
+    double released = 0;
     for (auto _ : state) {
-        rapidjson::Document document;
-        document.Parse(json.c_str(), json.size());
-        benchmark::DoNotOptimize(document.IsObject());
+        const Clock::time_point start = Clock::now();
+        auto document = std::make_unique<rapidjson::Document>();
+        document->Parse(json.c_str(), json.size());
+        benchmark::DoNotOptimize(document->IsObject());
+        const Clock::time_point parsed = Clock::now();
+        document.reset();
+        released += seconds(Clock::now() - parsed);
+        state.SetIterationTime(seconds(parsed - start));
     }
+    state.counters["release_us"] = benchmark::Counter(1e6 * released / static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
 }
 
 void listPage(benchmark::State& state, const std::string& json) {
+    double released = 0;
     for (auto _ : state) {
-        ListPage page = readListPage(json);
-        benchmark::DoNotOptimize(page.entries.size());
+        const Clock::time_point start = Clock::now();
+        auto page = std::make_unique<ListPage>(readListPage(json));
+        benchmark::DoNotOptimize(page->entries.size());
+        const Clock::time_point read = Clock::now();
+        page.reset();
+        released += seconds(Clock::now() - read);
+        state.SetIterationTime(seconds(read - start));
     }
+    state.counters["release_us"] = benchmark::Counter(1e6 * released / static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
 }
 
@@ -57,8 +80,8 @@ void BM_WriteGamesCache(benchmark::State& state) {
 
 BENCHMARK(BM_WriteGamesCache)->Arg(2000)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 // Each list page beside the raw parse of its bytes, size by size.
-BENCHMARK(BM_GamesRawDomParse)->Arg(20)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
-BENCHMARK(BM_GamesListPage)->Arg(20)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
-BENCHMARK(BM_RankingRawDomParse)->Arg(20)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
-BENCHMARK(BM_RankingListPage)->Arg(20)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
+BENCHMARK(BM_GamesRawDomParse)->Arg(20)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
+BENCHMARK(BM_GamesListPage)->Arg(20)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
+BENCHMARK(BM_RankingRawDomParse)->Arg(20)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
+BENCHMARK(BM_RankingListPage)->Arg(20)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(withMinimum);
 BENCHMARK_MAIN();
