@@ -242,12 +242,20 @@ void BM_LeaderboardArrival(benchmark::State& state) { arrival(state, "ranking-ar
 
 }  // namespace
 
-BENCHMARK(BM_HomeSteadyFrame)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+// Ten seconds of frames each (a frame is followed by a short pause, as between real frames).
+BENCHMARK(BM_HomeSteadyFrame)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(withMinimum);
 BENCHMARK(BM_HomeGamesArrival)->Arg(2000)->Arg(20000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 BENCHMARK(BM_LeaderboardSteadyFrame)
     ->Arg(20)
     ->Arg(20000)
     ->UseManualTime()
+    ->Iterations(600)
     ->Unit(benchmark::kMillisecond)
     ->Apply(withMinimum);
 BENCHMARK(BM_LeaderboardArrival)
