@@ -297,11 +297,12 @@ bool StartScene::readGameList() {
     if (content->empty()) return false;
     // The groups are read where the cache holds them: a long list is not copied, and the one
     // it replaces is let go of off the main thread.
-    releaseInBackground(std::move(gameList));
+    std::shared_ptr<const ValueMap> previous = std::move(gameList);
     gameList = std::move(content);
     createdGames = &valueForKey(*gameList, "created").asValueVector();
     invitedGames = &valueForKey(*gameList, "invited").asValueVector();
     pastGames = &valueForKey(*gameList, "past").asValueVector();
+    releaseInBackground(std::move(previous));
     return true;
 }
 
