@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FbUserInfo.h"
+#include "ListPage.h"
 #include "UserInfo.h"
 #include "UserProfile.h"
 #include "engine/base/Value.h"
@@ -212,15 +213,6 @@ private:
         long status = 0;
         std::string body;
     };
-    /// What the worker hands back to the main thread.
-    struct ListPage {
-        /// A 200 answer whose body is an object with a "data" array.
-        bool hasData = false;
-        engine::ValueVector entries;
-        bool isLast = true;
-        /// A 401 whose first error is "invalid_grant".
-        bool invalidGrant = false;
-    };
     /// The main thread's side of one list answer, carried through the worker untouched.
     struct ListTicket {
         uint64_t instance = 0;
@@ -329,10 +321,10 @@ private:
     static void handleGamesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
     /// Main thread: a worker's result; drops it when its run is over, else refreshes or pages.
     static void finishListAnswer(ListKind kind, const ListTicket& ticket, ListPage& page);
-    void parsePurchasesList(const engine::ValueVector& entries, bool isLast, int page);
-    void parseRankingList(const engine::ValueVector& entries, bool isLast, int page);
-    void parseProductList(const engine::ValueVector& entries, bool isLast, int page);
-    /// Files the page's games (moved out of `entries`).
+    /// Page steps: each files the page's entries (moved out of `entries`).
+    void parsePurchasesList(engine::ValueVector& entries, bool isLast, int page);
+    void parseRankingList(engine::ValueVector& entries, bool isLast, int page);
+    void parseProductList(engine::ValueVector& entries, bool isLast, int page);
     void parseGameList(engine::ValueVector& entries, bool isLast, int page);
     /// Files one games page into created, invited and past; true when a game is older than
     /// the seven-day cut-off (the page becomes the last).

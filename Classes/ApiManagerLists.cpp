@@ -21,7 +21,6 @@
 #include "engine/io/FileUtils.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpResponse.h"
-#include "rapidjson/document.h"
 #include "store/StoreInfo.h"
 #include "store/StoreInventory.h"
 #include "store/VirtualGood.h"
@@ -62,8 +61,6 @@ const ListSpec kListSpecs[] = {
 
 // Seven days in seconds: older games end the paging of the games list.
 const double kGamesCutOffSeconds = 604800.0;
-// Parser stack start size in bytes.
-const size_t kParseStackCapacity = 1024;
 const char* const kPageKey = "page";
 const char* const kRunKey = "run";
 
@@ -86,6 +83,28 @@ void workerEnded() {
 double nowSeconds() { return static_cast<double>(engine::Clock::wallSeconds()); }
 
 }  // namespace
+
+ListPage readListPage(const std::string& body) {
+    // The values are built straight from the reader's events (no document first). The entries
+    // sit two levels down (the answer's object, its "data" array): the nesting limit counts
+    // from there, so each converts as it would on its own.
+    ListPage page;
+    engine::Value root;
+    if (!STValueMapFromJSON::getValueFromJsonString(body, root, 2) || root.getType() != engine::Value::Type::MAP) {
+        return page;
+    }
+    engine::ValueMap& answer = root.asValueMap();
+    auto links = answer.find("_links");
+    const bool hasNext = links != answer.end() && links->second.getType() == engine::Value::Type::MAP &&
+                         links->second.asValueMap().find("next") != links->second.asValueMap().end();
+    auto data = answer.find("data");
+    if (data != answer.end() && data->second.getType() == engine::Value::Type::VECTOR) {
+        page.hasData = true;
+        page.isLast = !hasNext;
+        page.entries = std::move(data->second.asValueVector());
+    }
+    return page;
+}
 
 bool ApiManager::waitForListWorkers(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(g_workersMutex);
@@ -253,22 +272,7 @@ void ApiManager::handleListInBackground(ListAnswer answer, ListTicket ticket, en
     ListPage page;
     if (answer.status == 200) {
         engine::log("%s", spec.succeedLine);
-        rapidjson::Document document(nullptr, kParseStackCapacity);
-        document.Parse<rapidjson::kParseIterativeFlag>(answer.body.c_str(), answer.body.size());
-        if (!document.HasParseError() && document.IsObject()) {
-            auto links = document.FindMember("_links");
-            const bool hasNext =
-                links != document.MemberEnd() && links->value.IsObject() && links->value.HasMember("next");
-            auto data = document.FindMember("data");
-            if (data != document.MemberEnd() && data->value.IsArray()) {
-                page.hasData = true;
-                page.isLast = !hasNext;
-                page.entries.reserve(data->value.Size());
-                for (const auto& entry : data->value.GetArray()) {
-                    page.entries.push_back(STValueMapFromJSON::parseValueFromJsonValue(entry));
-                }
-            }
-        }
+        page = readListPage(answer.body);
     } else if (answer.status == 401 && spec.refreshesOnInvalidGrant) {
         page.invalidGrant = isInvalidGrant(answer.body);
     }
@@ -302,17 +306,20 @@ void ApiManager::finishListAnswer(ListKind kind, const ListTicket& ticket, ListP
 
 namespace {
 
-// Appends every entry that is a non-empty map.
-void appendMaps(const engine::ValueVector& entries, engine::ValueVector& into) {
-    for (const engine::Value& entry : entries) {
-        if (entry.getType() == engine::Value::Type::MAP && !entry.asValueMap().empty()) into.push_back(entry);
+// Moves every entry that is a non-empty map to the end of `into` (the page is not used again).
+void appendMaps(engine::ValueVector& entries, engine::ValueVector& into) {
+    into.reserve(into.size() + entries.size());
+    for (engine::Value& entry : entries) {
+        if (entry.getType() == engine::Value::Type::MAP && !entry.asValueMap().empty()) into.push_back(std::move(entry));
     }
 }
 
-// Writes one cache file into the writable directory (a whole new file, or none).
-void writeCache(const engine::ValueMap& content, const char* fileName) {
+// Writes one cache file into the writable directory (a whole new file, or none). The file
+// reader keeps what was written, so the screens that read the cache next find it in memory
+// and do not read the file again.
+void writeCache(engine::ValueMap content, const char* fileName) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->writeValueMapToFile(content, files->getWritablePath() + fileName)) {
+    if (!files->writeValueMapToFileAndKeep(std::move(content), files->getWritablePath() + fileName)) {
         engine::log("api: the cache %s could not be written", fileName);
     }
 }
@@ -339,7 +346,7 @@ void writeCacheThen(engine::ValueMap content, const char* fileName, std::functio
     workerStarted();
     auto job = [content = std::move(content), fileName, then = std::move(then), previous, done, scheduler]() mutable {
         if (previous.valid()) previous.wait();
-        writeCache(content, fileName);
+        writeCache(std::move(content), fileName);
         done->set_value();
         scheduler->performFunctionInMainThread(std::move(then));
         scheduler->release();
@@ -363,7 +370,7 @@ void writeCacheThen(engine::ValueMap content, const char* fileName, std::functio
 
 }  // namespace
 
-void ApiManager::parsePurchasesList(const engine::ValueVector& entries, bool isLast, int page) {
+void ApiManager::parsePurchasesList(engine::ValueVector& entries, bool isLast, int page) {
     // An empty page ends the paging: the pages before it are the whole list.
     if (entries.empty()) {
         if (purchases.empty()) return;
@@ -377,7 +384,7 @@ void ApiManager::parsePurchasesList(const engine::ValueVector& entries, bool isL
     syncPurchasesToStore();
 }
 
-void ApiManager::parseRankingList(const engine::ValueVector& entries, bool isLast, int page) {
+void ApiManager::parseRankingList(engine::ValueVector& entries, bool isLast, int page) {
     // An empty page ends the paging: the pages before it are the whole list.
     if (entries.empty()) {
         if (ranking.empty()) return;
@@ -399,7 +406,7 @@ void ApiManager::parseRankingList(const engine::ValueVector& entries, bool isLas
     });
 }
 
-void ApiManager::parseProductList(const engine::ValueVector& entries, bool isLast, int page) {
+void ApiManager::parseProductList(engine::ValueVector& entries, bool isLast, int page) {
     // An empty page ends the paging: the pages before it are the whole list.
     if (entries.empty()) {
         if (products.empty()) return;

@@ -1,10 +1,12 @@
 #include "STValueMapFromJSON.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -23,9 +25,10 @@ namespace {
 // into the heap only for longer texts).
 const size_t kParseStackCapacity = 1024;
 const size_t kParseBufferSize = 2048;
-// A builder's stack of members keeps its room between pages up to this many members.
-const size_t kKeptMembers = 4096;
-// And its copy of the text up to this many bytes.
+// A container starts with room for at most this many members or elements (more grow it).
+const size_t kGuessedMembers = 64;
+const size_t kGuessedElements = 65536;
+// A thread's builder keeps its copy of the text between texts up to this many bytes.
 const size_t kKeptTextBytes = 1 << 20;
 
 // The length of a text up to its first NUL (as the DOM conversion reads texts). Most texts
@@ -41,81 +44,101 @@ size_t lengthUpToNul(const char* text, size_t length) {
     return size;
 }
 
-// Builds values from the reader's events by the same rules as `convert`. As in rapidjson's own
-// document, the members of the open containers wait on one stack and move into their container
-// when it closes, so each map and vector is made once at its final size. Containers nested
-// `kMaxDepth` deep or more become the empty value and their contents are skipped.
+// Builds values from the reader's events by the same rules as `convert`. Each map and vector
+// is made where it belongs as soon as it opens, and its members are made in it as they come:
+// nothing waits on a stack to be moved again. A container starts with room for as many members
+// as the last one of its kind at its depth closed with (the rows of a list page share one
+// shape), so most are made once at their final size. Containers nested `maxDepth` deep or more
+// become the empty value and their contents are skipped.
 struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuilder> {
     struct Frame {
-        size_t first;  // its first member on the stack
-        bool isMap;
+        // The open container: a map or a vector.
+        engine::ValueMap* map;
+        engine::ValueVector* vector;
+        // A map's member whose name came last: its value comes next.
+        engine::Value* pending;
     };
 
     engine::Value root;
-    // The members of the open containers, innermost last. An object's member is pushed with its
-    // name and receives its value next; an array's members have no name.
-    std::vector<engine::ValueMap::value_type> members;
     std::vector<Frame> frames;
+    // By depth: the member counts the last map and the last vector closed with.
+    std::vector<uint32_t> lastMapSize;
+    std::vector<uint32_t> lastVectorSize;
     int skipped = 0;  // open containers inside a dropped one
     // Set for a recursive parse: a container at the depth limit stops the parse (and sets
     // `stoppedTooDeep`) instead of being dropped, so the call stack stays bounded.
     bool stopWhenTooDeep = false;
     bool stoppedTooDeep = false;
+    // Containers opened this many levels deep or more are too deep.
+    size_t maxDepth = static_cast<size_t>(STValueMapFromJSON::kMaxDepth);
 
-    // The copy of the text being read (read in place, see `parseInto`).
+    // The copy of a text read from a constant string (read in place, see `parseCopy`).
     std::vector<char> text;
+    // False when the text holds no "\u0000", the only way a NUL gets into one of its texts.
+    bool nulPossible = true;
 
-    ValueBuilder() {
-        // Room for a page's rows without growing while the first ones arrive.
-        members.reserve(64);
-        frames.reserve(16);
-    }
+    ValueBuilder() { frames.reserve(16); }
 
-    // Ready for the next text; the stacks keep their room unless a large text made them big.
-    void reset(bool stopDeep) {
+    // Ready for the next text; the sizes seen are kept (the next page likely has the same shape).
+    void reset(bool stopDeep, int outerLevels = 0) {
         root = engine::Value();
-        members.clear();
-        if (members.capacity() > kKeptMembers) std::vector<engine::ValueMap::value_type>().swap(members);
         if (text.capacity() > kKeptTextBytes) std::vector<char>().swap(text);
         frames.clear();
         skipped = 0;
         stopWhenTooDeep = stopDeep;
         stoppedTooDeep = false;
+        nulPossible = true;
+        maxDepth = static_cast<size_t>(STValueMapFromJSON::kMaxDepth + (outerLevels > 0 ? outerLevels : 0));
     }
 
-    // The next value of the innermost open container, made in place from `args`.
-    template <class... Args>
-    void place(Args&&... args) {
-        static_assert(std::is_nothrow_constructible<engine::Value, Args...>::value, "made in place without a fallback");
-        if (frames.empty()) {
-            root = engine::Value(std::forward<Args>(args)...);
-        } else if (frames.back().isMap) {
-            // The member its name made holds the empty value, which owns nothing.
-            engine::Value* slot = &members.back().second;
-            slot->~Value();
-            new (slot) engine::Value(std::forward<Args>(args)...);
-        } else {
-            members.emplace_back(std::piecewise_construct, std::tuple<>(), std::forward_as_tuple(std::forward<Args>(args)...));
-        }
+    // Where the next value goes: the root, the member named last, or a new element at the end.
+    engine::Value* slot() {
+        if (frames.empty()) return &root;
+        Frame& frame = frames.back();
+        if (frame.map) return frame.pending;
+        frame.vector->emplace_back();
+        return &frame.vector->back();
     }
+
+    // The next value, made in place from `args` (a repeated name's earlier value goes).
     template <class... Args>
     bool add(Args&&... args) {
-        if (skipped == 0) place(std::forward<Args>(args)...);
+        static_assert(std::is_nothrow_constructible<engine::Value, Args...>::value, "made in place without a fallback");
+        if (skipped > 0) return true;
+        engine::Value* target = slot();
+        target->~Value();
+        new (target) engine::Value(std::forward<Args>(args)...);
         return true;
     }
+
+    static size_t roomFor(const std::vector<uint32_t>& sizes, size_t depth, size_t cap) {
+        return depth < sizes.size() ? std::min<size_t>(sizes[depth], cap) : 0;
+    }
+
     bool open(bool isMap) {
-        if (skipped > 0 || static_cast<int>(frames.size()) >= STValueMapFromJSON::kMaxDepth) {
+        if (skipped > 0 || frames.size() >= maxDepth) {
             if (stopWhenTooDeep) {
                 stoppedTooDeep = true;
                 return false;
             }
-            if (skipped++ == 0) {
+            if (skipped == 0) {
                 engine::log("json: nesting deeper than %i levels is dropped", STValueMapFromJSON::kMaxDepth);
-                place();
+                add();
             }
+            ++skipped;
             return true;
         }
-        frames.push_back(Frame{members.size(), isMap});
+        const size_t depth = frames.size();
+        engine::Value* target = slot();
+        if (isMap) {
+            *target = engine::Value::mapWithRoom(roomFor(lastMapSize, depth, kGuessedMembers));
+            frames.push_back(Frame{&target->asValueMap(), nullptr, nullptr});
+        } else {
+            *target = engine::Value(engine::ValueVector());
+            engine::ValueVector& vector = target->asValueVector();
+            vector.reserve(roomFor(lastVectorSize, depth, kGuessedElements));
+            frames.push_back(Frame{nullptr, &vector, nullptr});
+        }
         return true;
     }
     bool close() {
@@ -125,24 +148,10 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         }
         const Frame frame = frames.back();
         frames.pop_back();
-        const auto first = members.begin() + static_cast<std::ptrdiff_t>(frame.first);
-        engine::Value container;
-        if (frame.isMap) {
-            // The map and its members in one allocation.
-            container = engine::Value::mapWithRoom(static_cast<size_t>(members.end() - first));
-            engine::ValueMap& map = container.asValueMap();
-            // A repeated name keeps its last value.
-            for (auto member = first; member != members.end(); ++member) {
-                map.insert_or_assign(std::move(member->first), std::move(member->second));
-            }
-        } else {
-            engine::ValueVector vector;
-            vector.reserve(static_cast<size_t>(members.end() - first));
-            for (auto member = first; member != members.end(); ++member) vector.push_back(std::move(member->second));
-            container = engine::Value(std::move(vector));
-        }
-        members.erase(first, members.end());
-        place(std::move(container));
+        const size_t depth = frames.size();
+        std::vector<uint32_t>& sizes = frame.map ? lastMapSize : lastVectorSize;
+        if (sizes.size() <= depth) sizes.resize(depth + 1, 0);
+        sizes[depth] = static_cast<uint32_t>(frame.map ? frame.map->size() : frame.vector->size());
         return true;
     }
 
@@ -156,12 +165,18 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
     bool Int64(int64_t i) { return add(static_cast<double>(i)); }
     bool Uint64(uint64_t u) { return add(static_cast<double>(u)); }
     bool Double(double d) { return add(d); }
+    // The length of a text just read, up to its first NUL.
+    size_t textLength(const char* text, rapidjson::SizeType length) const {
+        return nulPossible ? lengthUpToNul(text, length) : length;
+    }
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        return skipped > 0 || add(engine::Value(text, lengthUpToNul(text, length)));
+        return skipped > 0 || add(engine::Value(text, textLength(text, length)));
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         if (skipped == 0) {
-            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(text, lengthUpToNul(text, length)), std::tuple<>());
+            // A repeated name keeps its place; its value is replaced by the one that follows.
+            Frame& frame = frames.back();
+            frame.pending = &frame.map->try_emplace(std::string_view(text, textLength(text, length))).first->second;
         }
         return true;
     }
@@ -179,58 +194,92 @@ engine::Value STValueMapFromJSON::parseValueFromJsonValue(const rapidjson::Value
 
 namespace {
 
-// The bytes of a byte order mark that the DOM parser (reading a text of known length, as every
-// caller in the game does) drops before the JSON: EF, then BB, then BF, each on its own when it
-// is next. A text that starts with only part of the mark thus reads the same both ways.
+// Whether the text holds "\u0000" (or something that may read as it): without one, no text
+// read from it can hold a NUL (a raw NUL byte ends the text), and no text needs searching.
+// Backslashes are few in JSON, so looking at each is quick.
+bool mayHoldNulEscape(const char* text, size_t size) {
+    const char* const end = text + size;
+    for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, '\\', static_cast<size_t>(end - at))));
+         ++at) {
+        if (end - at >= 6 && std::memcmp(at, "\\u0000", 6) == 0) return true;
+    }
+    return false;
+}
+
+// The bytes of a byte order mark at the start of `json` that rapidjson's document parser skips
+// when given a text and its length: each of 0xEF, 0xBB and 0xBF in turn, when it comes next.
 size_t byteOrderMarkBytes(const std::string& json) {
-    static const unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
     size_t skipped = 0;
-    for (const unsigned char markByte : kMark) {
-        if (skipped < json.size() && static_cast<unsigned char>(json[skipped]) == markByte) ++skipped;
+    for (unsigned char mark : {0xEFu, 0xBBu, 0xBFu}) {
+        if (skipped < json.size() && static_cast<unsigned char>(json[skipped]) == mark) ++skipped;
     }
     return skipped;
 }
 
-// The text is read in place from a copy, so that the reader hands over each string where it
-// lies instead of gathering it byte by byte on its stack first. As the DOM parser does, the
-// byte order mark's bytes are dropped and the text ends at its end or at a NUL byte.
+// Reads the text at `text` (ending in a NUL) in place: the reader hands over each string where
+// it lies instead of gathering it byte by byte on its stack first, and the text is overwritten.
+// As the DOM parser does, the text ends at a NUL byte.
 template <unsigned flags>
-rapidjson::ParseResult parseInto(const std::string& json, ValueBuilder& builder) {
+rapidjson::ParseResult parseInPlace(char* text, ValueBuilder& builder) {
     alignas(std::max_align_t) char buffer[kParseBufferSize];
     rapidjson::MemoryPoolAllocator<> stackMemory(buffer, sizeof buffer);
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(&stackMemory,
                                                                                                    kParseStackCapacity);
+    rapidjson::InsituStringStream bytes(text);
+    return reader.Parse<flags | rapidjson::kParseInsituFlag>(bytes, builder);
+}
+
+// Reads a copy of `json`, a leading byte order mark (or what there is of one) skipped.
+template <unsigned flags>
+rapidjson::ParseResult parseCopy(const std::string& json, ValueBuilder& builder) {
     const size_t skipped = byteOrderMarkBytes(json);
     std::vector<char>& text = builder.text;
     text.assign(json.begin() + static_cast<std::ptrdiff_t>(skipped), json.end());
     text.push_back('\0');
-    rapidjson::InsituStringStream bytes(text.data());
-    return reader.Parse<flags | rapidjson::kParseInsituFlag>(bytes, builder);
+    builder.nulPossible = mayHoldNulEscape(text.data(), text.size() - 1);
+    return parseInPlace<flags>(text.data(), builder);
 }
+
+// Hands the built root over (the empty value after an error) and readies the builder.
+bool finish(ValueBuilder& builder, const rapidjson::ParseResult& result, engine::Value& root,
+            rapidjson::ParseErrorCode* error) {
+    if (error) *error = result.Code();
+    root = result.IsError() ? engine::Value() : std::move(builder.root);
+    // Nothing of this text stays behind in the thread's builder.
+    builder.reset(false);
+    return !result.IsError();
+}
+
+// Each thread keeps its builder, so the sizes of the containers it made carry over.
+thread_local ValueBuilder t_builder;
 
 }  // namespace
 
-engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string& json) {
+bool STValueMapFromJSON::getValueFromJsonString(const std::string& json, engine::Value& root, int outerLevels,
+                                                rapidjson::ParseErrorCode* error) {
     // The reader's events build the values directly: no document is built only to be walked
     // and thrown away. The recursive reader is the faster one; its depth is bounded by the
     // builder, and a text nested deeper than the limit is read again by the iterative reader,
     // which keeps nesting off the call stack and lets the builder drop what lies too deep.
-    // Each thread keeps its builder, so the members' stack is not grown again for every page.
-    thread_local ValueBuilder builder;
-    builder.reset(true);
-    rapidjson::ParseResult result = parseInto<rapidjson::kParseNoFlags>(json, builder);
+    ValueBuilder& builder = t_builder;
+    builder.reset(true, outerLevels);
+    rapidjson::ParseResult result = parseCopy<rapidjson::kParseNoFlags>(json, builder);
     if (result.IsError() && builder.stoppedTooDeep) {
-        builder.reset(false);
-        result = parseInto<rapidjson::kParseIterativeFlag>(json, builder);
+        builder.reset(false, outerLevels);
+        result = parseCopy<rapidjson::kParseIterativeFlag>(json, builder);
     }
+    return finish(builder, result, root, error);
+}
+
+engine::ValueMap STValueMapFromJSON::getValueMapFromJsonString(const std::string& json) {
+    engine::Value root;
+    rapidjson::ParseErrorCode error = rapidjson::kParseErrorNone;
     engine::ValueMap map;
-    if (result.IsError()) {
-        engine::log("GetParseError: %s\n", rapidjson::GetParseError_En(result.Code()));
-    } else if (builder.root.getType() == engine::Value::Type::MAP) {
-        map = std::move(builder.root.asValueMap());
+    if (!getValueFromJsonString(json, root, 0, &error)) {
+        engine::log("GetParseError: %s\n", rapidjson::GetParseError_En(error));
+    } else if (root.getType() == engine::Value::Type::MAP) {
+        map = std::move(root.asValueMap());
     }
-    // Nothing of this text stays behind in the thread's builder.
-    builder.reset(false);
     return map;
 }
 

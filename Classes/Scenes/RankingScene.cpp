@@ -1,14 +1,19 @@
 #include "Scenes/RankingScene.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Constants.h"
 #include "Helpers/UrlSprite.h"
 #include "NativeManager.h"
 #include "Scenes/Layers/PlayerBadge.h"
 #include "Scenes/MenuFrame.h"
+#include "engine/base/BackgroundRelease.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
@@ -187,6 +192,23 @@ void fitName(Node* parent, float markerWidth) {
     if (width > nameRoom && nameRoom > 0.f) name->setScale(nameRoom / width);
 }
 
+// `rows` in the order of a stable sort by compareScore: ascending by rank, rows of equal rank
+// and the rows without one (last) in the order they came. Each row's rank is read once, not at
+// every comparison, so a long leaderboard sorts in a fraction of the time.
+ValueVector sortedByRank(ValueVector rows) {
+    const long long unranked = static_cast<long long>(INT_MAX) + 1;
+    std::vector<std::pair<long long, size_t>> order(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ValueMap& row = asMap(rows[i]);
+        order[i] = {has(row, "rank") ? intOf(row, "rank", 0) : unranked, i};
+    }
+    std::sort(order.begin(), order.end());
+    ValueVector sorted;
+    sorted.reserve(rows.size());
+    for (const auto& place : order) sorted.push_back(std::move(rows[place.second]));
+    return sorted;
+}
+
 }  // namespace
 
 bool compareScore(const Value& a, const Value& b) {
@@ -204,6 +226,8 @@ Scene* RankingScene::createScene() { return MenuFrame::sceneWith<RankingScene>()
 RankingScene::~RankingScene() {
     // A screen built but never shown has no onExit: it must not stay registered.
     ApiManager::getInstance()->removeDelegate(this);
+    // A long list goes off the main thread.
+    releaseInBackground(std::make_shared<const ValueVector>(std::move(entries)));
 }
 
 bool RankingScene::init() {
@@ -272,31 +296,31 @@ void RankingScene::reloadData() {
 
 bool RankingScene::reloadList() {
     FileUtils* files = FileUtils::getInstance();
-    const ValueMap content = files->getValueMapFromFile(files->getWritablePath() + kRankingSaveFileName);
-    if (content.empty()) return false;
-    entries = valueForKey(content, "ranking").asValueVector();
+    const std::shared_ptr<const ValueMap> content =
+        files->getSharedValueMapFromFile(files->getWritablePath() + kRankingSaveFileName);
+    if (content->empty()) return false;
+    const ValueVector& fetched = valueForKey(*content, "ranking").asValueVector();
     // The player's own row: the profile's values, placed by the profile's rank. The player
     // shows once, even when the back end's pages moved under the paging and brought the
     // player's entry twice: every fetched one goes for the profile's row, or all but the first
-    // when the profile has no rank.
+    // when the profile has no rank. The rows are copied out of the cache once, as they are kept.
     const bool ownRow = intOf(user, "rank", 0) != 0;
-    if (has(user, "id")) {
-        const int id = intOf(user, "id", 0);
-        bool seen = ownRow;
-        ValueVector others;
-        others.reserve(entries.size());
-        for (Value& entry : entries) {
-            const ValueMap& row = asMap(entry);
-            const bool mine = has(row, "id") && intOf(row, "id", 0) == id;
-            if (mine && seen) continue;
-            seen = seen || mine;
-            others.push_back(std::move(entry));
-        }
-        entries = std::move(others);
+    const bool hasId = has(user, "id");
+    const int id = intOf(user, "id", 0);
+    bool seen = ownRow;
+    ValueVector rows;
+    rows.reserve(fetched.size() + 1);
+    for (const Value& entry : fetched) {
+        const ValueMap& row = asMap(entry);
+        const bool mine = hasId && has(row, "id") && intOf(row, "id", 0) == id;
+        if (mine && seen) continue;
+        seen = seen || mine;
+        rows.push_back(entry);
     }
-    if (ownRow) entries.push_back(Value(user));
-    // Rows without a rank keep their order after the ranked ones.
-    std::stable_sort(entries.begin(), entries.end(), compareScore);
+    if (ownRow) rows.push_back(Value(user));
+    // The rows shown so far are let go of off the main thread.
+    releaseInBackground(std::make_shared<const ValueVector>(std::move(entries)));
+    entries = sortedByRank(std::move(rows));
     if (list) list->reloadData();
     return true;
 }

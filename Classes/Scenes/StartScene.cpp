@@ -24,6 +24,7 @@
 #include "SoundManager.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/BackgroundRelease.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
@@ -69,6 +70,8 @@ constexpr float kTransitionDuration = 0.3f;
 const Color4B kShadowColor(0, 0, 0, 40);
 const char* const kFontText = "fonts/LondrinaSolid-Regular.ttf";
 const char* const kGameListFile = "GameList.plist";
+// The lists before the cache was read, and of an unknown tab.
+const ValueVector kNoGames;
 const char* const kAvatarDefault = "images/ui/img_avatar_default.png";
 const char* const kFlagPlaceholder = "images/ui/flags/placeholder.png";
 constexpr int kChipCounterZ = 2147482647;
@@ -138,7 +141,7 @@ Scene* StartScene::createScene() {
     return scene;
 }
 
-StartScene::StartScene() {
+StartScene::StartScene() : createdGames(&kNoGames), pastGames(&kNoGames), invitedGames(&kNoGames) {
     AdsManager::getInstance()->addDelegate(this);
     ApiManager::getInstance()->addDelegate(this);
 }
@@ -146,6 +149,8 @@ StartScene::StartScene() {
 StartScene::~StartScene() {
     ApiManager::getInstance()->removeDelegate(this);
     AdsManager::getInstance()->removeDelegate(this);
+    // Should a newer cache have replaced it, the list shown goes with its last holder.
+    releaseInBackground(std::move(gameList));
     if (renderTexture) renderTexture->release();
     renderTexture = nullptr;
 }
@@ -277,27 +282,31 @@ bool StartScene::init() {
 }
 
 const ValueVector& StartScene::selectedGames() const {
-    static const ValueVector kNone;
     switch (selectedTab) {
-        case kTabInvites: return invitedGames;
-        case kTabCurrent: return createdGames;
-        case kTabPast: return pastGames;
-        default: return kNone;
+        case kTabInvites: return *invitedGames;
+        case kTabCurrent: return *createdGames;
+        case kTabPast: return *pastGames;
+        default: return kNoGames;
     }
 }
 
 bool StartScene::readGameList() {
     FileUtils* files = FileUtils::getInstance();
-    const ValueMap content = files->getValueMapFromFile(files->getWritablePath() + kGameListFile);
-    if (content.empty()) return false;
-    createdGames = valueForKey(content, "created").asValueVector();
-    invitedGames = valueForKey(content, "invited").asValueVector();
-    pastGames = valueForKey(content, "past").asValueVector();
+    std::shared_ptr<const ValueMap> content = files->getSharedValueMapFromFile(files->getWritablePath() + kGameListFile);
+    if (content->empty()) return false;
+    // The groups are read where the cache holds them: a long list is not copied, and the one
+    // it replaces is let go of off the main thread.
+    std::shared_ptr<const ValueMap> previous = std::move(gameList);
+    gameList = std::move(content);
+    createdGames = &valueForKey(*gameList, "created").asValueVector();
+    invitedGames = &valueForKey(*gameList, "invited").asValueVector();
+    pastGames = &valueForKey(*gameList, "past").asValueVector();
+    releaseInBackground(std::move(previous));
     return true;
 }
 
 void StartScene::reloadData() {
-    if (createdGames.empty() && invitedGames.empty() && pastGames.empty()) {
+    if (createdGames->empty() && invitedGames->empty() && pastGames->empty()) {
         if (readGameList()) {
             reloadTable();
         } else if (noGamesLabel) {
@@ -371,7 +380,7 @@ void StartScene::didClickTab(Ref* sender) {
 
 void StartScene::didClickPlay(Ref* sender) {
     SoundManager::getInstance()->playButtonEffect();
-    const ValueMap* invitation = invitationFor(sender, invitedGames);
+    const ValueMap* invitation = invitationFor(sender, *invitedGames);
     if (!invitation) return;
     const ValueMap game = *invitation;
     GameManager* manager = GameManager::getInstance();
@@ -394,7 +403,7 @@ void StartScene::didClickPlay(Ref* sender) {
 
 void StartScene::didClickDecline(Ref* sender) {
     SoundManager::getInstance()->playButtonEffect();
-    const ValueMap* invitation = invitationFor(sender, invitedGames);
+    const ValueMap* invitation = invitationFor(sender, *invitedGames);
     if (!invitation) return;
     const double id = valueForKey(*invitation, "id").asDouble();
     ApiManager::getInstance()->updateGame(id, 0, "rejected", 0, "");
@@ -646,8 +655,8 @@ void StartScene::rebuildButtons(TableViewCell* cell, long idx, const ValueMap& g
 void StartScene::tableCellTouched(CustomTableView* /*table*/, TableViewCell* cell) {
     if (selectedTab != kTabPast || !cell) return;
     const long idx = static_cast<long>(cell->getIdx());
-    if (idx < 0 || idx >= static_cast<long>(pastGames.size())) return;
-    const ValueMap& game = pastGames[static_cast<size_t>(idx)].asValueMap();
+    if (idx < 0 || idx >= static_cast<long>(pastGames->size())) return;
+    const ValueMap& game = (*pastGames)[static_cast<size_t>(idx)].asValueMap();
     const std::string status = valueForKey(game, "status").asString();
     const Sides sides = sidesOf(game);
     SoundManager::getInstance()->playButtonEffect();

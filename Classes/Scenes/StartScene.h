@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "AdsManager.h"
 #include "ApiManager.h"
 #include "Helpers/BaseSceneLayer.h"
@@ -102,9 +104,9 @@ public:
     void didClickDecline(engine::Ref* sender);
 
     int getSelectedTab() const { return selectedTab; }
-    const engine::ValueVector& getInvitedGames() const { return invitedGames; }
-    const engine::ValueVector& getCreatedGames() const { return createdGames; }
-    const engine::ValueVector& getPastGames() const { return pastGames; }
+    const engine::ValueVector& getInvitedGames() const { return *invitedGames; }
+    const engine::ValueVector& getCreatedGames() const { return *createdGames; }
+    const engine::ValueVector& getPastGames() const { return *pastGames; }
     CustomTableView* getTableView() const { return tableView; }
     engine::Label* getNoGamesLabel() const { return noGamesLabel; }
     engine::Menu* getTabMenu() const { return tabMenu; }
@@ -118,7 +120,8 @@ protected:
 
     /// The games of the selected tab (an empty list for an unknown tab).
     const engine::ValueVector& selectedGames() const;
-    /// Replaces the three lists by the groups of the cache file; false when it has no entries.
+    /// Replaces the three lists by the groups of the cache file (as the file reader keeps it,
+    /// not copied); false when it has no entries.
     bool readGameList();
     /// Builds a new row with its named children.
     engine::TableViewCell* newCell();
@@ -134,9 +137,11 @@ protected:
     engine::Menu* tabMenu = nullptr;
     engine::Size visibleSize;
     engine::Label* noGamesLabel = nullptr;
-    engine::ValueVector createdGames;
-    engine::ValueVector pastGames;
-    engine::ValueVector invitedGames;
+    /// The games cache as last read, shared with the file reader; the three lists point into it.
+    std::shared_ptr<const engine::ValueMap> gameList;
+    const engine::ValueVector* createdGames;
+    const engine::ValueVector* pastGames;
+    const engine::ValueVector* invitedGames;
     CustomTableView* tableView = nullptr;
     engine::RenderTexture* renderTexture = nullptr;
     LoadingPopupLayer* loadingPopup = nullptr;

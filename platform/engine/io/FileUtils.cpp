@@ -278,6 +278,7 @@ bool FileUtils::removeFile(const std::string& path) {
     std::error_code ec;
     bool removed = fs::remove(path, ec);
     purgeCachedEntries();
+    forgetKeptMap(path);
     if (!removed) log("FileUtils: can't remove %s: %s", path.c_str(), ec.message().c_str());
     return removed;
 }
@@ -304,6 +305,8 @@ bool FileUtils::renameFile(const std::string& oldPath, const std::string& newPat
         return false;
     }
     purgeCachedEntries();
+    forgetKeptMap(oldPath);
+    forgetKeptMap(newPath);
     return true;
 }
 
@@ -335,7 +338,7 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& path) c
     return content;
 }
 
-bool FileUtils::writeAtomically(const void* data, std::size_t size, const std::string& path) {
+bool FileUtils::writeAtomically(const void* data, std::size_t size, const std::string& path, FileIdentity* written) {
     if (path.empty() || path.back() == '/') {
         log("FileUtils: can't write to \"%s\": not a file path", path.c_str());
         return false;
@@ -352,6 +355,19 @@ bool FileUtils::writeAtomically(const void* data, std::size_t size, const std::s
     temp = pattern.data();
     bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     int savedErrno = errno;
+    // The renamed file keeps its inode, size and modification time.
+    struct stat status {};
+    if (ok && written) {
+        if (::fstat(fd, &status) == 0) {
+            written->device = static_cast<std::uint64_t>(status.st_dev);
+            written->inode = static_cast<std::uint64_t>(status.st_ino);
+            written->size = static_cast<long long>(status.st_size);
+            written->modifiedSeconds = static_cast<long long>(status.st_mtim.tv_sec);
+            written->modifiedNanoseconds = status.st_mtim.tv_nsec;
+        } else {
+            *written = FileIdentity();
+        }
+    }
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
@@ -363,6 +379,9 @@ bool FileUtils::writeAtomically(const void* data, std::size_t size, const std::s
         return false;
     }
     purgeCachedEntries();
+    // A map kept for the file it replaced is not handed out again, whatever the new file's
+    // size and time (a new file may even get the old one's inode).
+    forgetKeptMap(path);
     return true;
 }
 
@@ -434,6 +453,72 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const
         return ValueVector();
     }
     return std::move(root.asValueVector());
+}
+
+bool FileUtils::FileIdentity::operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+}
+
+bool FileUtils::identityOf(const std::string& path, FileIdentity& identity) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<long long>(status.st_size);
+    identity.modifiedSeconds = static_cast<long long>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = status.st_mtim.tv_nsec;
+    return true;
+}
+
+void FileUtils::keepMap(const std::string& path, const FileIdentity& identity, std::shared_ptr<const ValueMap> map) const {
+    KeptMap kept{identity, std::move(map)};
+    {
+        std::lock_guard<std::mutex> lock(_keptMutex);
+        std::swap(_keptMaps[path], kept);
+    }
+    // `kept` now holds the map that was replaced: a large one is let go of here, unlocked.
+}
+
+void FileUtils::forgetKeptMap(const std::string& path) const {
+    KeptMap gone;
+    std::lock_guard<std::mutex> lock(_keptMutex);
+    auto found = _keptMaps.find(path);
+    if (found == _keptMaps.end()) return;
+    gone = std::move(found->second);
+    _keptMaps.erase(found);
+}
+
+std::shared_ptr<const ValueMap> FileUtils::getSharedValueMapFromFile(const std::string& filename) const {
+    const std::string full = fullPathForFilename(filename);
+    FileIdentity before;
+    if (full.empty() || !identityOf(full, before)) {
+        if (!full.empty()) forgetKeptMap(full);
+        log("FileUtils: can't read plist %s", filename.c_str());
+        return std::make_shared<const ValueMap>();
+    }
+    {
+        std::lock_guard<std::mutex> lock(_keptMutex);
+        auto found = _keptMaps.find(full);
+        if (found != _keptMaps.end() && found->second.identity == before) return found->second.map;
+    }
+    auto map = std::make_shared<const ValueMap>(getValueMapFromFile(full));
+    // Kept only when the file did not change while it was read, and read without a fault.
+    FileIdentity after;
+    if (!map->empty() && identityOf(full, after) && after == before) keepMap(full, after, map);
+    return map;
+}
+
+std::shared_ptr<const ValueMap> FileUtils::writeValueMapToFileAndKeep(ValueMap map, const std::string& fullPath) {
+    Value root(std::move(map));
+    const std::string text = Plist::write(root);
+    FileIdentity written;
+    // A failed write leaves the file as it was, and so what was kept for it.
+    if (!writeAtomically(text.data(), text.size(), fullPath, &written)) return nullptr;
+    Plist::keepAsWritten(root);
+    auto kept = std::make_shared<const ValueMap>(std::move(root.asValueMap()));
+    keepMap(fullPath, written, kept);
+    return kept;
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& fullPath) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -100,6 +102,16 @@ public:
     /// Same as `writeValueMapToFile`.
     bool writeToFile(const ValueMap& map, const std::string& fullPath);
 
+    /// Reads an XML property list as `getValueMapFromFile` does, shared, and keeps what it read:
+    /// while the file stays the one a map was kept for (the same file, size and modification
+    /// time), that map is handed out again without reading the file. Never null.
+    std::shared_ptr<const ValueMap> getSharedValueMapFromFile(const std::string& filename) const;
+    /// Writes `map` as `writeValueMapToFile` does (without copying it) and keeps it, as reading
+    /// the file back gives it (Plist::keepAsWritten), for `getSharedValueMapFromFile`; a large
+    /// list written by a worker then reaches the screens without being read again. Null when
+    /// the file could not be written.
+    std::shared_ptr<const ValueMap> writeValueMapToFileAndKeep(ValueMap map, const std::string& fullPath);
+
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
 
@@ -109,7 +121,27 @@ private:
     std::string resolveSearchPath(const std::string& path) const;
     std::vector<std::string> effectiveSearchPaths() const;
     std::string lookUp(const std::string& name, bool wantDirectory) const;
-    bool writeAtomically(const void* data, std::size_t size, const std::string& path);
+    // What tells one file from another that replaced it: device, inode, size, modification time.
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        long long size = -1;
+        long long modifiedSeconds = 0;
+        long modifiedNanoseconds = 0;
+        bool operator==(const FileIdentity& other) const;
+    };
+    struct KeptMap {
+        FileIdentity identity;
+        std::shared_ptr<const ValueMap> map;
+    };
+    static bool identityOf(const std::string& path, FileIdentity& identity);
+
+    // `written` (when given) receives the identity of the file written.
+    bool writeAtomically(const void* data, std::size_t size, const std::string& path, FileIdentity* written = nullptr);
+    // Keeps `map` for `path` while the file is `identity`; the map it replaces is let go of
+    // outside the lock.
+    void keepMap(const std::string& path, const FileIdentity& identity, std::shared_ptr<const ValueMap> map) const;
+    void forgetKeptMap(const std::string& path) const;
 
     mutable std::mutex _mutex;
     std::string _resourceRoot;
@@ -117,6 +149,9 @@ private:
     std::vector<std::string> _resolutions;
     mutable std::string _writablePath;  // filled with the default on first use
     mutable std::unordered_map<std::string, std::string> _fileCache;
+    // The maps kept by getSharedValueMapFromFile and writeValueMapToFileAndKeep, by full path.
+    mutable std::mutex _keptMutex;
+    mutable std::unordered_map<std::string, KeptMap> _keptMaps;
 };
 
 }  // namespace engine

@@ -247,7 +247,67 @@ void writeValue(PlistPrinter& printer, const Value& value, int depth, bool& flat
     }
 }
 
+void keepValueAsWritten(Value& value, int depth);
+
+// The members of a dict as `writeMap` writes them: no NONE value, nothing too deep, and the
+// key that `writeMap` keeps of keys that are equal without their NULs.
+void keepMapAsWritten(ValueMap& map, int depth) {
+    bool nulKeys = false;
+    for (auto member = map.begin(); member != map.end();) {
+        if (member->second.isNull() || tooDeep(member->second, depth + 1)) {
+            member = map.erase(member);
+            continue;
+        }
+        nulKeys = nulKeys || member->first.find('\0') != std::string::npos;
+        ++member;
+    }
+    if (nulKeys) {
+        std::set<std::string> taken;
+        std::vector<std::string> withNul;
+        for (const auto& member : map) {
+            if (member.first.find('\0') == std::string::npos) {
+                taken.insert(member.first);
+            } else {
+                withNul.push_back(member.first);
+            }
+        }
+        std::sort(withNul.begin(), withNul.end());
+        std::vector<ValueMap::value_type> renamed;
+        for (const std::string& key : withNul) {
+            auto member = map.find(key);
+            std::string bare = withoutNul(key);
+            if (taken.insert(bare).second) renamed.emplace_back(std::move(bare), std::move(member->second));
+            map.erase(member);
+        }
+        for (auto& member : renamed) map.insert(std::move(member));
+    }
+    for (auto& member : map) keepValueAsWritten(member.second, depth + 1);
+}
+
+void keepValueAsWritten(Value& value, int depth) {
+    switch (value.getType()) {
+        case Value::Type::FLOAT: value = Value(std::strtod(value.asString().c_str(), nullptr)); break;
+        case Value::Type::STRING: {
+            const std::string text = value.asString();
+            if (text.find('\0') != std::string::npos) value = Value(withoutNul(text));
+            break;
+        }
+        case Value::Type::VECTOR: {
+            ValueVector& items = value.asValueVector();
+            items.erase(std::remove_if(items.begin(), items.end(),
+                                       [depth](const Value& item) { return item.isNull() || tooDeep(item, depth + 1); }),
+                        items.end());
+            for (Value& item : items) keepValueAsWritten(item, depth + 1);
+            break;
+        }
+        case Value::Type::MAP: keepMapAsWritten(value.asValueMap(), depth); break;
+        default: break;
+    }
+}
+
 }  // namespace
+
+void Plist::keepAsWritten(Value& value) { keepValueAsWritten(value, 0); }
 
 bool Plist::parse(const char* data, std::size_t size, Value& root, std::string& error) {
     if (!data || size == 0) {

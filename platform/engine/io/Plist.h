@@ -26,6 +26,13 @@ public:
     /// NULs are left out of texts and keys (XML cannot hold them); of keys that are then equal
     /// the first in sorted order is kept.
     static std::string write(const Value& root);
+
+    /// Turns `value` into what writing it with `write` and reading the text back with `parse`
+    /// gives, without writing it: NONE members and elements left out, a dict or array that
+    /// would sit kMaxDepth deep left out, NULs taken out of texts and keys (of keys that then
+    /// become equal, the one `write` keeps stays), a FLOAT as the DOUBLE its text reads as. What
+    /// was written can so be kept in memory exactly as the file holds it.
+    static void keepAsWritten(Value& value);
 };
 
 }  // namespace engine

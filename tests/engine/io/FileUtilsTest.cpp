@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,4 +229,75 @@ TEST_F(FileUtilsTest, DirectoriesAndRenames) {
     EXPECT_TRUE(files->removeDirectory(root / "DownloadedImages"));
     EXPECT_FALSE(files->isDirectoryExist(root / "DownloadedImages"));
     EXPECT_FALSE(files->removeFile(root / "DownloadedImages/pic"));
+}
+
+// A list cache read again and again (every screen build, every arrival) is read from the file
+// once; a file that changed in any way is read again.
+TEST_F(FileUtilsTest, ASharedReadIsKeptOnlyWhileTheFileIsTheOneItWasReadFrom) {
+    LogCapture quiet;
+    const std::string path = root / "GameList.plist";
+    ASSERT_TRUE(files->writeValueMapToFile(ValueMap{{"past", Value("aaaa")}}, path));
+    const std::shared_ptr<const ValueMap> first = files->getSharedValueMapFromFile(path);
+    EXPECT_EQ(*first, files->getValueMapFromFile(path));
+    EXPECT_EQ(files->getSharedValueMapFromFile(path), first) << "the unchanged file is not read again";
+
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        ValueMap expected;
+    };
+    const std::vector<Change> changes = {
+        {"written again, the same size", [&] { files->writeValueMapToFile(ValueMap{{"past", Value("bbbb")}}, path); },
+         ValueMap{{"past", Value("bbbb")}}},
+        {"rewritten in place by someone else, another size",
+         [&] {
+             std::ofstream out(path, std::ios::binary | std::ios::trunc);
+             out << "<plist version=\"1.0\"><dict><key>past</key><string>outside</string></dict></plist>";
+         },
+         ValueMap{{"past", Value("outside")}}},
+        {"renamed over",
+         [&] {
+             files->writeValueMapToFile(ValueMap{{"past", Value(7)}}, root / "other.plist");
+             files->renameFile(root / "other.plist", path);
+         },
+         ValueMap{{"past", Value(7)}}},
+        {"removed", [&] { files->removeFile(path); }, ValueMap()},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<const ValueMap> before = files->getSharedValueMapFromFile(path);
+        c.change();
+        const std::shared_ptr<const ValueMap> after = files->getSharedValueMapFromFile(path);
+        EXPECT_EQ(*after, c.expected);
+        EXPECT_NE(after, before);
+    }
+
+    // A corrupt file reads as empty and is not kept: once mended, its content is read.
+    root.write("GameList.plist", "<plist><dict><key>past</key>");
+    EXPECT_TRUE(files->getSharedValueMapFromFile(path)->empty());
+    root.write("GameList.plist", "<plist version=\"1.0\"><dict><key>past</key><true/></dict></plist>");
+    EXPECT_EQ(*files->getSharedValueMapFromFile(path), (ValueMap{{"past", Value(true)}}));
+}
+
+// The worker that writes a list cache keeps what it wrote: the screens then read it from memory,
+// and it is exactly what a fresh read of the file gives.
+TEST_F(FileUtilsTest, AMapWrittenAndKeptIsWhatTheFileReadsBackAndIsHandedOutWithoutAReading) {
+    LogCapture quiet;
+    const std::string path = root / "LeaderboardList.plist";
+    ValueMap row{{"rank", Value(1)},
+                 {"avatar", Value()},
+                 {"username", Value(std::string("a\0b", 3))},
+                 {"score", Value(0.5f)},
+                 {"tags", Value(ValueVector{Value(), Value("x")})}};
+    const std::shared_ptr<const ValueMap> kept =
+        files->writeValueMapToFileAndKeep(ValueMap{{"ranking", Value(ValueVector{Value(row)})}}, path);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, files->getValueMapFromFile(path));
+    EXPECT_EQ(files->getSharedValueMapFromFile(path), kept);
+
+    // A write that fails leaves the file, and what was kept for it, as they were.
+    std::filesystem::create_directories(root / "taken.plist");
+    EXPECT_FALSE(files->writeValueMapToFileAndKeep(ValueMap{{"x", Value(1)}}, root / "taken.plist"));
+    EXPECT_FALSE(files->writeValueMapToFileAndKeep(ValueMap{{"x", Value(1)}}, root / "missing/dir/file.plist"));
+    EXPECT_EQ(files->getSharedValueMapFromFile(path), kept);
 }

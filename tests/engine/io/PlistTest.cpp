@@ -323,3 +323,57 @@ TEST_F(PlistTest, CorruptDataInMemoryReadsAsEmpty) {
     EXPECT_TRUE(files->getValueMapFromData(nullptr, 0).empty());
     EXPECT_EQ(capture.lines().size(), 2u) << capture.text();
 }
+
+// What a list cache's writer keeps in memory must be what any later reader of the file gets.
+TEST_F(PlistTest, KeepAsWrittenGivesWhatReadingTheWrittenTextGives) {
+    auto nested = [](int levels) {
+        Value value(ValueMap{{"leaf", Value("bottom")}, {"none", Value()}});
+        for (int i = 0; i < levels; ++i) value = Value(ValueVector{value, Value(i), Value()});
+        return value;
+    };
+    const Value cases[] = {
+        Value(ValueMap{{"gone", Value()},
+                       {"list", Value(ValueVector{Value(), Value(1), Value(), Value(ValueMap{{"x", Value()}})})},
+                       {"inner", Value(ValueMap{{"alsoGone", Value()}, {"kept", Value(false)}})}}),
+        Value(ValueMap{{"nul", Value(std::string("a\0b\0", 4))},
+                       {std::string("k\0ey", 4), Value(1)},
+                       {"key", Value(2)},
+                       {std::string("\0other", 6), Value(3)},
+                       {std::string("oth\0er", 6), Value(4)},
+                       {std::string("\0\0", 2), Value(5)}}),
+        Value(ValueMap{{"tenth", Value(0.1f)},
+                       {"tiny", Value(1e-7f)},
+                       {"huge", Value(3.4e38f)},
+                       {"negative", Value(-2.5f)},
+                       {"double", Value(0.1)},
+                       {"negativeZero", Value(-0.0)},
+                       {"whole", Value(2.0)},
+                       {"big", Value(1e300)},
+                       {"intMin", Value(INT_MIN)},
+                       {"flag", Value(true)}}),
+        Value(ValueMap{{"empty", Value("")},
+                       {"spaces", Value("  \t ")},
+                       {"lines", Value("a\r\nb\rc\n")},
+                       {"controls", Value("\x01\x1f bell \x07")},
+                       {"markup", Value("<a href=\"x\">&amp; 'q'</a>]]>")},
+                       {"utf8", Value("Zo\xC3\xAB \xF0\x9F\x98\x80")},
+                       {"long", Value(std::string(5000, 'z'))},
+                       {"", Value("empty key")},
+                       {"emptyMap", Value(ValueMap())},
+                       {"emptyList", Value(ValueVector())}}),
+        Value(ValueMap{{"shallow", nested(Plist::kMaxDepth - 3)},
+                       {"edge", nested(Plist::kMaxDepth - 2)},
+                       {"deep", nested(Plist::kMaxDepth + 5)}}),
+    };
+    LogCapture quiet;
+    for (const Value& value : cases) {
+        SCOPED_TRACE(value.getDescription().substr(0, 200));
+        const std::string text = Plist::write(value);
+        Value read;
+        std::string error;
+        ASSERT_TRUE(Plist::parse(text.data(), text.size(), read, error)) << error;
+        Value kept = value;
+        Plist::keepAsWritten(kept);
+        EXPECT_EQ(kept, read);
+    }
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ClientTestSupport.h"
+#include "ListPage.h"
 #include "rapidjson/document.h"
 #include "STValueMapFromJSON.h"
 #include "engine/io/FileUtils.h"
@@ -145,6 +146,15 @@ TEST(JsonConversionTest, TextsReadAsADocumentParseReadsThemAndTheTextIsLeftAsItW
         "\xBF\xBB{\"out of order\": 1}",
         "\xEF\xEF{\"twice\": 1}",
         "\xEF\xBB\xBF\xEF\xBB\xBF{\"two marks\": 1}",
+        "\xEF{\"bom\": 2}",
+        "\xBB\xBF{\"bom\": 3}",
+        "\xEF\xBF{\"bom\": 4}",
+        "\xBF{\"bom\": 5}",
+        "\xBB{\"bom\": 6}",
+        "\xEF\xBB\xBF\xEF{\"bom\": 7}",
+        // A NUL that only an escape can bring, and texts that merely look like one.
+        R"({"a\u0000b": "c\u0000d", "plain": "e"})",
+        R"({"k": "\\u0000", "l": "\\\u0000x"})",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -241,4 +251,71 @@ TEST(JsonConversionTest, AFileIsReadThroughTheSearchPathsAndAMissingOneIsEmpty) 
     EXPECT_EQ(map["world"], Value("science"));
     EXPECT_EQ(map["level"], Value(3));
     EXPECT_TRUE(STValueMapFromJSON::getValueMapFromJsonFile(dir.path() + "missing.json").empty());
+}
+
+namespace {
+
+// A list page read the way a document reads it: the answer parsed whole, "_links" and "data"
+// looked up, every entry of "data" converted on its own.
+ListPage pageThroughADocument(const std::string& body) {
+    ListPage page;
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    if (document.HasParseError() || !document.IsObject()) return page;
+    auto links = document.FindMember("_links");
+    const bool hasNext = links != document.MemberEnd() && links->value.IsObject() && links->value.HasMember("next");
+    auto data = document.FindMember("data");
+    if (data == document.MemberEnd() || !data->value.IsArray()) return page;
+    page.hasData = true;
+    page.isLast = !hasNext;
+    for (const auto& entry : data->value.GetArray()) page.entries.push_back(STValueMapFromJSON::parseValueFromJsonValue(entry));
+    return page;
+}
+
+// An entry whose "deep" member holds arrays nested `levels` deep.
+std::string nestedEntry(int levels) {
+    return "{\"deep\": " + std::string(static_cast<size_t>(levels), '[') + "1" + std::string(static_cast<size_t>(levels), ']') +
+           ", \"kept\": 1}";
+}
+
+}  // namespace
+
+TEST(JsonConversionTest, AListPageReadsAsADocumentOfTheSameAnswerReadsIt) {
+    const int limit = STValueMapFromJSON::kMaxDepth;
+    const std::string bodies[] = {
+        R"({"data": [{"id": 1, "avatar": null, "score": 1.0, "big": 4294967296, "neg": -2147483648}], "_links": {"next": {}}})",
+        R"({"data": [{"id": 2}], "_links": {"self": {"href": "p=1"}}})",
+        R"({"data": [{"id": 3}]})",
+        R"({"data": [], "_links": {"next": null}})",
+        R"({"data": [{"id": 4}], "_links": ["next"]})",
+        R"({"data": [{"id": 5}], "_links": {"next": 1}, "more": [1, {"x": null}]})",
+        R"({"data": [1, "two", null, true, [3], {}, {"a": {"b": [null, 2.5e3]}}]})",
+        R"({"data": [{"x": "\u00e9\n\u0000cut", "k\u0000ey": 1, "dup": 1, "dup": "later"}]})",
+        R"({"data": {"not": "an array"}, "_links": {"next": {}}})",
+        R"({"data": "text"})",
+        R"([{"data": []}])",
+        R"(17)",
+        R"({"data": [{"id": 6}])",
+        "",
+        "no json",
+        "\xEF\xBB\xBF{\"data\": [{\"bom\": true}]}",
+        "\xBB{\"data\": [{\"bom\": \"fragment\"}]}",
+        std::string("{\"data\": [{\"id\": 7}]}\0{\"trailing\": 1}", 35),
+        R"({"data": [{"id": 8}]} trailing)",
+        // Entries nested at, just below and beyond the conversion's limit, counted from the entry.
+        "{\"data\": [" + nestedEntry(limit - 2) + ", " + nestedEntry(limit - 1) + ", " + nestedEntry(limit) + ", " +
+            nestedEntry(limit + 40) + "]}",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 120));
+        const ListPage expected = pageThroughADocument(body);
+        const ListPage page = readListPage(body);
+        EXPECT_EQ(page.hasData, expected.hasData);
+        EXPECT_EQ(page.isLast, expected.isLast);
+        EXPECT_EQ(engine::Value(page.entries), engine::Value(expected.entries));
+    }
+    // Spot checks that the document read the pages at all.
+    EXPECT_FALSE(pageThroughADocument(bodies[0]).isLast);
+    EXPECT_EQ(pageThroughADocument(bodies[6]).entries.size(), 7u);
+    EXPECT_EQ(pageThroughADocument(bodies[16]).entries.size(), 1u);
 }

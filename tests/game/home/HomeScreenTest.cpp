@@ -27,6 +27,7 @@
 #include "engine/director/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
@@ -106,6 +107,46 @@ TEST_F(HomeTest, FillsTheThreeTabsFromTheBackEndWhenNoCacheExists) {
     engine::MenuItem* chips = rowButton(cell, "chipsItem");
     ASSERT_NE(chips, nullptr);
     EXPECT_EQ(labelText(chips, "chipsLbl"), "YOU WON 2");
+}
+
+// The games reach the screen from the memory of the worker that wrote the cache, not from the
+// file: what the screen shows must still be exactly what a fresh read of that file gives.
+TEST_F(HomeTest, TheListsAfterTheGamesArriveAreWhatAFreshReadOfTheCacheFileGives) {
+    writeGameList({invitation(1)}, {}, {});
+    // Members the file cannot hold as they came (nulls, an escaped NUL), numbers of every kind,
+    // escapes, a long text and a game of an unknown status among the three groups.
+    auto with = [](std::string game, const std::string& members) { return game.insert(game.size() - 1, ", " + members); };
+    const std::string odd = R"("note": null, "tags": [null, "a\u0000b", 1.5, 4294967296, -7, true, {"x": null}], )"
+                            R"("text": "caf\u00e9 \"quoted\" \n", "long": ")" +
+                            std::string(300, 'l') + "\"";
+    answerGames(gamesPage({with(invitation(21), odd),
+                           with(gameJson(22, "created", "art", 0, playerJson(kUserId, "me", 1500), playerJson(6, "bob", -1)), odd),
+                           with(gameJson(23, "completed", "Math", 1, playerJson(kUserId, "me", 2000), playerJson(7, "carol", 800)), odd),
+                           gameJson(24, "rejected", "Math", 2, playerJson(kUserId, "me", 0), playerJson(8, "dan", 10)),
+                           gameJson(25, "paused", "Math", 3, playerJson(kUserId, "me", 0), playerJson(9, "eve", 10))}));
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return home->getPastGames().size() == 2; }));
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + "GameList.plist";
+    const engine::ValueMap fresh = files->getValueMapFromFile(path);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(home->getInvitedGames(), engine::valueForKey(fresh, "invited").asValueVector());
+    EXPECT_EQ(home->getCreatedGames(), engine::valueForKey(fresh, "created").asValueVector());
+    EXPECT_EQ(home->getPastGames(), engine::valueForKey(fresh, "past").asValueVector());
+    ASSERT_EQ(home->getInvitedGames().size(), 1u);
+    const engine::ValueMap& game = home->getInvitedGames()[0].asValueMap();
+    EXPECT_EQ(game.count("note"), 0u) << "the file holds no null";
+    EXPECT_EQ(engine::valueForKey(game, "tags").asValueVector().at(0), engine::Value("a")) << "nor a NUL";
+
+    // The lists are the kept content itself: neither read from the file again nor copied.
+    const std::shared_ptr<const engine::ValueMap> kept = files->getSharedValueMapFromFile(path);
+    EXPECT_EQ(&home->getPastGames(), &engine::valueForKey(*kept, "past").asValueVector());
+    // A home screen built afterwards shows the same content.
+    StartScene* next = StartScene::create();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(&next->getInvitedGames(), &home->getInvitedGames());
 }
 
 TEST_F(HomeTest, ShowsTheCacheAndAsksNothingWithinFiveMinutesOfTheLastGamesRequest) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ApiManager.h"
 #include "EngineState.h"
 #include "ScreensTestSupport.h"
 #include "Scenes/RankingScene.h"
@@ -327,6 +328,44 @@ TEST_F(RankingTest, ANewCacheReplacesTheWholeList) {
     writeRankingCache({engine::Value(rankingRow(9, "zed", 1, 10))});
     ranking->didParseRanking();
     EXPECT_EQ(shownNames(ranking), (std::vector<std::string>{"1. zed"}));
+}
+
+// The rows reach the screen from the memory of the worker that wrote the cache, not from the
+// file: what the screen shows must still be what a fresh read of that file gives, in rank order.
+TEST_F(RankingTest, TheRowsAfterTheLeaderboardArrivesAreWhatAFreshReadOfTheCacheFileGives) {
+    signInWithProfile(profile(0, 0));
+    writeRankingCache({engine::Value(rankingRow(5, "ann", 1, 9000))});
+    // Out of rank order, ranks shared, rows without a rank, members the file cannot hold as they
+    // came (nulls, an escaped NUL), and numbers of every kind.
+    auto row = [](const std::string& members) { return "{" + members + ", \"avatar\": null, \"extra\": [null, 1.5, 4294967296]}"; };
+    const std::string rows[] = {
+        row(R"("id": 10, "username": "j", "rank": 3, "score": 30.5)"),
+        row(R"("id": 11, "username": "k\u0000x", "rank": 1, "score": 90)"),
+        row(R"("id": 12, "username": "l", "score": 5)"),
+        row(R"("id": 13, "username": "m", "rank": 3, "score": 31)"),
+        row(R"("id": 14, "username": "n\u00e9", "rank": 2, "score": -1)"),
+        row(R"("id": 15, "username": "o")"),
+        row(R"("id": 16, "username": "p", "rank": -4, "score": 1e3)"),
+    };
+    std::string page = "{\"data\": [";
+    for (const std::string& r : rows) page += (page.back() == '[' ? "" : ", ") + r;
+    backend.on("GET", "/api/leaderboard\\?p=1", ScriptedAnswer::json(200, page + "]}"));
+    RankingScene* ranking = open();
+    ASSERT_NE(ranking, nullptr);
+    ASSERT_EQ(ranking->getEntries().size(), 1u);
+    ApiManager::getInstance()->getRanking(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return ranking->getEntries().size() == 7; }));
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const engine::ValueMap fresh = files->getValueMapFromFile(files->getWritablePath() + "LeaderboardList.plist");
+    engine::ValueVector expected = engine::valueForKey(fresh, "ranking").asValueVector();
+    ASSERT_EQ(expected.size(), 7u);
+    std::stable_sort(expected.begin(), expected.end(), compareScore);
+    EXPECT_EQ(ranking->getEntries(), expected);
+    std::vector<std::string> names;
+    for (const engine::Value& entry : ranking->getEntries()) names.push_back(engine::valueForKey(entry.asValueMap(), "username").asString());
+    EXPECT_EQ(names, (std::vector<std::string>{"p", "k", "n\xC3\xA9", "j", "m", "l", "o"}));
+    EXPECT_EQ(ranking->getEntries()[0].asValueMap().count("avatar"), 0u) << "the file holds no null";
 }
 
 TEST_F(RankingTest, EachBannerShrinksTheListAndRaisesThePanel) {
