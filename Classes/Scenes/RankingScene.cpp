@@ -15,12 +15,12 @@
 #include "Scenes/MenuFrame.h"
 #include "engine/base/BackgroundRelease.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TableViewCell.h"
-#include "engine/scene/TextureCache.h"
 
 using namespace engine;
 

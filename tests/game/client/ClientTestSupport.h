@@ -17,8 +17,8 @@
 #include "TestBackend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Value.h"
-#include "engine/director/Scheduler.h"
 
 namespace engine {
 namespace network {
