@@ -48,7 +48,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/gl/EglOffscreenContext.h"
 #include "engine/render/gl/GLES2RenderBackend.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DrawNode.h"
@@ -60,10 +59,12 @@
 #include "engine/scene/Sprite.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
+#include "host/offscreen/EglOffscreenContext.h"
 
 namespace {
 
 using namespace engine;
+using host::EglOffscreenContext;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kScale = 1.875f;

@@ -30,7 +30,6 @@
 #include "engine/network/HttpClient.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/EglOffscreenContext.h"
 #include "engine/render/gl/GLES2RenderBackend.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
@@ -38,6 +37,7 @@
 #include "engine/scene/MenuItemToggle.h"
 #include "engine/scene/Scene.h"
 #include "host/bridge/JniHelper.h"
+#include "host/offscreen/EglOffscreenContext.h"
 #include "host/picker/FileChooser.h"
 
 using testbackend::ScriptedAnswer;
@@ -319,8 +319,8 @@ TEST_F(AvatarTest, LeavingTheScreenEndsTheDesktopChooserItOpenedAndTheNextPickOp
 // --- The picked photo ----------------------------------------------------------------------------
 
 /// The process's one off-screen GL context (null without EGL): photos are drawn for real.
-engine::EglOffscreenContext* glContext() {
-    static std::unique_ptr<engine::EglOffscreenContext> context = engine::EglOffscreenContext::create();
+host::EglOffscreenContext* glContext() {
+    static std::unique_ptr<host::EglOffscreenContext> context = host::EglOffscreenContext::create();
     return context.get();
 }
 
