@@ -30,7 +30,8 @@ struct DesktopOptions {
 };
 
 /// Creates the one application object the host runs (never deleted): the game's, with the
-/// settings file and the back end's base URL the options name.
+/// settings file and the back end's base URL the options name; the game's picture picker gets
+/// the desktop's file chooser.
 engine::Application* createApplication(const DesktopOptions& options);
 
 }  // namespace host

@@ -37,6 +37,7 @@
 #include "engine/scene/MenuItemToggle.h"
 #include "engine/scene/Scene.h"
 #include "host/bridge/JniHelper.h"
+#include "host/desktop/DesktopPictureChooser.h"
 #include "host/offscreen/EglOffscreenContext.h"
 #include "host/picker/FileChooser.h"
 
@@ -269,6 +270,7 @@ TEST_F(AvatarTest, LeavingTheScreenEndsTheDesktopChooserItOpenedAndTheNextPickOp
     reachStep3();
     if (HasFatalFailure()) return;
     host::JniHelper::setJavaVM(nullptr);  // the desktop: the chooser is a child process
+    ImagePicker::getInstance()->setChooser(host::DesktopPictureChooser::getInstance());
     const std::string pidFile = root() + "chooser.pid";
     const std::string stuck = root() + "stuck-chooser";
     {
