@@ -64,20 +64,27 @@ const double kGamesCutOffSeconds = 604800.0;
 const char* const kPageKey = "page";
 const char* const kRunKey = "run";
 
-// The live list workers, so that tests and shutdown can wait for them.
-std::mutex g_workersMutex;
-std::condition_variable g_workersDone;
+// The live list workers, so that tests and shutdown can wait for them. The lock and the signal
+// are never destroyed: a detached worker may still end while the program's statics are.
+std::mutex& workersMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+std::condition_variable& workersDone() {
+    static auto* done = new std::condition_variable();
+    return *done;
+}
 int g_liveWorkers = 0;
 
 void workerStarted() {
-    std::lock_guard<std::mutex> lock(g_workersMutex);
+    std::lock_guard<std::mutex> lock(workersMutex());
     ++g_liveWorkers;
 }
 
 void workerEnded() {
-    std::lock_guard<std::mutex> lock(g_workersMutex);
+    std::lock_guard<std::mutex> lock(workersMutex());
     --g_liveWorkers;
-    g_workersDone.notify_all();
+    workersDone().notify_all();
 }
 
 double nowSeconds() { return static_cast<double>(engine::Clock::wallSeconds()); }
@@ -107,8 +114,8 @@ ListPage readListPage(const std::string& body) {
 }
 
 bool ApiManager::waitForListWorkers(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(g_workersMutex);
-    return g_workersDone.wait_for(lock, timeout, [] { return g_liveWorkers == 0; });
+    std::unique_lock<std::mutex> lock(workersMutex());
+    return workersDone().wait_for(lock, timeout, [] { return g_liveWorkers == 0; });
 }
 
 void ApiManager::getPurchases(int page, bool force) { requestListPage(ListKind::Purchases, page, force); }

@@ -351,8 +351,11 @@ TEST_F(HttpClientTest, ResendAfter401CarriesTheReplacedHeadersAndTheCurrentTimeo
 }
 
 TEST_F(HttpClientTest, AnswersGoThroughTheDirectorsFramesByDefault) {
+    // The director, once it is made, gives every client without a scheduler of its own the
+    // main thread's.
+    Scheduler* mainThread = Director::getInstance()->getScheduler();
     client()->setScheduler(nullptr);
-    ASSERT_EQ(client()->getScheduler(), Director::getInstance()->getScheduler());
+    ASSERT_EQ(client()->getScheduler(), mainThread);
     backend.on("GET", "/api/leaderboard", ScriptedAnswer::json(200, "{\"data\":[]}"));
     Answer answer;
     sendAndRelease(makeRequest(HttpRequest::Type::GET, url("/api/leaderboard?p=1"), {}, "", &answer));

@@ -84,11 +84,13 @@ protected:
         GameConfig::getInstance()->loadFromString("{\"imagePickerCommand\": \"" + command + "\"}",
                                                   "test settings");
     }
-    // Runs frames until the delegate heard something (the chooser is a real process).
+    // Runs frames until the delegate heard something (the chooser is a real process) and the
+    // chooser's worker has finished too: the answer can reach the main thread a moment before
+    // the worker returns, and a pick made in that moment finds the chooser still open.
     bool waitForAnswer() {
         for (int i = 0; i < 1000; ++i) {
             driver.step(1);
-            if (picker.calls > 0) return true;
+            if (picker.calls > 0 && !host::FileChooser::isRunning()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
