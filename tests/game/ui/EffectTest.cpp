@@ -63,9 +63,9 @@ protected:
     /// Points the resources at a folder whose "shaders/blur.fsh" holds `shader` ("" for none).
     void useShader(const std::string& shader) {
         engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->createDirectory(dir.path() + "res/shaders");
-        if (!shader.empty()) files->writeStringToFile(shader, dir.path() + "res/shaders/blur.fsh");
-        files->setDefaultResourceRootPath(dir.path() + "res/");
+        files->createDirectory(dir.folder() + "res/shaders");
+        if (!shader.empty()) files->writeStringToFile(shader, dir.folder() + "res/shaders/blur.fsh");
+        files->setDefaultResourceRootPath(dir.folder() + "res/");
         files->setSearchPaths({});
     }
 
