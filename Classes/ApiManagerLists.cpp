@@ -155,16 +155,16 @@ void ApiManager::requestListPage(ListKind kind, int page, bool force) {
         engine::log("api: %s asked for page %i; pages count from 1", spec.tag, page);
         return;
     }
-    // 1. The user's own lists and the leaderboard wait for a signed-in user id.
+    // The user's own lists and the leaderboard wait for a signed-in user id.
     if (spec.needsUserId && apiUserId < 1) return;
-    // 2. A fresh list is not fetched again unless forced (exactly one throttle later it is).
+    // A fresh list is not fetched again unless forced (exactly one throttle later it is).
     const double now = nowSeconds();
     if (page == 1 && !force && fetchTimeFor(kind) + spec.throttleSeconds > now) return;
-    // 3. The games time is set when asked, so a failing back end is not asked every visit.
+    // The games time is set when asked, so a failing back end is not asked every visit.
     if (kind == ListKind::Games) lastGamesFetch = now;
     if (page == 1) startListRun(kind);
 
-    // 4-5.
+    // The page's request, tagged with its page and run so a late answer of an older run is dropped.
     const std::string url = spec.userInPath ? format(spec.pathFormat, kBaseApiUrl, apiUserId, page)
                                             : format(spec.pathFormat, kBaseApiUrl, page);
     engine::ValueMap userData;
@@ -228,10 +228,10 @@ void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpRespons
 
     void (*entry)(ListAnswer, ListTicket, engine::Scheduler*) = nullptr;
     switch (kind) {
-        case ListKind::Purchases: entry = &ApiManager::handlePurchasesSuccesInBackground; break;
-        case ListKind::Ranking: entry = &ApiManager::handleRankingSuccesInBackground; break;
-        case ListKind::Products: entry = &ApiManager::handleProductsSuccesInBackground; break;
-        case ListKind::Games: entry = &ApiManager::handleGamesSuccesInBackground; break;
+        case ListKind::Purchases: entry = &ApiManager::handlePurchasesSuccessInBackground; break;
+        case ListKind::Ranking: entry = &ApiManager::handleRankingSuccessInBackground; break;
+        case ListKind::Products: entry = &ApiManager::handleProductsSuccessInBackground; break;
+        case ListKind::Games: entry = &ApiManager::handleGamesSuccessInBackground; break;
     }
     workerStarted();
     try {
@@ -250,19 +250,19 @@ void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpRespons
     }
 }
 
-void ApiManager::handlePurchasesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+void ApiManager::handlePurchasesSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
     handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
-void ApiManager::handleRankingSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+void ApiManager::handleRankingSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
     handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
-void ApiManager::handleProductsSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+void ApiManager::handleProductsSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
     handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
-void ApiManager::handleGamesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+void ApiManager::handleGamesSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
     handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
@@ -494,14 +494,14 @@ bool ApiManager::splitGames(engine::ValueVector& entries) {
 void ApiManager::syncPurchasesToStore() {
     store::StoreInfo* info = store::StoreInfo::getInstance();
     store::StoreInventory* inventory = store::StoreInventory::getInstance();
-    // 1-2. Goods start from nothing but the default coin; currencies are not touched.
+    // Goods start from nothing but the default coin; currencies are not touched.
     std::vector<store::VirtualGood*> goods = info->getGoods();
     for (store::VirtualGood* good : goods) {
         if (good) good->resetBalance(0, true);
     }
     store::VirtualItem* coin = info->getItemByItemId(kIAPCoinDefault);
     if (coin) coin->resetBalance(1, true);
-    // 3. Each purchase gives its units of the item its product names; units add up.
+    // Each purchase gives its units of the item its product names; units add up.
     for (const engine::Value& entry : purchases) {
         const engine::ValueMap& purchase = entry.asValueMap();
         if (purchase.find("product") == purchase.end() || purchase.find("consumptions") == purchase.end()) continue;
@@ -510,7 +510,7 @@ void ApiManager::syncPurchasesToStore() {
         const int units = engine::valueForKey(purchase, "consumptions").asInt();
         inventory->giveItem(type, units);
     }
-    // 4.
+    // The inventory drops what the player no longer owns.
     engine::log("%s", kListSpecs[static_cast<int>(ListKind::Purchases)].finishLine);
     inventory->refreshLocalInventory();
     purchases.clear();

@@ -141,16 +141,16 @@ void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* /*client*/,
         engine::log("api: a game result answer of an ended session is dropped");
         return;
     }
-    // 1.
+    // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didUpdateGame(nullptr, false); });
         return;
     }
-    // 3.
+    // The answer, logged.
     const std::string body = response->getResponseDataString();
     engine::log("RESPONSE UPDATE GAME %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
-    // 4. Exactly 204: another success-class status is a failure.
+    // Exactly 204: another success-class status is a failure.
     if (status == 204) {
         engine::log("SUCCEED UPDATE GAME");
         getUserInfo();
@@ -158,9 +158,9 @@ void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* /*client*/,
         tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateGame(response, true); });
         return;
     }
-    // 5.
+    // A session that has run out is refreshed first, and the request is sent again.
     if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
-    // 6.
+    // Anything else is a failure.
     tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateGame(response, false); });
 }
 
@@ -173,16 +173,16 @@ void ApiManager::didCompleteCreateGame(engine::network::HttpClient* /*client*/,
         return;
     }
     const engine::ValueMap noGame;
-    // 1.
+    // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([&noGame](ApiManagerDelegate* delegate) { delegate->didCreateGame(nullptr, false, noGame); });
         return;
     }
-    // 3.
+    // The answer, logged.
     const std::string body = response->getResponseDataString();
     engine::log("RESPONSE CREATE GAME %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
-    // 4. Exactly 201 with the created game as a JSON object.
+    // Exactly 201 with the created game as a JSON object.
     if (status == 201) {
         engine::log("SUCCEED CREATE GAME");
         rapidjson::Document document;
@@ -198,10 +198,10 @@ void ApiManager::didCompleteCreateGame(engine::network::HttpClient* /*client*/,
         }
         engine::log("api: the created game answer is no JSON object; the result counts as not sent");
     } else if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) {
-        // 5.
+        // A session that has run out is refreshed first, and the request is sent again.
         return;
     }
-    // 6.
+    // Anything else is a failure.
     tellDelegates([response, &noGame](ApiManagerDelegate* delegate) { delegate->didCreateGame(response, false, noGame); });
 }
 
@@ -214,18 +214,18 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
         return;
     }
     const std::string itemId = userDataValue(request, kItemIdKey).asString();
-    // 1. The shop waits under its loading popup for an answer: a lost one is a failure.
+    // The shop waits under its loading popup for an answer: a lost one is a failure.
     if (!hasAnswer(response)) {
         engine::log("api: the purchase of %s got no answer", itemId.c_str());
         tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
         askForChipsAndGoods();
         return;
     }
-    // 3.
+    // The answer, logged.
     const std::string body = response->getResponseDataString();
     engine::log("RESPONSE BUY PRODUCT: %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
-    // 4. The delegates first, then the profile whose chips reset the store's balance.
+    // The delegates first, then the profile whose chips reset the store's balance.
     if (status == 200) {
         engine::log("SUCCEED BUY PRODUCT");
         // The good is the player's whatever screen shows now; the shop only shows it.
@@ -234,9 +234,9 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
         getUserInfo();
         return;
     }
-    // 5.
+    // A session that has run out is refreshed first, and the request is sent again.
     if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
-    // 6.
+    // Anything else is a failure.
     tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
     // A server fault does not say whether the sale went through; a refusal (4xx) does.
     if (status >= 500) askForChipsAndGoods();

@@ -16,6 +16,7 @@ class Texture2D;
 /// keep it), or null when nothing usable was picked. Called on the main thread.
 class ImagePickerDelegate {
 public:
+    virtual ~ImagePickerDelegate() = default;
     virtual void didFinishPickingWithResult(engine::Texture2D* result) = 0;
 };
 

@@ -360,7 +360,7 @@ bool GameUtils::emailIsValid(const char* text) {
     const auto* start = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* c = start;
 
-    // 1. The local part, up to the "@".
+    // The local part, up to the "@".
     for (;; ++c) {
         if (*c == 0) return false;
         if (*c == '"' && (c == start || c[-1] == '.' || c[-1] == '"')) {
@@ -383,7 +383,7 @@ bool GameUtils::emailIsValid(const char* text) {
     }
     if (c == start || c[-1] == '.') return false;
 
-    // 2. The domain: no empty label at its start or between dots, at least one dot.
+    // The domain: no empty label at its start or between dots, at least one dot.
     const unsigned char* domain = ++c;
     if (*domain == 0) return false;
     int dots = 0;

@@ -153,16 +153,16 @@ void Director::completeTransition() {
     if (!transition) return;
     Scene* incoming = transition->getInScene();
     incoming->retain();
-    // 1. The outgoing scene leaves and is released.
+    // The outgoing scene leaves and is released.
     transition->releaseOutScene();
-    // 2. The transition itself goes; the incoming scene is now the running one.
+    // The transition itself goes; the incoming scene is now the running one.
     transition->onExit();
     transition->cleanup();
     replaceInStack(transition, incoming);
     _runningScene = incoming;  // keeps the reference taken above
     transition->release();
     _eventDispatcher->setInputEnabled(true);
-    // 3. Only now the incoming scene hears that the transition has finished.
+    // Only now the incoming scene hears that the transition has finished.
     incoming->onEnterTransitionDidFinish();
 }
 

@@ -455,7 +455,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         bool stopped = false;
         std::vector<Touch*> remaining;
 
-        // 1. One-by-one listeners, touch by touch, in priority order.
+        // One-by-one listeners, touch by touch, in priority order.
         for (Touch* touch : touches) {
             bool swallowed = false;
             for (EventListener* l : oneByOne) {
@@ -493,7 +493,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (!swallowed && !_swallowedTouches.count(touch)) remaining.push_back(touch);
         }
 
-        // 2. All-at-once listeners with the touches nobody swallowed.
+        // All-at-once listeners with the touches nobody swallowed.
         if (!stopped && !remaining.empty()) {
             event->setTouches(remaining);
             for (EventListener* l : allAtOnce) {
@@ -520,7 +520,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             event->setTouches(touches);
         }
 
-        // 3. A finished touch is forgotten everywhere, also by claimers that were paused meanwhile.
+        // A finished touch is forgotten everywhere, also by claimers that were paused meanwhile.
         if (finishing) forgetTouches(touches);
     }
     event->setCurrentTarget(nullptr);

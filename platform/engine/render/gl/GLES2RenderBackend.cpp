@@ -852,7 +852,7 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     State::Surface& surface = s.current();
     if (surface.discard) return;
 
-    // 1. The program: an alpha test while marking a stencil with a threshold, else the
+    // The program: an alpha test while marking a stencil with a threshold, else the
     //    command's own program, else the default one.
     const bool marking = !surface.stencil.empty() && surface.stencil.back().marking;
     const float threshold = marking ? surface.stencil.back().threshold : 1.f;
@@ -866,7 +866,7 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     }
     if (!program) program = b.textured ? &s.sprite : &s.color;
 
-    // 2. Textures first (uploads bind units), then the program and its uniforms.
+    // Textures first (uploads bind units), then the program and its uniforms.
     GLuint textureId = 0;
     if (b.textured) {
         Texture2D* texture = Texture2D::findByName(b.textureName);
@@ -888,7 +888,7 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textureId);
 
-    // 3. Blend function (none for pictures that paint opaque) and vertices.
+    // Blend function (none for pictures that paint opaque) and vertices.
     if (s.currentBlend != b.blend) {
         if (b.blend == BlendFunc::DISABLE) {
             glDisable(GL_BLEND);
