@@ -197,7 +197,7 @@ public:
 
 protected:
     GameScene() = default;
-    friend class GameSceneTestAccess;
+    friend class GameSceneView;
 
     /// Reads and walks the level file and places the level; collects its power-ups.
     void loadLevel(std::vector<std::string>& powerUps);

@@ -17,14 +17,15 @@
 #include <fstream>
 #include <string>
 
+#include "../BenchStats.h"
+#include "../BusiestLevel.h"
 #include "Constants.h"
 #include "GameManager.h"
 #include "Helpers/Physics/PhysicsBodyParser.h"
-#include "LevelFile.h"
 #include "Items/Coin.h"
-#include "../BenchStats.h"
-#include "../BusiestLevel.h"
+#include "LevelFile.h"
 #include "Scenes/GameScene.h"
+#include "Scenes/GameSceneView.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -39,18 +40,6 @@
 #include "engine/testing/TestEngine.h"
 
 using namespace engine;
-
-/// The level scene's coins and game layer, for the benchmark (the scene names it its friend).
-class GameSceneTestAccess {
-public:
-    explicit GameSceneTestAccess(GameScene* scene) : s(scene) {}
-    const std::vector<Coin*>& coins() const { return s->coins; }
-    Layer* gameLayer() const { return s->gameLayer; }
-    bool playable() const { return s->ready && !s->zooming && !s->rebuildingPhysics; }
-
-private:
-    GameScene* s;
-};
 
 namespace {
 
@@ -165,7 +154,7 @@ void tickLevel(benchmark::State& state, LevelEngine& level) {
         return;
     }
     GameScene* scene = level.start();
-    GameSceneTestAccess access(scene);
+    GameSceneView access(scene);
     level.frames.runUntil([&] { return access.playable(); }, 600);
     if (access.coins().size() != 3) {
         state.SkipWithError("the level did not load");
@@ -211,7 +200,7 @@ void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeE
     }
     LevelEngine level;
     {
-        GameSceneTestAccess access(level.start());
+        GameSceneView access(level.start());
         level.frames.step(1);
         const bool loaded = access.coins().size() == 3;
         level.stop();
