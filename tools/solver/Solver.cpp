@@ -18,11 +18,11 @@
 #include <set>
 #include <sstream>
 
-#include "GameManager.h"
 #include "GameMode.h"
+#include "OffscreenDisplay.h"
+#include "GameManager.h"
 #include "Items/Coin.h"
 #include "Items/Hole.h"
-#include "OffscreenDisplay.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
