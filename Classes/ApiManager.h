@@ -102,7 +102,9 @@ public:
     void getUserInfo();
     /// Queues `request` (retained), which failed on an expired access token, and sends the one
     /// token refresh for every request queued meanwhile; the refresh answer replays them in
-    /// order with the new token (their other headers kept). Null only starts the refresh.
+    /// order with the new token (their other headers kept). A refusal ends the session; no
+    /// answer or a server fault (5xx) keeps it and fails the waiting requests. Null only starts
+    /// the refresh.
     void refreshToken(engine::network::HttpRequest* request);
     /// Answer of getUserInfo.
     void didCompleteGetUserInfo(engine::network::HttpClient* client, engine::network::HttpResponse* response);

@@ -133,6 +133,14 @@ void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* client,
     }
     engine::log("RESPONSE REFRESH TOKEN");
     const long status = response->getResponseCode();
+    if (status >= 500) {
+        // A server fault says nothing about the session either: keep it, as without an answer.
+        engine::log("api: the token refresh met a server fault (status %ld); the session is kept, %zu waiting "
+                    "requests fail",
+                    status, pendingRequests.size());
+        failPendingRequests(client);
+        return;
+    }
     if (status == 200) {
         engine::log("SUCCEED REFRESH TOKEN");
         if (takeSession(response->getResponseDataString(), false)) {
