@@ -116,8 +116,10 @@ public:
     /// 5 s, ranking and games 300 s, products 3600 s). A passing page-1 request starts a new run
     /// of that list: pages of an earlier run that still arrive are dropped. Purchases and ranking
     /// need a user id of 1 or more. The last page writes the cache file and tells the delegates
-    /// (purchases: rebuilds the store balances instead); a page without entries after pages
-    /// with entries is the end of the list, a first page without entries ends the run silently.
+    /// (purchases: rebuilds the store balances instead, unless a sale was confirmed after the
+    /// run began: then the purchases are asked for again, since the list may predate the sale);
+    /// a page without entries after pages with entries is the end of the list, a first page
+    /// without entries ends the run silently.
     void getPurchases(int page, bool force);
     void getRanking(int page, bool force);
     void getProducts(int page, bool force);
@@ -378,4 +380,8 @@ private:
     bool _lastPurchaseChargedLocally = true;
     /// True once the log has said that the game runs without a back end.
     bool _offlineNoticeGiven = false;
+    /// Sales the back end has confirmed, and how many it had confirmed when the running
+    /// purchases run began: a list asked for before a sale may not hold that sale's good.
+    int _confirmedSales = 0;
+    int _purchasesRunSales = 0;
 };

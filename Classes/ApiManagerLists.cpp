@@ -381,6 +381,13 @@ void ApiManager::parsePurchasesList(engine::ValueVector& entries, bool isLast, i
         getPurchases(page + 1, false);
         return;
     }
+    if (_purchasesRunSales != _confirmedSales) {
+        // A sale was confirmed after this list was asked for: the list may not hold its good,
+        // and rebuilding the goods from it would take that good away. It is asked for again.
+        engine::log("api: a purchase was confirmed while the purchases were on their way; they are asked for again");
+        getPurchases(1, true);
+        return;
+    }
     syncPurchasesToStore();
 }
 
@@ -512,7 +519,10 @@ void ApiManager::syncPurchasesToStore() {
 void ApiManager::startListRun(ListKind kind) {
     ++_listRuns[static_cast<int>(kind)];
     switch (kind) {
-        case ListKind::Purchases: purchases.clear(); break;
+        case ListKind::Purchases:
+            purchases.clear();
+            _purchasesRunSales = _confirmedSales;
+            break;
         case ListKind::Ranking: ranking.clear(); break;
         case ListKind::Products: products.clear(); break;
         case ListKind::Games:

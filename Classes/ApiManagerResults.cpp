@@ -228,7 +228,9 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
     // 4. The delegates first, then the profile whose chips reset the store's balance.
     if (status == 200) {
         engine::log("SUCCEED BUY PRODUCT");
-        // The good is the player's whatever screen shows now; the shop only shows it.
+        // The good is the player's whatever screen shows now; the shop only shows it. A
+        // purchases list already on its way may predate the sale (see parsePurchasesList).
+        ++_confirmedSales;
         givePurchasedGood(itemId);
         tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), true); });
         getUserInfo();
