@@ -119,7 +119,8 @@ public:
     /// (purchases: rebuilds the store balances instead, unless a sale was confirmed after the
     /// run began: then the purchases are asked for again, since the list may predate the sale);
     /// a page without entries after pages with entries is the end of the list, a first page
-    /// without entries ends the run silently.
+    /// without entries ends the run silently, except for the games, where it is the list of a
+    /// player without games.
     void getPurchases(int page, bool force);
     void getRanking(int page, bool force);
     void getProducts(int page, bool force);

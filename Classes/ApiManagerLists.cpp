@@ -437,11 +437,10 @@ void ApiManager::parseProductList(engine::ValueVector& entries, bool isLast, int
 }
 
 void ApiManager::parseGameList(engine::ValueVector& entries, bool isLast, int page) {
-    // An empty page ends the paging: the pages before it are the whole list.
-    if (entries.empty()) {
-        if (createdGames.empty() && invitedGames.empty() && pastGames.empty()) return;
-        isLast = true;
-    }
+    // An empty page ends the paging: the pages before it are the whole list. An empty first
+    // page is the list of a player without games (the last invitation declined, say): it
+    // replaces the cache like any other list, so no game the back end has dropped stays shown.
+    if (entries.empty()) isLast = true;
     if (splitGames(entries)) isLast = true;
     if (!isLast) {
         getGames(page + 1, false);
