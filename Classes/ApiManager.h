@@ -66,6 +66,12 @@ public:
     static void destroyInstance();
     /// Waits until no list worker is running (tests, shutdown); false on time-out.
     static bool waitForListWorkers(std::chrono::milliseconds timeout);
+    /// The most pages and entries one run of a list takes: a back end that names a next page
+    /// without end cannot keep the client asking and growing. At the limit the leaderboard and
+    /// the games end with what came; the purchases and the products are given up, since a part
+    /// of them would drop goods the player holds or can buy.
+    static constexpr int kMaxListPages = 200;
+    static constexpr size_t kMaxListEntries = 50000;
 
     /// Reads the stored session, the products fetch time and "User.plist".
     void loadData();

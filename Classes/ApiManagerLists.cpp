@@ -82,6 +82,14 @@ void workerEnded() {
 
 double nowSeconds() { return static_cast<double>(engine::Clock::wallSeconds()); }
 
+// True (with a log line) when a run of the list `tag` that has taken `entries` entries over
+// `page` pages and names a next page has reached the limit of one run.
+bool reachesListLimit(const char* tag, size_t entries, int page) {
+    if (page < ApiManager::kMaxListPages && entries < ApiManager::kMaxListEntries) return false;
+    engine::log("api: %s reached %i pages or %zu entries; no further page is asked for", tag, page, entries);
+    return true;
+}
+
 }  // namespace
 
 ListPage readListPage(const std::string& body) {
@@ -377,6 +385,11 @@ void ApiManager::parsePurchasesList(engine::ValueVector& entries, bool isLast, i
         isLast = true;
     }
     appendMaps(entries, purchases);
+    if (!isLast && reachesListLimit(kListSpecs[static_cast<int>(ListKind::Purchases)].tag, purchases.size(), page)) {
+        // A part of the purchases would take goods away: the goods stay as they are.
+        purchases.clear();
+        return;
+    }
     if (!isLast) {
         getPurchases(page + 1, false);
         return;
@@ -398,6 +411,9 @@ void ApiManager::parseRankingList(engine::ValueVector& entries, bool isLast, int
         isLast = true;
     }
     appendMaps(entries, ranking);
+    if (!isLast && reachesListLimit(kListSpecs[static_cast<int>(ListKind::Ranking)].tag, ranking.size(), page)) {
+        isLast = true;
+    }
     if (!isLast) {
         getRanking(page + 1, false);
         return;
@@ -420,6 +436,11 @@ void ApiManager::parseProductList(engine::ValueVector& entries, bool isLast, int
         isLast = true;
     }
     appendMaps(entries, products);
+    if (!isLast && reachesListLimit(kListSpecs[static_cast<int>(ListKind::Products)].tag, products.size(), page)) {
+        // A part of the catalogue would leave goods out of it: the cached catalogue stays.
+        products.clear();
+        return;
+    }
     if (!isLast) {
         getProducts(page + 1, false);
         return;
@@ -442,6 +463,10 @@ void ApiManager::parseGameList(engine::ValueVector& entries, bool isLast, int pa
     // replaces the cache like any other list, so no game the back end has dropped stays shown.
     if (entries.empty()) isLast = true;
     if (splitGames(entries)) isLast = true;
+    if (!isLast && reachesListLimit(kListSpecs[static_cast<int>(ListKind::Games)].tag,
+                                    createdGames.size() + invitedGames.size() + pastGames.size(), page)) {
+        isLast = true;
+    }
     if (!isLast) {
         getGames(page + 1, false);
         return;
