@@ -104,7 +104,9 @@ public:
     void logOut();
 
     /// Asks for the signed-in user's profile (GET "%s/users/%i"); the answer is merged into the
-    /// profile, sets the chips and the ads flag and tells didUpdateUserChips.
+    /// profile, sets the chips and the ads flag and tells didUpdateUserChips. An answer to a
+    /// request sent before an update or a sale that the back end confirmed meanwhile may hold
+    /// the old values: it is dropped and the profile asked for again.
     void getUserInfo();
     /// Queues `request` (retained), which failed on an expired access token, and sends the one
     /// token refresh for every request queued meanwhile; the refresh answer replays them in
@@ -391,4 +393,7 @@ private:
     /// purchases run began: a list asked for before a sale may not hold that sale's good.
     int _confirmedSales = 0;
     int _purchasesRunSales = 0;
+    /// Profile updates the back end has taken: a profile answer asked for before one of them
+    /// (or before a sale) may hold the old values.
+    int _profileUpdates = 0;
 };

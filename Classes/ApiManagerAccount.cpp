@@ -358,6 +358,7 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
         const engine::Value& sent = userDataValue(request, kProfileKey);
         if (sent.getType() == engine::Value::Type::MAP && !sent.asValueMap().empty()) {
             for (const auto& member : sent.asValueMap()) user[member.first] = member.second;
+            ++_profileUpdates;
             saveData();
         }
         if (userDataValue(request, kPictureKey).asBool() && isLoggedIn()) getUserInfo();
