@@ -121,8 +121,9 @@ public:
 
     /// Ask for one page (from 1) of a list; callers start with page 1, the client asks for the
     /// following pages itself. Page 1 unforced is skipped while the list is fresh (purchases
-    /// 5 s, ranking and games 300 s, products 3600 s). A passing page-1 request starts a new run
-    /// of that list: pages of an earlier run that still arrive are dropped. Purchases and ranking
+    /// 5 s, ranking and games 300 s, products 3600 s; a fetch time later than now counts as
+    /// none). A passing page-1 request starts a new run of that list: pages of an earlier run
+    /// that still arrive are dropped. Purchases and ranking
     /// need a user id of 1 or more. The last page writes the cache file and tells the delegates
     /// (purchases: rebuilds the store balances instead, unless a sale was confirmed after the
     /// run began: then the purchases are asked for again, since the list may predate the sale);

@@ -159,8 +159,11 @@ void ApiManager::requestListPage(ListKind kind, int page, bool force) {
     // 1. The user's own lists and the leaderboard wait for a signed-in user id.
     if (spec.needsUserId && apiUserId < 1) return;
     // 2. A fresh list is not fetched again unless forced (exactly one throttle later it is).
+    // A fetch time after now (the clock was set back since, or the stored time is not one
+    // this device made) is no fetch: it would hold the list back until that time.
     const double now = nowSeconds();
-    if (page == 1 && !force && fetchTimeFor(kind) + spec.throttleSeconds > now) return;
+    const double fetched = fetchTimeFor(kind);
+    if (page == 1 && !force && fetched <= now && fetched + spec.throttleSeconds > now) return;
     // 3. The games time is set when asked, so a failing back end is not asked every visit.
     if (kind == ListKind::Games) lastGamesFetch = now;
     if (page == 1) startListRun(kind);
