@@ -197,9 +197,9 @@ public:
     /// POST "%s/users/%i/purchases/%s" without body for the store item `itemId`; `productId` is
     /// the back end's product number (anything else is refused). 60 s time-outs. Answered by
     /// didBuyProduct. On 200 the local store takes the price and gives the good before the
-    /// delegates hear of it, whatever screen shows, and the profile is asked for. A lost answer
-    /// or a server fault fails, and the profile and the purchases are asked for again, since
-    /// the back end may have sold the good all the same.
+    /// delegates hear of it, whatever screen shows, and the profile is asked for. A lost answer,
+    /// a server fault or another status outside 4xx (201, 204, 302) fails, and the profile and
+    /// the purchases are asked for again, since the back end may have sold the good all the same.
     void buyProduct(const char* itemId, const char* productId);
     /// During didBuyProduct with success: false when the local store could not take the price
     /// (its chips fell short), so the good was given without it and the chips follow from the
