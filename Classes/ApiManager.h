@@ -167,6 +167,8 @@ public:
     /// PUT "%s/users/%i" with the account and the new picture as base64 text; answered by
     /// didUpdateUser (success on 204 only). Once the back end has taken it, the profile holds
     /// the values sent (never the password) and is asked for again for the picture's address.
+    /// After a failure that is not a refusal (no answer, 5xx, another 2xx) the profile is asked
+    /// for too (this holds for every update), since the back end may have taken it.
     /// An empty password is left out of the body, so the stored password stays as it is.
     void updateUser(const UserInfo& info, const std::string& avatar);
     /// PUT "%s/users/%i" with the Facebook account and the picture; as updateUser.
