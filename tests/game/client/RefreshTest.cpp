@@ -63,6 +63,24 @@ protected:
         return request;
     }
 
+    // Signs in again; a signed post and then the profile both wait for one refresh, which
+    // `answer` answers once the profile's expiry has come; returns when the post heard its end.
+    void expireAndRefreshWith(const ScriptedAnswer& answer, SeenAnswer& seen) {
+        signIn(kOldAccess, kOldRefresh, 5);
+        backend.clearScript();
+        backend.clearRequests();
+        recorder.calls.clear();
+        backend.on("POST", "/api/auth/refresh", answer.withDelay(200ms));
+        backend.on("GET", "/api/users/5", expired());
+        HttpRequest* request = signedPost(&seen);
+        api()->refreshToken(request);
+        request->release();
+        // The profile waits for the same refresh.
+        api()->getUserInfo();
+        ASSERT_TRUE(pumpUntil([&] { return seen.calls == 1; }));
+        settle(200ms);
+    }
+
     std::vector<RecordedRequest> refreshRequests() const {
         std::vector<RecordedRequest> out;
         for (const RecordedRequest& request : backend.requests()) {
@@ -184,20 +202,9 @@ TEST_F(RefreshTest, ARefusedOrEmptyRefreshLogsOutAndFailsTheWaitingRequests) {
     };
     for (const ScriptedAnswer& refusal : refusals) {
         SCOPED_TRACE(std::to_string(refusal.status) + " " + refusal.body);
-        signIn(kOldAccess, kOldRefresh, 5);
-        backend.clearScript();
-        backend.clearRequests();
-        recorder.calls.clear();
-        backend.on("POST", "/api/auth/refresh", refusal.withDelay(200ms));
-        backend.on("GET", "/api/users/5", expired());
         SeenAnswer seen;
-        HttpRequest* request = signedPost(&seen);
-        api()->refreshToken(request);
-        request->release();
-        // The profile waits for the same refresh.
-        api()->getUserInfo();
-        ASSERT_TRUE(pumpUntil([&] { return seen.calls == 1; }));
-        settle(200ms);
+        expireAndRefreshWith(refusal, seen);
+        if (HasFatalFailure()) return;
 
         EXPECT_FALSE(seen.succeed) << "the waiting request gets its failure";
         EXPECT_EQ(seen.status, 0);
@@ -298,21 +305,10 @@ TEST_F(RefreshTest, ARefreshMeetingAServerFaultKeepsTheSessionAndFailsTheWaiting
     };
     for (const ScriptedAnswer& fault : faults) {
         SCOPED_TRACE(std::to_string(fault.status) + " " + fault.body);
-        signIn(kOldAccess, kOldRefresh, 5);
         ASSERT_TRUE(store::StoreInventory::getInstance()->resetBalance("powerup_anti_slip", 2));
-        backend.clearScript();
-        backend.clearRequests();
-        recorder.calls.clear();
-        // The profile's expiry reaches the client before the refresh's answer and waits for it.
-        backend.on("POST", "/api/auth/refresh", fault.withDelay(200ms));
-        backend.on("GET", "/api/users/5", expired());
         SeenAnswer seen;
-        HttpRequest* request = signedPost(&seen);
-        api()->refreshToken(request);
-        request->release();
-        api()->getUserInfo();
-        ASSERT_TRUE(pumpUntil([&] { return seen.calls == 1; }));
-        settle(200ms);
+        expireAndRefreshWith(fault, seen);
+        if (HasFatalFailure()) return;
 
         EXPECT_FALSE(seen.succeed) << "the waiting request gets its failure";
         EXPECT_TRUE(api()->isLoggedIn());
