@@ -67,6 +67,12 @@ public:
     static void destroyInstance();
     /// Waits until no list worker is running (tests, shutdown); false on time-out.
     static bool waitForListWorkers(std::chrono::milliseconds timeout);
+    /// The most pages and entries one run of a list takes: a back end that names a next page
+    /// without end cannot keep the client asking and growing. At the limit the leaderboard and
+    /// the games end with what came; the purchases and the products are given up, since a part
+    /// of them would drop goods the player holds or can buy.
+    static constexpr int kMaxListPages = 200;
+    static constexpr size_t kMaxListEntries = 50000;
 
     /// Reads the stored session, the products fetch time and "User.plist".
     void loadData();
@@ -99,11 +105,15 @@ public:
     void logOut();
 
     /// Asks for the signed-in user's profile (GET "%s/users/%i"); the answer is merged into the
-    /// profile, sets the chips and the ads flag and tells didUpdateUserChips.
+    /// profile, sets the chips and the ads flag and tells didUpdateUserChips. An answer to a
+    /// request sent before an update or a sale that the back end confirmed meanwhile may hold
+    /// the old values: it is dropped and the profile asked for again.
     void getUserInfo();
     /// Queues `request` (retained), which failed on an expired access token, and sends the one
     /// token refresh for every request queued meanwhile; the refresh answer replays them in
-    /// order with the new token (their other headers kept). Null only starts the refresh.
+    /// order with the new token (their other headers kept). A refusal ends the session; no
+    /// answer or a server fault (5xx) keeps it and fails the waiting requests. Null only starts
+    /// the refresh.
     void refreshToken(engine::network::HttpRequest* request);
     /// Answer of getUserInfo.
     void didCompleteGetUserInfo(engine::network::HttpClient* client, engine::network::HttpResponse* response);
@@ -112,11 +122,15 @@ public:
 
     /// Ask for one page (from 1) of a list; callers start with page 1, the client asks for the
     /// following pages itself. Page 1 unforced is skipped while the list is fresh (purchases
-    /// 5 s, ranking and games 300 s, products 3600 s). A passing page-1 request starts a new run
-    /// of that list: pages of an earlier run that still arrive are dropped. Purchases and ranking
+    /// 5 s, ranking and games 300 s, products 3600 s; a fetch time later than now counts as
+    /// none). A passing page-1 request starts a new run of that list: pages of an earlier run
+    /// that still arrive are dropped. Purchases and ranking
     /// need a user id of 1 or more. The last page writes the cache file and tells the delegates
-    /// (purchases: rebuilds the store balances instead); a page without entries after pages
-    /// with entries is the end of the list, a first page without entries ends the run silently.
+    /// (purchases: rebuilds the store balances instead, unless a sale was confirmed after the
+    /// run began: then the purchases are asked for again, since the list may predate the sale);
+    /// a page without entries after pages with entries is the end of the list, a first page
+    /// without entries ends the run silently, except for the games, where it is the list of a
+    /// player without games.
     void getPurchases(int page, bool force);
     void getRanking(int page, bool force);
     void getProducts(int page, bool force);
@@ -154,6 +168,8 @@ public:
     /// PUT "%s/users/%i" with the account and the new picture as base64 text; answered by
     /// didUpdateUser (success on 204 only). Once the back end has taken it, the profile holds
     /// the values sent (never the password) and is asked for again for the picture's address.
+    /// After a failure that is not a refusal (no answer, 5xx, another 2xx) the profile is asked
+    /// for too (this holds for every update), since the back end may have taken it.
     /// An empty password is left out of the body, so the stored password stays as it is.
     void updateUser(const UserInfo& info, const std::string& avatar);
     /// PUT "%s/users/%i" with the Facebook account and the picture; as updateUser.
@@ -184,9 +200,9 @@ public:
     /// POST "%s/users/%i/purchases/%s" without body for the store item `itemId`; `productId` is
     /// the back end's product number (anything else is refused). 60 s time-outs. Answered by
     /// didBuyProduct. On 200 the local store takes the price and gives the good before the
-    /// delegates hear of it, whatever screen shows, and the profile is asked for. A lost answer
-    /// or a server fault fails, and the profile and the purchases are asked for again, since
-    /// the back end may have sold the good all the same.
+    /// delegates hear of it, whatever screen shows, and the profile is asked for. A lost answer,
+    /// a server fault or another status outside 4xx (201, 204, 302) fails, and the profile and
+    /// the purchases are asked for again, since the back end may have sold the good all the same.
     void buyProduct(const char* itemId, const char* productId);
     /// During didBuyProduct with success: false when the local store could not take the price
     /// (its chips fell short), so the good was given without it and the chips follow from the
@@ -377,4 +393,11 @@ private:
     bool _lastPurchaseChargedLocally = true;
     /// True once the log has said that the game runs without a back end.
     bool _offlineNoticeGiven = false;
+    /// Sales the back end has confirmed, and how many it had confirmed when the running
+    /// purchases run began: a list asked for before a sale may not hold that sale's good.
+    int _confirmedSales = 0;
+    int _purchasesRunSales = 0;
+    /// Profile updates the back end has taken: a profile answer asked for before one of them
+    /// (or before a sale) may hold the old values.
+    int _profileUpdates = 0;
 };

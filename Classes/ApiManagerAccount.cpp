@@ -343,6 +343,9 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
     // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didUpdateUser(nullptr, false, nullptr); });
+        // The back end may have taken the update before its answer was lost: the profile
+        // follows what it holds, so a later update does not send the old values back.
+        if (isLoggedIn()) getUserInfo();
         return;
     }
     // The answer, logged (without its body).
@@ -358,6 +361,7 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
         const engine::Value& sent = userDataValue(request, kProfileKey);
         if (sent.getType() == engine::Value::Type::MAP && !sent.asValueMap().empty()) {
             for (const auto& member : sent.asValueMap()) user[member.first] = member.second;
+            ++_profileUpdates;
             saveData();
         }
         if (userDataValue(request, kPictureKey).asBool() && isLoggedIn()) getUserInfo();
@@ -370,8 +374,11 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
     if (errorDetail(body, detail)) {
         tellDelegates(
             [response, &detail](ApiManagerDelegate* delegate) { delegate->didUpdateUser(response, false, detail.c_str()); });
-        return;
+    } else {
+        // Anything else is a failure.
+        tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateUser(response, false, nullptr); });
     }
-    // Anything else is a failure.
-    tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateUser(response, false, nullptr); });
+    // Only a refusal (4xx) says the update was not taken; after a server fault or another
+    // success (200, 202) the profile is asked for, as after a lost answer.
+    if ((status < 400 || status >= 500) && isLoggedIn()) getUserInfo();
 }

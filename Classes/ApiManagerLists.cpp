@@ -89,6 +89,14 @@ void workerEnded() {
 
 double nowSeconds() { return static_cast<double>(engine::Clock::wallSeconds()); }
 
+// True (with a log line) when a run of the list `tag` that has taken `entries` entries over
+// `page` pages and names a next page has reached the limit of one run.
+bool reachesListLimit(const char* tag, size_t entries, int page) {
+    if (page < ApiManager::kMaxListPages && entries < ApiManager::kMaxListEntries) return false;
+    engine::log("api: %s reached %i pages or %zu entries; no further page is asked for", tag, page, entries);
+    return true;
+}
+
 }  // namespace
 
 ListPage readListPage(const std::string& body) {
@@ -158,8 +166,11 @@ void ApiManager::requestListPage(ListKind kind, int page, bool force) {
     // The user's own lists and the leaderboard wait for a signed-in user id.
     if (spec.needsUserId && apiUserId < 1) return;
     // A fresh list is not fetched again unless forced (exactly one throttle later it is).
+    // A fetch time after now (the clock was set back since, or the stored time is not one
+    // this device made) is no fetch: it would hold the list back until that time.
     const double now = nowSeconds();
-    if (page == 1 && !force && fetchTimeFor(kind) + spec.throttleSeconds > now) return;
+    const double fetched = fetchTimeFor(kind);
+    if (page == 1 && !force && fetched <= now && fetched + spec.throttleSeconds > now) return;
     // The games time is set when asked, so a failing back end is not asked every visit.
     if (kind == ListKind::Games) lastGamesFetch = now;
     if (page == 1) startListRun(kind);
@@ -384,8 +395,20 @@ void ApiManager::parsePurchasesList(engine::ValueVector& entries, bool isLast, i
         isLast = true;
     }
     appendMaps(entries, purchases);
+    if (!isLast && reachesListLimit(kListSpecs[static_cast<int>(ListKind::Purchases)].tag, purchases.size(), page)) {
+        // A part of the purchases would take goods away: the goods stay as they are.
+        purchases.clear();
+        return;
+    }
     if (!isLast) {
         getPurchases(page + 1, false);
+        return;
+    }
+    if (_purchasesRunSales != _confirmedSales) {
+        // A sale was confirmed after this list was asked for: the list may not hold its good,
+        // and rebuilding the goods from it would take that good away. It is asked for again.
+        engine::log("api: a purchase was confirmed while the purchases were on their way; they are asked for again");
+        getPurchases(1, true);
         return;
     }
     syncPurchasesToStore();
@@ -398,6 +421,9 @@ void ApiManager::parseRankingList(engine::ValueVector& entries, bool isLast, int
         isLast = true;
     }
     appendMaps(entries, ranking);
+    if (!isLast && reachesListLimit(kListSpecs[static_cast<int>(ListKind::Ranking)].tag, ranking.size(), page)) {
+        isLast = true;
+    }
     if (!isLast) {
         getRanking(page + 1, false);
         return;
@@ -420,6 +446,11 @@ void ApiManager::parseProductList(engine::ValueVector& entries, bool isLast, int
         isLast = true;
     }
     appendMaps(entries, products);
+    if (!isLast && reachesListLimit(kListSpecs[static_cast<int>(ListKind::Products)].tag, products.size(), page)) {
+        // A part of the catalogue would leave goods out of it: the cached catalogue stays.
+        products.clear();
+        return;
+    }
     if (!isLast) {
         getProducts(page + 1, false);
         return;
@@ -437,12 +468,15 @@ void ApiManager::parseProductList(engine::ValueVector& entries, bool isLast, int
 }
 
 void ApiManager::parseGameList(engine::ValueVector& entries, bool isLast, int page) {
-    // An empty page ends the paging: the pages before it are the whole list.
-    if (entries.empty()) {
-        if (createdGames.empty() && invitedGames.empty() && pastGames.empty()) return;
+    // An empty page ends the paging: the pages before it are the whole list. An empty first
+    // page is the list of a player without games (the last invitation declined, say): it
+    // replaces the cache like any other list, so no game the back end has dropped stays shown.
+    if (entries.empty()) isLast = true;
+    if (splitGames(entries)) isLast = true;
+    if (!isLast && reachesListLimit(kListSpecs[static_cast<int>(ListKind::Games)].tag,
+                                    createdGames.size() + invitedGames.size() + pastGames.size(), page)) {
         isLast = true;
     }
-    if (splitGames(entries)) isLast = true;
     if (!isLast) {
         getGames(page + 1, false);
         return;
@@ -519,7 +553,10 @@ void ApiManager::syncPurchasesToStore() {
 void ApiManager::startListRun(ListKind kind) {
     ++_listRuns[static_cast<int>(kind)];
     switch (kind) {
-        case ListKind::Purchases: purchases.clear(); break;
+        case ListKind::Purchases:
+            purchases.clear();
+            _purchasesRunSales = _confirmedSales;
+            break;
         case ListKind::Ranking: ranking.clear(); break;
         case ListKind::Products: products.clear(); break;
         case ListKind::Games:

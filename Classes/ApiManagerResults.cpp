@@ -228,7 +228,9 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
     // The delegates first, then the profile whose chips reset the store's balance.
     if (status == 200) {
         engine::log("SUCCEED BUY PRODUCT");
-        // The good is the player's whatever screen shows now; the shop only shows it.
+        // The good is the player's whatever screen shows now; the shop only shows it. A
+        // purchases list already on its way may predate the sale (see parsePurchasesList).
+        ++_confirmedSales;
         givePurchasedGood(itemId);
         tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), true); });
         getUserInfo();
@@ -238,8 +240,10 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
     if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
     // Anything else is a failure.
     tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
-    // A server fault does not say whether the sale went through; a refusal (4xx) does.
-    if (status >= 500) askForChipsAndGoods();
+    // Only a refusal (4xx) says that nothing was sold. A server fault does not say whether the
+    // sale went through, and another success or a redirect (201, 204, 302) says it may well
+    // have: the chips and the goods are fetched so they follow what the back end holds.
+    if (status < 400 || status >= 500) askForChipsAndGoods();
 }
 
 void ApiManager::givePurchasedGood(const std::string& itemId) {

@@ -26,6 +26,8 @@ namespace {
 const char* const kChipsItemId = "currency_chips";
 // User data member set on a request once it was sent again after a token refresh.
 const char* const kReplayedKey = "replayed";
+// User data member of a profile request: the updates and sales confirmed when it was sent.
+const char* const kChangesKey = "changes";
 
 // A double as an int, truncated toward zero and clamped to the int range (NaN gives 0).
 int clampToInt(double value) {
@@ -69,9 +71,11 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
 
 void ApiManager::getUserInfo() {
     recordCall("getUserInfo()");
+    engine::ValueMap userData;
+    userData[kChangesKey] = engine::Value(_profileUpdates + _confirmedSales);
     engine::network::HttpRequest* request =
         newRequest(engine::network::HttpRequest::Type::GET, format("%s/users/%i", kBaseApiUrl, apiUserId),
-                   "getUserInfo", true, engine::ValueMap(), &ApiManager::didCompleteGetUserInfo);
+                   "getUserInfo", true, std::move(userData), &ApiManager::didCompleteGetUserInfo);
     sendRequest(request, 15, nullptr);
 }
 
@@ -107,6 +111,13 @@ void ApiManager::didCompleteGetUserInfo(engine::network::HttpClient* /*client*/,
     const long status = response->getResponseCode();
     if (status == 200) {
         engine::log("SUCCEED GET USER INFO");
+        if (userDataValue(request, kChangesKey).asInt() != _profileUpdates + _confirmedSales) {
+            // Made before an update or a sale that the back end has confirmed since: its e-mail
+            // or chips may be the old ones, and a later update would send them back.
+            engine::log("api: a profile answer older than the last change is dropped; the profile is asked for again");
+            getUserInfo();
+            return;
+        }
         mergeProfile(body);
     } else if (status == 401 && isInvalidGrant(body)) {
         queueForRefresh(request);
@@ -133,6 +144,14 @@ void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* client,
     }
     engine::log("RESPONSE REFRESH TOKEN");
     const long status = response->getResponseCode();
+    if (status >= 500) {
+        // A server fault says nothing about the session either: keep it, as without an answer.
+        engine::log("api: the token refresh met a server fault (status %ld); the session is kept, %zu waiting "
+                    "requests fail",
+                    status, pendingRequests.size());
+        failPendingRequests(client);
+        return;
+    }
     if (status == 200) {
         engine::log("SUCCEED REFRESH TOKEN");
         if (takeSession(response->getResponseDataString(), false)) {

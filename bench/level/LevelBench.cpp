@@ -1,7 +1,8 @@
 // The level scene on the shipped resources: one `tick` of the busiest level (the level that
 // makes the most physics bodies, found in the levels file when the benchmark starts and named
 // in its output), its coins kept rolling, and the loading of that level (the scene made and
-// run, its first frame building the level), the pictures already in the caches.
+// run, its first frame building the level), the pictures already in the caches, beside the
+// same level built by hand (LevelByHand.h).
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -23,6 +24,7 @@
 #include "GameManager.h"
 #include "Helpers/Physics/PhysicsBodyParser.h"
 #include "Items/Coin.h"
+#include "LevelByHand.h"
 #include "LevelFile.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/GameSceneView.h"
@@ -45,6 +47,8 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 constexpr float kKickSpeed = 1500.f;
+/// The content scale of the resource set the engine is set up with.
+constexpr float kContentScale = 1.875f;
 
 using bench::readRaw;
 
@@ -67,7 +71,6 @@ public:
         files->setSearchPaths({"PVResources"});
         files->setSearchResolutionsOrder({"resources-iphonehd"});
         files->setWritablePath(writable);
-        Director::getInstance()->setContentScaleFactor(1.875f);
         UserDefault::getInstance()->setStringForKey(kUDResourcePath, "resources-iphonehd");
         Clock::setManual(0, 1700000000);
         GameManager::getInstance()->reset();
@@ -126,14 +129,23 @@ public:
 
     /// Runs the busy level as a new first scene and returns its layer (the level not yet built).
     GameScene* start() {
-        engine = std::make_unique<TestEngine>();
-        Scene* scene = GameScene::createScene(busiestLevel().world.c_str(), busiestLevel().index);
         GameScene* layer = nullptr;
-        for (Node* child : scene->getChildren()) {
-            if (auto* game = dynamic_cast<GameScene*>(child)) layer = game;
-        }
-        Director::getInstance()->runWithScene(scene);
+        start([&] {
+            Scene* scene = GameScene::createScene(busiestLevel().world.c_str(), busiestLevel().index);
+            for (Node* child : scene ? scene->getChildren() : std::vector<Node*>()) {
+                if (auto* game = dynamic_cast<GameScene*>(child)) layer = game;
+            }
+            return scene;
+        });
         return layer;
+    }
+
+    /// Starts the engine as the game starts it (the resource set's content scale) and runs the
+    /// scene `make` gives as the first scene.
+    void start(const std::function<Scene*()>& make) {
+        engine = std::make_unique<TestEngine>();
+        Director::getInstance()->setContentScaleFactor(kContentScale);
+        if (Scene* scene = make()) Director::getInstance()->runWithScene(scene);
     }
 
     void stop() {
@@ -225,11 +237,62 @@ void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeE
     }
 }
 
+Scene* runningScene() { return Director::getInstance()->getRunningScene(); }
+
+/// What the real load has built once its first frame has run, with the shapes of its level once
+/// it can be played (the load takes off the shapes it builds; the intro builds them again).
+bench::SceneCensus realLoadCensus(LevelEngine& level) {
+    GameSceneView access(level.start());
+    level.frames.step(1);
+    bench::SceneCensus census = bench::takeCensus(runningScene());
+    level.frames.runUntil([&] { return access.playable(); }, 600);
+    census.shapes = access.playable() ? bench::takeCensus(runningScene()).shapes : -1;
+    level.stop();
+    return census;
+}
+
 void BM_LoadBusyLevel(benchmark::State& state) {
     loadBusyLevel(state, nullptr);
     state.SetLabel(busiestLevel().describe());
 }
 BENCHMARK(BM_LoadBusyLevel)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
+
+/// The reference for the load above: the same scene built by hand (LevelByHand.h) in the same
+/// frame, through the engine's public calls, from the same caches. Before it is timed, its
+/// scene is held to the real one: the same nodes of each kind, running actions and bodies, and
+/// as many shapes as the real level has once it can be played.
+void BM_LoadBusyLevelByHand(benchmark::State& state) {
+    if (!busiestLevel().found()) {
+        state.SkipWithError("the levels file names no level");
+        return;
+    }
+    bench::LevelByHand byHand(PENNIVO_RESOURCE_DIR, busiestLevel());
+    if (!byHand.ready()) {
+        state.SkipWithError("the shape file does not parse");
+        return;
+    }
+    LevelEngine level;
+    const bench::SceneCensus real = realLoadCensus(level);
+    level.start([&] { return byHand.createScene(); });
+    level.frames.step(1);
+    const bench::SceneCensus reference = bench::takeCensus(runningScene());
+    level.stop();
+    if (!real.sameNodesAndBodies(reference) || real.shapes != reference.shapes) {
+        state.SkipWithError(("the hand-built level is not the loaded one: loaded " + real.describe() +
+                             "; by hand " + reference.describe())
+                                .c_str());
+        return;
+    }
+    for (auto _ : state) {
+        level.start([&] { return byHand.createScene(); });
+        level.frames.step(1);
+        state.PauseTiming();
+        level.stop();
+        state.ResumeTiming();
+    }
+    state.SetLabel(busiestLevel().describe() + ": " + reference.describe());
+}
+BENCHMARK(BM_LoadBusyLevelByHand)->Unit(benchmark::kMillisecond)->Apply(withMinimum);
 
 /// The same load with the pictures in the caches, but the shape file and the two sprite sheets
 /// no longer kept (as on the first level after a skin change): every one of the four files is

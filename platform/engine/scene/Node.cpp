@@ -669,13 +669,18 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 std::string Node::selectorKey(SEL_SCHEDULE selector) {
+    // Every schedule and unschedule by selector makes its key, a level's load a dozen times:
+    // the bytes are spelled out in hex directly rather than through a formatted print each.
+    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char kPrefix[] = "selector:";
     unsigned char bytes[sizeof(SEL_SCHEDULE)];
     std::memcpy(bytes, &selector, sizeof(selector));
-    std::string key = "selector:";
-    char hex[3];
+    std::string key(sizeof(kPrefix) - 1 + 2 * sizeof(bytes), '\0');
+    std::memcpy(&key[0], kPrefix, sizeof(kPrefix) - 1);
+    size_t at = sizeof(kPrefix) - 1;
     for (unsigned char b : bytes) {
-        std::snprintf(hex, sizeof(hex), "%02x", b);
-        key += hex;
+        key[at++] = kDigits[b >> 4];
+        key[at++] = kDigits[b & 0x0F];
     }
     return key;
 }

@@ -160,6 +160,7 @@ bool SpriteFrameCache::addFrames(const std::string& fullPlist, const ValueMap& d
     const float toPointsY = texture->getContentSize().height / texture->getPixelsHigh();
     std::vector<std::string>& names = _framesByFile[fullPlist];
     names.clear();
+    _completeAtRemovals.erase(fullPlist);
     for (const auto& entry : framesValue.asValueMap()) {
         PixelFrame pf;
         if (!readFrame(entry.second, format, pf)) {
@@ -201,8 +202,13 @@ bool SpriteFrameCache::addFrames(const std::string& fullPlist, const ValueMap& d
 bool SpriteFrameCache::isFullyLoaded(const std::string& fullPlist) const {
     auto file = _framesByFile.find(fullPlist);
     if (file == _framesByFile.end()) return false;
+    // Sheets are asked for again and again (every coin asks for its two); their frames are
+    // looked up again only when some frame has gone since they were last found complete.
+    auto complete = _completeAtRemovals.find(fullPlist);
+    if (complete != _completeAtRemovals.end() && complete->second == _removals) return true;
     for (const std::string& name : file->second)
         if (!_frames.count(name)) return false;
+    _completeAtRemovals[fullPlist] = _removals;
     return true;
 }
 
@@ -239,6 +245,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto file = _framesByFile.find(keyFor(plist));
     if (file == _framesByFile.end()) return;
     for (const std::string& name : file->second) removeSpriteFrameByName(name);
+    _completeAtRemovals.erase(file->first);
     _framesByFile.erase(file);
 }
 
@@ -247,6 +254,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     if (it == _frames.end()) return;
     it->second->release();
     _frames.erase(it);
+    ++_removals;
     for (auto a = _aliases.begin(); a != _aliases.end();) {
         a = a->second == name ? _aliases.erase(a) : std::next(a);
     }
@@ -262,8 +270,10 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
 void SpriteFrameCache::removeSpriteFrames() {
     for (auto& entry : _frames) entry.second->release();
     _frames.clear();
+    ++_removals;
     _aliases.clear();
     _framesByFile.clear();
+    _completeAtRemovals.clear();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,10 @@ private:
     std::unordered_map<std::string, SpriteFrame*> _frames;
     std::unordered_map<std::string, std::string> _aliases;
     std::unordered_map<std::string, std::vector<std::string>> _framesByFile;
+    /// Frames taken out of the cache so far; only a removal can leave a sheet incomplete.
+    uint64_t _removals = 0;
+    /// Per sheet, the count of removals when all its frames were last found in the cache.
+    mutable std::unordered_map<std::string, uint64_t> _completeAtRemovals;
 };
 
 }  // namespace engine

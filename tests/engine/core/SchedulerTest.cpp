@@ -158,3 +158,40 @@ TEST_F(SchedulerTest, ActionsAdvanceBeforeNodeUpdatesInAFrame) {
     ASSERT_EQ(probe->seen.size(), 1u);
     EXPECT_FLOAT_EQ(probe->seen[0], 42.f);
 }
+
+TEST_F(SchedulerTest, EachSelectorOfANodeIsItsOwnSchedule) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    struct Probe : Node {
+        CREATE_FUNC(Probe)
+        void first(float) { ++firstCalls; }
+        void second(float) { ++secondCalls; }
+        // A virtual member is named through the table rather than by its address.
+        virtual void third(float) {
+            ++thirdCalls;
+            unschedule(schedule_selector(Probe::third));
+        }
+        int firstCalls = 0, secondCalls = 0, thirdCalls = 0;
+    };
+    Probe* probe = Probe::create();
+    scene->addChild(probe);
+    probe->schedule(schedule_selector(Probe::first));
+    probe->schedule(schedule_selector(Probe::second));
+    probe->schedule(schedule_selector(Probe::third));
+    // Scheduling a selector again replaces its schedule rather than adding a second one.
+    probe->schedule(schedule_selector(Probe::first));
+    EXPECT_TRUE(probe->isScheduled(schedule_selector(Probe::first)));
+    EXPECT_TRUE(probe->isScheduled(schedule_selector(Probe::third)));
+    frames.step(2);
+    EXPECT_EQ(probe->firstCalls, 2);
+    EXPECT_EQ(probe->secondCalls, 2);
+    EXPECT_EQ(probe->thirdCalls, 1);
+    EXPECT_FALSE(probe->isScheduled(schedule_selector(Probe::third)));
+
+    probe->unschedule(schedule_selector(Probe::second));
+    frames.step(1);
+    EXPECT_EQ(probe->firstCalls, 3);
+    EXPECT_EQ(probe->secondCalls, 2);
+    EXPECT_TRUE(probe->isScheduled(schedule_selector(Probe::first)));
+    EXPECT_FALSE(probe->isScheduled(schedule_selector(Probe::second)));
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "VisualsSupport.h"
 #include "engine/actions/ActionInterval.h"
@@ -202,6 +203,36 @@ TEST_F(SheetsTest, RemovingASheetKeepsFramesThatAreStillHeld) {
     // The sheet can be loaded again afterwards.
     ASSERT_TRUE(cache->addSpriteFramesWithFile("images/sheet.plist"));
     EXPECT_NE(cache->getSpriteFrameByName("plain"), nullptr);
+}
+
+TEST_F(SheetsTest, ASheetMissingAFrameIsLoadedAgainWhole) {
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    struct Case {
+        const char* what;
+        std::function<void()> takeOut;
+    };
+    const Case cases[] = {
+        {"one frame removed by name", [&] { cache->removeSpriteFrameByName("trimmed"); }},
+        {"frames nothing holds removed",
+         [&] {
+             AutoreleasePool::getInstance()->clear();
+             cache->removeUnusedSpriteFrames();
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(cache->addSpriteFramesWithFile("images/sheet.plist")) << c.what;
+        // Found complete once, and asked again while nothing has gone.
+        ASSERT_TRUE(cache->isSpriteFramesWithFileLoaded("images/sheet.plist")) << c.what;
+        ASSERT_TRUE(cache->addSpriteFramesWithFile("images/sheet.plist")) << c.what;
+        c.takeOut();
+        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("images/sheet.plist")) << c.what;
+        ASSERT_TRUE(cache->addSpriteFramesWithFile("images/sheet.plist")) << c.what;
+        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("images/sheet.plist")) << c.what;
+        EXPECT_NE(cache->getSpriteFrameByName("trimmed"), nullptr) << c.what;
+        EXPECT_EQ(cache->getSpriteFrameCount(), 4u) << c.what;
+        cache->removeSpriteFrames();
+        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("images/sheet.plist")) << c.what;
+    }
 }
 
 TEST_F(SheetsTest, AnimationStepsThroughFramesAndKeepsTheLast) {

@@ -361,9 +361,13 @@ TEST_F(ResultsTest, PurchaseFailuresTellFalseAndOnlyAnUnknownOutcomeAsksForChips
         bool outcomeUnknown;
     };
     const Case cases[] = {
-        {"201", ScriptedAnswer::json(201, "{}"), false},
-        {"204", ScriptedAnswer::noBody(204), false},
+        // Another success or a redirect may mean the back end sold it: the chips and goods follow.
+        {"201", ScriptedAnswer::json(201, "{}"), true},
+        {"204", ScriptedAnswer::noBody(204), true},
+        {"302", ScriptedAnswer::noBody(302).withHeader("Location", "/elsewhere"), true},
         {"402 not enough chips", ScriptedAnswer::json(402, TestBackend::errorBody("chips", "Not enough chips")), false},
+        {"403", ScriptedAnswer::json(403, TestBackend::errorBody("user", "Forbidden")), false},
+        {"404 no such product", ScriptedAnswer::json(404, TestBackend::errorBody("product", "Unknown")), false},
         {"401 that is not an expired token", ScriptedAnswer::json(401, TestBackend::errorBody("user", "Banned")), false},
         {"500", ScriptedAnswer::json(500, "{}"), true},
         // The shop waits under its loading popup: a lost answer must end that wait too.

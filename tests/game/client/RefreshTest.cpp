@@ -9,6 +9,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "store/StoreInventory.h"
 
 using namespace clienttest;
 using namespace std::chrono_literals;
@@ -60,6 +61,24 @@ protected:
             seen->status = response->getResponseCode();
         });
         return request;
+    }
+
+    // Signs in again; a signed post and then the profile both wait for one refresh, which
+    // `answer` answers once the profile's expiry has come; returns when the post heard its end.
+    void expireAndRefreshWith(const ScriptedAnswer& answer, SeenAnswer& seen) {
+        signIn(kOldAccess, kOldRefresh, 5);
+        backend.clearScript();
+        backend.clearRequests();
+        recorder.calls.clear();
+        backend.on("POST", "/api/auth/refresh", answer.withDelay(200ms));
+        backend.on("GET", "/api/users/5", expired());
+        HttpRequest* request = signedPost(&seen);
+        api()->refreshToken(request);
+        request->release();
+        // The profile waits for the same refresh.
+        api()->getUserInfo();
+        ASSERT_TRUE(pumpUntil([&] { return seen.calls == 1; }));
+        settle(200ms);
     }
 
     std::vector<RecordedRequest> refreshRequests() const {
@@ -176,7 +195,6 @@ TEST_F(RefreshTest, ARefusedOrEmptyRefreshLogsOutAndFailsTheWaitingRequests) {
     const ScriptedAnswer refusals[] = {
         ScriptedAnswer::json(401, TestBackend::errorBody("invalid_grant", "Refresh token expired")),
         ScriptedAnswer::json(400, TestBackend::errorBody("refresh_token", "Unknown")),
-        ScriptedAnswer::json(500, ""),
         ScriptedAnswer::json(200, "not json"),
         ScriptedAnswer::json(200, "{}"),
         ScriptedAnswer::json(200, R"({"access_token": "acc-SECRET-x", "refresh_token": "ref-SECRET-x", "user_id": "5"})"),
@@ -184,20 +202,9 @@ TEST_F(RefreshTest, ARefusedOrEmptyRefreshLogsOutAndFailsTheWaitingRequests) {
     };
     for (const ScriptedAnswer& refusal : refusals) {
         SCOPED_TRACE(std::to_string(refusal.status) + " " + refusal.body);
-        signIn(kOldAccess, kOldRefresh, 5);
-        backend.clearScript();
-        backend.clearRequests();
-        recorder.calls.clear();
-        backend.on("POST", "/api/auth/refresh", refusal.withDelay(200ms));
-        backend.on("GET", "/api/users/5", expired());
         SeenAnswer seen;
-        HttpRequest* request = signedPost(&seen);
-        api()->refreshToken(request);
-        request->release();
-        // The profile waits for the same refresh.
-        api()->getUserInfo();
-        ASSERT_TRUE(pumpUntil([&] { return seen.calls == 1; }));
-        settle(200ms);
+        expireAndRefreshWith(refusal, seen);
+        if (HasFatalFailure()) return;
 
         EXPECT_FALSE(seen.succeed) << "the waiting request gets its failure";
         EXPECT_EQ(seen.status, 0);
@@ -286,4 +293,40 @@ TEST_F(RefreshTest, TheProductListAndOtherStatusesNeverRefresh) {
     EXPECT_TRUE(refreshRequests().empty());
     EXPECT_TRUE(recorder.calls.empty());
     EXPECT_TRUE(api()->isLoggedIn());
+}
+
+// A server fault on the refresh says no more about the session than a missing answer does:
+// the player stays signed in with what they hold, and the requests that waited fail.
+TEST_F(RefreshTest, ARefreshMeetingAServerFaultKeepsTheSessionAndFailsTheWaitingRequests) {
+    const ScriptedAnswer faults[] = {
+        ScriptedAnswer::json(500, ""),
+        ScriptedAnswer::json(502, TestBackend::errorBody("invalid_grant", "Bad gateway")),
+        ScriptedAnswer::json(503, "<html>Service Unavailable</html>"),
+    };
+    for (const ScriptedAnswer& fault : faults) {
+        SCOPED_TRACE(std::to_string(fault.status) + " " + fault.body);
+        ASSERT_TRUE(store::StoreInventory::getInstance()->resetBalance("powerup_anti_slip", 2));
+        SeenAnswer seen;
+        expireAndRefreshWith(fault, seen);
+        if (HasFatalFailure()) return;
+
+        EXPECT_FALSE(seen.succeed) << "the waiting request gets its failure";
+        EXPECT_TRUE(api()->isLoggedIn());
+        EXPECT_EQ(api()->getApiUserId(), 5);
+        EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("PennivoUDApiAccessToken", ""), kOldAccess);
+        EXPECT_EQ(balance("powerup_anti_slip"), 2) << "the goods stay";
+        EXPECT_TRUE(recorder.calls.empty()) << "no log-out";
+        EXPECT_EQ(refreshRequests().size(), 1u);
+        EXPECT_EQ(backend.requestCount(), 2u) << "nothing is sent again";
+
+        // The next expiry refreshes and replays.
+        backend.on("GET", "/api/users/5", expired());
+        backend.on("POST", "/api/auth/refresh",
+                   ScriptedAnswer::json(200, TestBackend::sessionBody(kNewAccess, kNewRefresh, 5)));
+        backend.on("GET", "/api/users/5", ScriptedAnswer::json(200, R"({"chips": "3"})"));
+        api()->getUserInfo();
+        ASSERT_TRUE(pumpUntilRequests(5));
+        EXPECT_EQ(refreshRequests().size(), 2u);
+        EXPECT_EQ(recorder.count("didUpdateUserChips"), 1);
+    }
 }

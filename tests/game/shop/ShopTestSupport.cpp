@@ -100,16 +100,18 @@ void ShopTest::scriptBackend() {
                    return ScriptedAnswer::json(200, "{}").heldBy(lateAnswers);
                }).always());
     backend.on("GET", user + "/purchases", ScriptedAnswer::computed([this](const testbackend::RecordedRequest&) {
-                                               std::lock_guard<std::mutex> lock(serverMutex);
-                                               std::string data;
-                                               for (const auto& good : goodsOnServer) {
-                                                   if (!data.empty()) data += ", ";
-                                                   data += "{\"product\": {\"type\": \"" + good.first +
-                                                           "\"}, \"consumptions\": " + std::to_string(good.second) +
-                                                           "}";
-                                               }
-                                               return ScriptedAnswer::json(200, "{\"data\": [" + data + "]}");
+                                               return ScriptedAnswer::json(200, purchasesPage());
                                            }).always());
+}
+
+std::string ShopTest::purchasesPage() const {
+    std::lock_guard<std::mutex> lock(serverMutex);
+    std::string data;
+    for (const auto& good : goodsOnServer) {
+        if (!data.empty()) data += ", ";
+        data += "{\"product\": {\"type\": \"" + good.first + "\"}, \"consumptions\": " + std::to_string(good.second) + "}";
+    }
+    return "{\"data\": [" + data + "]}";
 }
 
 void ShopTest::setFault(const std::string& productId, Fault fault) {

@@ -57,6 +57,8 @@ protected:
         AnswerLate,
     };
     void setFault(const std::string& productId, Fault fault);
+    /// The purchases list as the back end answers it now: one purchase per good held.
+    std::string purchasesPage() const;
     /// The units of `itemId` the back end says the user holds.
     int ownedOnServer(const std::string& itemId) const;
     /// The store item ids of the goods on sale (data/products.json).
