@@ -6,10 +6,6 @@ engine_module(render USES base io)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 target_link_libraries(engine_render PUBLIC PNG::PNG JPEG::JPEG)
-pkg_check_modules(PENNIVO_GLES2 QUIET IMPORTED_TARGET glesv2)
-if(PENNIVO_GLES2_FOUND)
-  target_link_libraries(engine_render PUBLIC PkgConfig::PENNIVO_GLES2)
-  target_compile_definitions(engine_render PUBLIC PENNIVO_HAVE_GLES2=1)
-else()
-  message(STATUS "GL ES 2 not found: the GL renderer is left out")
-endif()
+pennivo_optional_package(engine_render PENNIVO_GLES2 MODULES glesv2
+  LINK PUBLIC DEFINE PUBLIC PENNIVO_HAVE_GLES2
+  MISSING "GL ES 2 not found: the GL renderer is left out")
