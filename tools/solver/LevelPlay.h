@@ -62,6 +62,7 @@ public:
     void setMagnetShield(bool on) { s->magnetShield = on; }
     void setPassed(bool on) { s->passed = on; }
     void setInputEnabled(bool on) { s->inputEnabled = on; }
+    void setFellOff(bool on) { s->fellOff = on; }
 
 private:
     GameScene* s;
