@@ -4,6 +4,10 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -129,6 +133,10 @@ std::vector<std::pair<solver::LevelRef, solver::Solution>> solutionsFor(
 
 bool write(const std::string& path, float directionStep, std::vector<std::pair<solver::LevelRef, solver::Solution>> solved,
            const std::vector<solver::LevelRef>& all) {
+    // Solvers of different levels may write the same file as they finish: one at a time (a lock on
+    // the file itself), each reading what the others wrote before it.
+    const int lock = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
     for (auto& entry : solutionsFor(path, all, solved)) solved.push_back(entry);
     std::vector<Entry> entries;
     for (const auto& [level, s] : solved) {
@@ -141,7 +149,12 @@ bool write(const std::string& path, float directionStep, std::vector<std::pair<s
         e.moves = s.moves;
         entries.push_back(e);
     }
-    return writeEntries(path, directionStep, entries, all);
+    const bool written = writeEntries(path, directionStep, entries, all);
+    if (lock >= 0) {
+        flock(lock, LOCK_UN);
+        ::close(lock);
+    }
+    return written;
 }
 
 bool renumber(const std::string& path, float directionStep, const std::vector<solver::LevelRef>& all,

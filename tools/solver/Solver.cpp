@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "OffscreenDisplay.h"
+#include "RouteMap.h"
 #include "Stage.h"
 
 using namespace engine;
@@ -29,7 +30,7 @@ using levelplay::kShotBound;
 /// them all) instead of trying the lies after it.
 constexpr float kForgiving = 0.375f;
 /// Wins of a lie whose plans are played with their neighbours, the most promising first.
-constexpr size_t kCandidatesPerLie = 2;
+constexpr size_t kCandidatesPerLie = 4;
 /// Coins closer than this after two shots are counted as the same lie (points).
 constexpr float kSameLie = 25.f;
 /// A neighbour of a standing shot whose coins all come to rest within this of the shot's own
@@ -221,9 +222,11 @@ float distanceToSegment(const Vec2& p, const Vec2& a, const Vec2& b) {
 }
 
 /// How promising a lie looks for the next shot (smaller is better): best when some coin has a
-/// straight way to the button that crosses between the other two without touching them, and
-/// the shorter that way the better; otherwise by how near the nearest coin lies.
-float openWayScore(const std::vector<float>& coins, const Vec2& button) {
+/// straight way to the button that crosses between the other two without touching them (nor a
+/// wall or a fall-off zone, where the track's ways are known), and the shorter that way the
+/// better; otherwise by how near the nearest coin lies, along the ways round the walls where
+/// they are known.
+float openWayScore(const std::vector<float>& coins, const Vec2& button, const RouteMap* routes) {
     constexpr float kCoinClearance = 40.f;
     float best = 1e9f, nearest = 1e9f;
     for (int x = 0; x < 3; ++x) {
@@ -231,9 +234,9 @@ float openWayScore(const std::vector<float>& coins, const Vec2& button) {
         const Vec2 y(coins[2 * ((x + 1) % 3)], coins[2 * ((x + 1) % 3) + 1]);
         const Vec2 z(coins[2 * ((x + 2) % 3)], coins[2 * ((x + 2) % 3) + 1]);
         const float way = shooter.distance(button);
-        nearest = std::min(nearest, way);
+        nearest = std::min(nearest, routes ? routes->distance(shooter) : way);
         if (segmentsCross(shooter, button, y, z) && distanceToSegment(y, shooter, button) > kCoinClearance &&
-            distanceToSegment(z, shooter, button) > kCoinClearance)
+            distanceToSegment(z, shooter, button) > kCoinClearance && (!routes || routes->clear(shooter, button)))
             best = std::min(best, way);
     }
     return best < 1e9f ? best - 10000.f : nearest;
@@ -378,6 +381,7 @@ std::vector<LevelRef> readLevels(const std::string& folder, std::string* error) 
             if (level.IsObject()) {
                 if (level.HasMember("name") && level["name"].IsString()) ref.name = level["name"].GetString();
                 if (level.HasMember("par") && level["par"].IsInt()) ref.par = level["par"].GetInt();
+                if (level.HasMember("path") && level["path"].IsString()) ref.path = level["path"].GetString();
                 if (level.HasMember("items") && level["items"].IsObject() && level["items"].HasMember("collect") &&
                     level["items"]["collect"].IsArray())
                     ref.stars = static_cast<int>(level["items"]["collect"].Size());
@@ -395,6 +399,9 @@ Solution solve(const LevelRef& level, const Options& options,
     const Grid& grid = options.grid;
     std::vector<Lie> lies{Lie{}};
     Vec2 button = Vec2::ZERO;
+    // The ways round the track's walls to the button, made once the button's place is known.
+    std::unique_ptr<RouteMap> routes;
+    bool routesTried = false;
     // This process never starts the engine: every level scene runs in a worker process.
     for (int depth = 1; depth <= options.maxShots; ++depth) {
         // The lies one after the other: once a lie gives a forgiving win, the lies after it are
@@ -464,8 +471,9 @@ Solution solve(const LevelRef& level, const Options& options,
             const bool starsLeft = options.allStars && level.stars >= 3 && best.stars < level.stars;
             const bool unforgiving = !options.singleOnly && !fullyForgiving(best.hand);
             // A longer win replaces a shorter one only when it is better by `rank`.
-            auto rank = [&level](const Solution& s) {
-                return std::make_tuple(level.stars >= 3 && s.stars >= level.stars, fullyForgiving(s.hand), s.stars);
+            auto rank = [&](const Solution& s) {
+                return std::make_tuple(options.allStars && level.stars >= 3 && s.stars >= level.stars,
+                                       fullyForgiving(s.hand), options.allStars ? s.stars : 0);
             };
             if ((!starsLeft && !unforgiving) || depth == options.maxShots)
                 return fallback.moves.empty() || rank(found) > rank(fallback) ? found : fallback;
@@ -500,7 +508,14 @@ Solution solve(const LevelRef& level, const Options& options,
                 lie.robustness.push_back(ShotRobustness{});
                 lie.coins = r.coins;
                 lie.stars = r.stars;
-                lie.score = openWayScore(r.coins, button) - 40.f * static_cast<float>(standing) -
+                if (!routes && !routesTried) {
+                    routesTried = true;
+                    std::vector<Polygon> walls, falls;
+                    if (RouteMap::readTrack(options.resourceDir + "/physics/Physics.json", level.world, level.path,
+                                            &walls, &falls))
+                        routes = std::make_unique<RouteMap>(walls, falls, button);
+                }
+                lie.score = openWayScore(r.coins, button, routes.get()) - 40.f * static_cast<float>(standing) -
                             60.f * static_cast<float>(r.stars);
                 lie.forgivingScore = lie.score - 60.f * static_cast<float>(near);
                 next.push_back(lie);

@@ -82,6 +82,7 @@ struct LevelRef {
     std::string name;
     int par = 0;
     int stars = 0;  ///< stars the level holds
+    std::string path;  ///< the track's name
 };
 
 /// The search's answer for a level.
@@ -113,9 +114,10 @@ struct Options {
     bool trace = false;     ///< every shot's outcome on the error stream
 };
 
-/// What random play shows of a level: from each lie a shot drawn at random from the grid, an
-/// undone one drawn again (a player who at least passes between the coins), over sequences of
-/// `length` shots that stand or win.
+/// What random play shows of a level: from each lie a shot drawn at random from the grid shots
+/// whose straight way passes between the other two coins, an undone one drawn again (a player
+/// who aims between the coins and otherwise anywhere), over sequences of `length` shots that
+/// stand or win.
 struct Sampling {
     int length = 0;     ///< shots that stood or won in a full sequence (the level's par)
     int sequences = 0;  ///< sequences played
