@@ -281,6 +281,58 @@ MATH = [
 ]
 
 
+
+# Science.
+SCIENCE = world_levels("Science", [
+    # name, shooter's side, button height, track picture, extras
+    ("Puddles", RIGHT, 688, "track_03",
+     [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
+    ("Test Tubes", LEFT, 680, "track_02", [("route", 500)], {"static_at": (150, 450)}),
+    ("Magnetic Field", LEFT, 696, "track_04",
+     [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button(),
+     {"static_at": (150, 450), "top_at": (140, 330)}),
+    ("Petri Dish", RIGHT, 704, "track_05", [("petridish", 1, 316, 380), ("route", 480)]),
+    ("Big Bang", LEFT, 744, "track_10",
+     [("petridish", 2, 300, 360), ("magnet", 3, 318, 490), ("testtube", 2, 70, 560),
+      star(60, 720)], {"static_at": (150, 450), "top_at": (140, 330)}),
+    ("Centrifuge", LEFT, 728, "track_08",
+     [("water", 2, 90, 600), ("magnet", 5, 318, 445),
+      ("petridish", 1, 316, 370)] + three_stars(),
+     {"static_at": (150, 450), "top_at": (140, 330)}),
+    ("Chain Reaction", LEFT, 712, "track_06",
+     [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)]),
+    ("Catalyst", RIGHT, 736, "track_09",
+     [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
+    ("Lab Safety", RIGHT, 720, "track_07",
+     [("magnet", 3, 318, 520), ("clay", 1, 316, 380), ("route", 640)],
+     {"static_at": (150, 450), "top_at": (140, 330)}),
+])
+
+
+# Art.
+ART = world_levels("Art", [
+    # name, shooter's side, button height, track picture, extras
+    ("Sticky Fingers", LEFT, 696, "track_04",
+     [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
+    ("Clay Models", RIGHT, 688, "track_03",
+     [("clay", 1, 316, 380), ("route", 460), star(144, 280), star(282, 560)]),
+    ("Colour Wheel", RIGHT, 704, "track_05",
+     [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
+    ("Gallery", RIGHT, 720, "track_07",
+     [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
+    ("Mural", LEFT, 744, "track_10",
+     [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
+     {"static_at": (150, 450), "top_at": (140, 330)}),
+    ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
+    ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
+    ("Mosaic", RIGHT, 736, "track_09",
+     [("magnet", 1, 66, 700), ("tape", 2, 110, 380), ("route", 620)]),
+    ("Still Life", LEFT, 728, "track_08",
+     [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
+     {"static_at": (150, 450)}),
+])
+
+
 WORLDS = [
     ("tutorial", "Learn to flick", None, [
         _m("Tutorial", 3, 640, (192, 120), (192, 500), gate_at=0.4),
@@ -292,53 +344,10 @@ WORLDS = [
     ] + by_difficulty(MATH)),
     ("Science", "Experiments and magnets", "class_science", [
         teach("First Experiment", 2, [("petridish", 1, 90, 420), star(192, 390)]),
-    ] + world_levels("Science", [
-        # name, shooter's side, button height, track picture, extras
-        ("Puddles", RIGHT, 688, "track_03",
-         [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
-        ("Test Tubes", LEFT, 680, "track_02", [("route", 500)], {"static_at": (150, 450)}),
-        ("Magnetic Field", LEFT, 696, "track_04",
-         [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button(),
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Petri Dish", RIGHT, 704, "track_05", [("petridish", 1, 316, 380), ("route", 480)]),
-        ("Big Bang", LEFT, 744, "track_10",
-         [("petridish", 2, 300, 360), ("magnet", 3, 318, 490), ("testtube", 2, 70, 560),
-          star(60, 720)], {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Centrifuge", LEFT, 728, "track_08",
-         [("water", 2, 90, 600), ("magnet", 5, 318, 445),
-          ("petridish", 1, 316, 370)] + three_stars(),
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Chain Reaction", LEFT, 712, "track_06",
-         [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)]),
-        ("Catalyst", RIGHT, 736, "track_09",
-         [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
-        ("Lab Safety", RIGHT, 720, "track_07",
-         [("magnet", 3, 318, 520), ("clay", 1, 316, 380), ("route", 640)],
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-    ])),
+    ] + SCIENCE),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
-    ] + world_levels("Art", [
-        # name, shooter's side, button height, track picture, extras
-        ("Sticky Fingers", LEFT, 696, "track_04",
-         [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
-        ("Clay Models", RIGHT, 688, "track_03",
-         [("clay", 1, 316, 380), ("route", 460), star(144, 280), star(282, 560)]),
-        ("Colour Wheel", RIGHT, 704, "track_05",
-         [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
-        ("Gallery", RIGHT, 720, "track_07",
-         [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
-        ("Mural", LEFT, 744, "track_10",
-         [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
-        ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
-        ("Mosaic", RIGHT, 736, "track_09",
-         [("magnet", 1, 66, 700), ("tape", 2, 110, 380), ("route", 620)]),
-        ("Still Life", LEFT, 728, "track_08",
-         [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
-         {"static_at": (150, 450)}),
-    ])),
+    ] + ART),
 ]
 
 
