@@ -36,11 +36,14 @@ constexpr float kNudgePull = 0.05f;
 constexpr float kStarBob = 10.f;
 constexpr float kStarRoom = 2.f;
 
-/// A seed of its own for every level and sequence, the same on every run.
+/// A seed of its own for every level and sequence, the same on every run: taken from the level's
+/// world and name, not its place, so that putting a world's levels in a new order leaves each
+/// level's random play (and its difficulty figure) as it was measured.
 uint32_t sequenceSeed(const LevelRef& level, int sequence) {
     uint32_t h = 2166136261u;
     for (char c : level.world) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    h = (h ^ static_cast<uint32_t>(level.level)) * 16777619u;
+    h = (h ^ 0x1fu) * 16777619u;
+    for (char c : level.name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
     return h ^ (static_cast<uint32_t>(sequence) * 2654435761u);
 }
 
