@@ -223,7 +223,7 @@ MATH = [
     designed("Take Away", 3, 840, "track_03",
              coins=[(250, 110), (170, 150), (300, 196)], button=(192, 752),
              items=[star(66, 470), star(318, 560)],
-             holes=[rect(130, 426, 254, 440), rect(64, 268, 150, 282)],
+             holes=[rect(166, 428, 222, 440), rect(64, 268, 120, 280)],
              outside=[[(-64, 600), (136, 904), (-64, 904)], [(448, 600), (248, 904), (448, 904)]]),
     # A wall across the board with a gap on the right: the button waits above its far end, where
     # a coin comes down on it off the eraser on the top wall; a pit lies under the wall and the
@@ -269,7 +269,7 @@ MATH = [
              items=[("magnet", 4, 104, 520), ("gum", 1, 250, 420), ("can", 2, 180, 330), star(300, 560),
                     star(150, 440), star(220, 620)],
              outside=[[(150, -64), (448, -64), (448, 440)], [(-64, 300), (234, 824), (-64, 824)]],
-             pits=[(286, 300, 22, 18)], gaps=[("left", 150, 200)]),
+             pits=[(286, 300, 22, 18)], gaps=[("left", 250, 296)]),
     # Two islands make a figure of eight: the way goes round them, past a magnet, an eraser and
     # two pits, to the button in the pocket above the upper island.
     designed("Infinity", 3, 740, "track_10",
