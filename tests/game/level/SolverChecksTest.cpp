@@ -343,7 +343,8 @@ TEST_F(SolverChecksTest, StarsUnderACoinOrAnItemAtLoadAreFound) {
 
 // Random play through a gate that faces the pit of the first Math track mostly ends in it; on
 // the tutorial's track, which holds no fall-off zone inside its walls, no coin falls off. The
-// same level gives the same answer on every run, and the play stops once enough sequences won.
+// same level gives the same answer on every run and at any place in its world, and the play
+// stops once enough sequences won.
 TEST_F(SolverChecksTest, RandomPlayCountsWinsAndFallOffs) {
     const Layout towardsPit{"Pit", {200.f, 160.f, 130.f, 110.f, 130.f, 210.f}, {192.f, 520.f}, ""};
     const Layout open{"Open", {120.f, 160.f, 190.f, 110.f, 190.f, 210.f}, {192.f, 500.f}, ""};
@@ -365,6 +366,14 @@ TEST_F(SolverChecksTest, RandomPlayCountsWinsAndFallOffs) {
     EXPECT_EQ(again.sequences, gate.sequences);
     EXPECT_EQ(again.wins, gate.wins);
     EXPECT_EQ(again.shots, gate.shots);
+
+    // Put first in its world, the same level draws the same shots: its figures do not hang on
+    // its place in the order.
+    const solver::Sampling moved =
+        solver::sample(level(0, "Gate"), use({straight("Gate", 60.f), towardsPit}), 1, 600, 3);
+    EXPECT_EQ(moved.sequences, gate.sequences);
+    EXPECT_EQ(moved.wins, gate.wins);
+    EXPECT_EQ(moved.shots, gate.shots);
 }
 
 }  // namespace
