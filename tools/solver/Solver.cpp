@@ -169,32 +169,8 @@ ShotRobustness lastShotRobustness(const std::map<int, Result>& results, const Gr
     return r;
 }
 
-/// A winning plan of the search with how forgiving its shots are.
-struct Candidate {
-    std::vector<Move> moves;
-    int stars = -1;
-    std::vector<ShotRobustness> robustness;
-    std::vector<ShotRobustness> hand;  ///< to a player's hand (`forgiveness`), once measured
-};
-
 /// Whether a win collects every star of a level of three stars (and so proves they can be).
 bool allStars(const Candidate& c, int levelStars) { return levelStars >= 3 && c.stars >= levelStars; }
-
-/// Whether `a` is the better of two wins of the same length on a level of `levelStars` stars: on
-/// a level of three, one that collects them all; then one that every nudge of a player's hand
-/// still wins; then a more forgiving least forgiving shot, then more stars, then more forgiving
-/// shots in all.
-bool better(const Candidate& a, const Candidate& b, int levelStars) {
-    if (allStars(a, levelStars) != allStars(b, levelStars)) return allStars(a, levelStars);
-    if (fullyForgiving(a.hand) != fullyForgiving(b.hand)) return fullyForgiving(a.hand);
-    const float la = leastShare(a.robustness), lb = leastShare(b.robustness);
-    if (la != lb) return la > lb;
-    if (a.stars != b.stars) return a.stars > b.stars;
-    float sa = 0.f, sb = 0.f;
-    for (const ShotRobustness& r : a.robustness) sa += r.share();
-    for (const ShotRobustness& r : b.robustness) sb += r.share();
-    return sa > sb;
-}
 
 /// A lie reached by standing shots, for the next round of the search.
 struct Lie {
@@ -254,6 +230,18 @@ bool closeLies(const std::vector<float>& a, const std::vector<float>& b, float w
 bool sameLie(const Lie& a, const Lie& b) { return closeLies(a.coins, b.coins, kSameLie); }
 
 }  // namespace
+
+bool better(const Candidate& a, const Candidate& b, int levelStars) {
+    if (fullyForgiving(a.hand) != fullyForgiving(b.hand)) return fullyForgiving(a.hand);
+    if (allStars(a, levelStars) != allStars(b, levelStars)) return allStars(a, levelStars);
+    const float la = leastShare(a.robustness), lb = leastShare(b.robustness);
+    if (la != lb) return la > lb;
+    if (a.stars != b.stars) return a.stars > b.stars;
+    float sa = 0.f, sb = 0.f;
+    for (const ShotRobustness& r : a.robustness) sa += r.share();
+    for (const ShotRobustness& r : b.robustness) sb += r.share();
+    return sa > sb;
+}
 
 Move Grid::move(int index) const {
     const int perCoin = directions() * static_cast<int>(pulls.size());
@@ -472,8 +460,8 @@ Solution solve(const LevelRef& level, const Options& options,
             const bool unforgiving = !options.singleOnly && !fullyForgiving(best.hand);
             // A longer win replaces a shorter one only when it is better by `rank`.
             auto rank = [&](const Solution& s) {
-                return std::make_tuple(options.allStars && level.stars >= 3 && s.stars >= level.stars,
-                                       fullyForgiving(s.hand), options.allStars ? s.stars : 0);
+                return std::make_tuple(fullyForgiving(s.hand), options.allStars && level.stars >= 3 && s.stars >= level.stars,
+                                       options.allStars ? s.stars : 0);
             };
             if ((!starsLeft && !unforgiving) || depth == options.maxShots)
                 return fallback.moves.empty() || rank(found) > rank(fallback) ? found : fallback;

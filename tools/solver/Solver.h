@@ -75,6 +75,20 @@ struct Result {
     std::vector<float> coins;  ///< x, y of each coin after a standing shot (game layer)
 };
 
+/// A winning plan of the search with how forgiving its shots are.
+struct Candidate {
+    std::vector<Move> moves;
+    int stars = -1;
+    std::vector<ShotRobustness> robustness;
+    std::vector<ShotRobustness> hand;  ///< to a player's hand (`forgiveness`), once measured
+};
+
+/// Whether `a` is the better of two wins of the same length on a level of `levelStars` stars:
+/// one that every nudge of a player's hand still wins (a run one loses fails the levels' checks,
+/// whatever it collects); then, on a level of three, one that collects them all; then a more
+/// forgiving least forgiving shot, then more stars, then more forgiving shots in all.
+bool better(const Candidate& a, const Candidate& b, int levelStars);
+
 /// A level of the level file.
 struct LevelRef {
     std::string world;

@@ -95,6 +95,39 @@ TEST(SolverDifficultyTest, TheFigureGrowsAsWinsGetRarerAndTheBestRunTighter) {
     EXPECT_NEAR(solver::difficulty(sampled(10, 1000), 0.f) - rare, 1.0, 1e-6);
 }
 
+// Of two wins of the same length the search keeps the one every nudge of the hand still wins,
+// even against one that collects all three stars (a run a nudge loses fails the levels' checks);
+// between runs alike in that, the one with all three stars, then the more forgiving least
+// forgiving shot, then more stars.
+TEST(SolverRunOrderTest, ANudgeThatLosesWeighsMoreThanTheStars) {
+    const std::vector<solver::ShotRobustness> firm{{5, 5}, {8, 8}}, shaky{{5, 5}, {3, 8}};
+    auto win = [](int stars, std::vector<solver::ShotRobustness> grid, std::vector<solver::ShotRobustness> hand) {
+        solver::Candidate c;
+        c.moves = {Move{0, 90.f, 1.f}, Move{1, 60.f, 1.f}};
+        c.stars = stars;
+        c.robustness = std::move(grid);
+        c.hand = std::move(hand);
+        return c;
+    };
+    const std::vector<solver::ShotRobustness> tight{{5, 5}, {2, 8}}, loose{{5, 5}, {6, 8}};
+    struct Case {
+        const char* what;
+        solver::Candidate kept, other;
+        int levelStars;
+    };
+    const Case cases[] = {
+        {"every nudge wins over all three stars", win(1, loose, firm), win(3, loose, shaky), 3},
+        {"all three stars when both are forgiving", win(3, tight, firm), win(2, loose, firm), 3},
+        {"a looser weakest shot on a level of fewer stars", win(1, loose, firm), win(2, tight, firm), 2},
+        {"more stars at the same looseness", win(2, loose, firm), win(1, loose, firm), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(solver::better(c.kept, c.other, c.levelStars));
+        EXPECT_FALSE(solver::better(c.other, c.kept, c.levelStars));
+    }
+}
+
 // ---------------------------------------------------------------- the stored runs file
 
 class RunsFileTest : public ::testing::Test {
