@@ -230,7 +230,7 @@ MATH = [
     # desk ends on the left above it.
     designed("Rebound", 3, 760, "track_04",
              coins=[(300, 160), (200, 110), (250, 250)], button=(120, 620),
-             items=[("eraser", 1, 230, 708), star(300, 520), star(170, 690), star(80, 300)],
+             items=[("eraser", 1, 230, 708), star(300, 520), star(262, 542), star(196, 502)],
              blocks=[rect(32, 420, 250, 444)], pits=[(210, 340, 26, 20)], gaps=[("left", 480, 560)]),
     # A T upside down: the button waits at the end of the narrow way up the middle, and gum at
     # its mouth stops a coin that clips the corner; a pit and an open stretch of the left edge
@@ -250,7 +250,7 @@ MATH = [
     # onto the button; the lower corners of the board fall away.
     designed("Magnet Maths", 3, 780, "track_07",
              coins=[(176, 84), (100, 170), (270, 150)], button=(300, 624),
-             items=[("magnet", 2, 300, 710), star(70, 560), star(330, 430), star(180, 640)],
+             items=[("magnet", 2, 300, 710), star(95, 330), star(330, 430), star(207, 475)],
              blocks=[island(240, 380, 60)],
              ledges=[[(-64, -64), (130, -64), (-64, 200)], [(448, -64), (254, -64), (448, 200)]]),
     # A long wall down from the top divides the board into two lanes joined at the bottom: along
