@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -182,6 +186,114 @@ TEST_F(LevelFile, PositionsLieOnTheTrack) {
                 const double x = (*v)["positionX"].GetDouble(), y = (*v)["positionY"].GetDouble();
                 EXPECT_TRUE(x > 0 && x < 1 && y > 0 && y < 1) << x << ", " << y;
             }
+        }
+    }
+}
+
+namespace {
+
+// The worlds whose levels are laid out to the levels' standard: each level a puzzle of its own.
+// The other worlds join as their levels are made again (tools/assets/pennivo_assets/levels.py
+// holds the same list, FULLY_CHECKED).
+const char* const kLevelsOfTheirOwn[] = {"Math"};
+
+// A level's three coins in track points.
+using Triangle = std::array<Point, 3>;
+
+// Whether two coin layouts are the same three places, in any order, as they are or mirrored left
+// to right on the 384-point track: every coin within `within` points of one of the other's.
+bool samePlaces(const Triangle& a, const Triangle& b, bool mirror, double within) {
+    std::array<int, 3> order{0, 1, 2};
+    do {
+        bool all = true;
+        for (int i = 0; i < 3 && all; ++i) {
+            const Point& p = a[static_cast<size_t>(i)];
+            const Point& q = b[static_cast<size_t>(order[static_cast<size_t>(i)])];
+            const double qx = mirror ? 384.0 - q.first : q.first;
+            all = std::hypot(p.first - qx, p.second - q.second) <= within;
+        }
+        if (all) return true;
+    } while (std::next_permutation(order.begin(), order.end()));
+    return false;
+}
+
+// The sides of a coin triangle, shortest first: the same for a triangle moved, turned or mirrored.
+std::array<double, 3> sides(const Triangle& t) {
+    std::array<double, 3> s{};
+    for (size_t i = 0; i < 3; ++i) {
+        const Point& p = t[i];
+        const Point& q = t[(i + 1) % 3];
+        s[i] = std::hypot(p.first - q.first, p.second - q.second);
+    }
+    std::sort(s.begin(), s.end());
+    return s;
+}
+
+}  // namespace
+
+// The same layout judge the levels are laid out with: three places of the same layout, in any
+// order, and the same places mirrored count as one layout; one shifted by more than a coin does not.
+TEST(CoinLayouts, TheSamePlacesInAnyOrderOrMirroredAreOneLayout) {
+    const Triangle t{Point{92, 265}, Point{192, 200}, Point{167, 330}};
+    struct Case {
+        const char* label;
+        Triangle other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"another order", {Point{167, 330}, Point{92, 265}, Point{192, 200}}, true},
+        {"mirrored", {Point{292, 265}, Point{192, 200}, Point{217, 330}}, true},
+        {"nudged by a few points", {Point{96, 262}, Point{190, 204}, Point{170, 333}}, true},
+        {"one coin a coin's width away", {Point{92, 265}, Point{192, 200}, Point{167, 370}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(samePlaces(t, c.other, false, 24.0) || samePlaces(t, c.other, true, 24.0), c.same);
+    }
+}
+
+// In a world laid out to the standard no two levels share a coin layout, nor its mirror image, nor
+// the same triangle somewhere else on the track; every level holds a star, and names differ.
+TEST_F(LevelFile, LevelsOfTheirOwnShareNoCoinLayoutAndEachHoldsAStar) {
+    for (const char* name : kLevelsOfTheirOwn) {
+        SCOPED_TRACE(name);
+        const rapidjson::Value* w = world(name);
+        ASSERT_NE(w, nullptr);
+        std::string lowerName = name;
+        for (char& ch : lowerName) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::vector<Triangle> layouts;
+        std::vector<std::string> names;
+        for (const auto& level : (*w)["levels"].GetArray()) {
+            const std::string levelName = level["name"].GetString();
+            SCOPED_TRACE(levelName);
+            EXPECT_EQ(std::count(names.begin(), names.end(), levelName), 0) << "two levels of one name";
+            names.push_back(levelName);
+            // The track's height in points, from its picture.
+            const ResolutionSet& set = resolutionSets()[0];
+            int pw = 0, ph = 0;
+            ASSERT_TRUE(pngSize(ResourceLocator(resourceRoot(), set.folder)
+                                    .resolve("images/worlds/" + lowerName + "/tracks/" + level["path"].GetString() +
+                                             "/track.png"),
+                                pw, ph));
+            const double height = ph * set.trackScale / set.contentScale;
+            Triangle t;
+            for (size_t i = 0; i < 3; ++i) {
+                const auto& c = level["coins"][static_cast<rapidjson::SizeType>(i)];
+                t[i] = Point{c["positionX"].GetDouble() * 384.0, c["positionY"].GetDouble() * height};
+            }
+            const std::array<double, 3> s = sides(t);
+            for (size_t other = 0; other < layouts.size(); ++other) {
+                EXPECT_FALSE(samePlaces(t, layouts[other], false, 24.0) || samePlaces(t, layouts[other], true, 24.0))
+                    << "the coins of " << names[other] << " again";
+                const std::array<double, 3> o = sides(layouts[other]);
+                EXPECT_FALSE(std::fabs(s[0] - o[0]) < 8.0 && std::fabs(s[1] - o[1]) < 8.0 && std::fabs(s[2] - o[2]) < 8.0)
+                    << "the coin triangle of " << names[other] << " moved";
+            }
+            layouts.push_back(t);
+            int stars = 0;
+            if (level.HasMember("items") && level["items"].HasMember("collect"))
+                stars = static_cast<int>(level["items"]["collect"].Size());
+            EXPECT_GE(stars, 1) << "no star";
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -253,5 +254,70 @@ TEST_F(ShapeFile, TracksEncloseTheirPictureAndLeaveCoinsAndButtonClear) {
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// The worlds whose levels are laid out to the levels' standard (as in LevelsConfigTest).
+const char* const kTracksOfTheirOwn[] = {"Math"};
+
+// A body's polygons rounded to a hundredth of a point of the 384-point track, for comparing.
+std::set<std::vector<std::pair<long, long>>> outline(const std::vector<Polygon>& polys) {
+    std::set<std::vector<std::pair<long, long>>> out;
+    for (const Polygon& poly : polys) {
+        std::vector<std::pair<long, long>> pts;
+        for (const Point& p : poly) pts.emplace_back(std::lround(p.first * 38400.0), std::lround(p.second * 38400.0));
+        std::sort(pts.begin(), pts.end());
+        out.insert(pts);
+    }
+    return out;
+}
+
+}  // namespace
+
+// In a world laid out to the standard every track has a shape of its own, with more to it than the
+// four edge walls, and a place inside its walls where a coin falls off.
+TEST_F(ShapeFile, TracksOfTheirOwnHaveShapesAndFallOffZonesInside) {
+    const ResolutionSet& set = resolutionSets()[0];
+    for (const char* name : kTracksOfTheirOwn) {
+        const std::string w = lower(name);
+        std::vector<std::pair<std::string, std::set<std::vector<std::pair<long, long>>>>> seen;
+        for (const auto& world : levels_["worlds"].GetArray()) {
+            if (std::string(world["name"].GetString()) != name) continue;
+            for (const auto& level : world["levels"].GetArray()) {
+                const std::string path = level["path"].GetString();
+                SCOPED_TRACE(w + "/" + path);
+                double tw, th;
+                ASSERT_TRUE(contentSize(set, "images/worlds/" + w + "/tracks/" + path + "/track.png", tw, th, true));
+                const auto& walls = bodies_.at(w + "_wall_" + path);
+                const auto& kills = bodies_.at(w + "_kill_" + path);
+                // Inside the walls: the picture less its 32-point edge band (in the file's fractions of
+                // the 384-point track; the picture's whole pixels measure a hair off); an open stretch
+                // of the edge reaches it.
+                const double band = 32.0 / 384.0, top = th / tw, eps = 1e-3;
+                auto reachesField = [&](const Polygon& p) {
+                    Bounds b;
+                    b.add(p);
+                    return b.x1 > band - eps && b.x0 < 1.0 - band + eps && b.y1 > band - eps && b.y0 < top - band + eps;
+                };
+                EXPECT_TRUE(std::any_of(kills.begin(), kills.end(), reachesField)) << "no fall-off zone on the board";
+                // A plain walled rectangle: its four edge bands and nothing else.
+                auto edgeBand = [&](const Polygon& p) {
+                    Bounds b;
+                    b.add(p);
+                    return p.size() == 4 && ((b.x0 < 0.0 && b.x1 <= band + eps) || (b.x1 > 1.0 && b.x0 >= 1.0 - band - eps) ||
+                                             (b.y0 < 0.0 && b.y1 <= band + eps) || (b.y1 > top && b.y0 >= top - band - eps));
+                };
+                const bool plain = walls.size() == 4 && std::all_of(walls.begin(), walls.end(), edgeBand);
+                if (&level != &world["levels"][0]) {
+                    EXPECT_FALSE(plain) << "a plain walled rectangle";
+                }
+                const auto shape = outline(walls);
+                for (const auto& [other, otherShape] : seen) EXPECT_NE(shape, otherShape) << "the walls of " << other;
+                seen.emplace_back(path, shape);
+            }
+        }
+        EXPECT_FALSE(seen.empty()) << name;
     }
 }

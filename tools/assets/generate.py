@@ -86,15 +86,21 @@ def sheet_table():
     return t
 
 
-def write_pictures(out, all_levels, log):
-    pictures = picture_table(all_levels)
-    for folder, scale in RESOLUTIONS:
+def write_picture_table(out, pictures, folders=RESOLUTIONS):
+    """Draws every picture of a picture table into each resolution folder."""
+    for folder, scale in folders:
         for path, (w, h, draw, kind) in pictures.items():
             size = None
             if kind == "track":
                 s = scale / TRACK_PICTURE_SCALE[folder]
                 size = (px(w, s), px(h, s))
             save_png(render(draw, w, h, scale, size), os.path.join(out, folder, path))
+
+
+def write_pictures(out, all_levels, log):
+    pictures = picture_table(all_levels)
+    for folder, scale in RESOLUTIONS:
+        write_picture_table(out, pictures, [(folder, scale)])
         for plist, (fw, fh, frames) in sheet_table().items():
             images = [(name, render(draw, fw, fh, scale)) for name, draw in frames]
             texture = os.path.splitext(os.path.basename(plist))[0] + ".png"
@@ -225,16 +231,27 @@ def main():
     ap.add_argument("--no-pictures", action="store_true", help="skip the pictures and sheets")
     ap.add_argument("--no-sounds", action="store_true", help="skip sound synthesis")
     ap.add_argument("--no-fonts", action="store_true", help="skip fetching Londrina Solid from npm")
+    ap.add_argument("--tracks-of", metavar="WORLD",
+                    help="while laying out a world's levels: write the level and shape files and draw only "
+                         "that world's tracks (nothing else, no contact sheet)")
     args = ap.parse_args()
     log = print
 
     all_levels = levels.build()
     for world, lv in all_levels:
         levels.check_level(world, lv)
+    for world in {w for w, _ in all_levels}:
+        levels.check_world(world, [lv for w, lv in all_levels if w == world])
     log("levels: %d checked" % len(all_levels))
     write_text(os.path.join(args.out, "LevelsConfig.json"), levels_json())
     write_text(os.path.join(args.out, "physics", "Physics.json"), physics_json(all_levels))
     write_text(os.path.join(args.out, "images", "ui", "flags", "flags.json"), flags.flags_json())
+    if args.tracks_of:
+        tracks = "images/worlds/%s/tracks/" % args.tracks_of.lower()
+        pictures = {p: v for p, v in picture_table(all_levels).items() if p.startswith(tracks)}
+        write_picture_table(args.out, pictures)
+        log("pictures: %d of %s's tracks" % (len(pictures), args.tracks_of))
+        return
     if not args.no_pictures:
         pictures = write_pictures(args.out, all_levels, log)
         write_pv_resources(args.out, log)

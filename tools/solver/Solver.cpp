@@ -1,32 +1,21 @@
 #include "Solver.h"
 
-#include <fcntl.h>
 #include <rapidjson/document.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-
-#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
+#include <tuple>
 
-#include "GameMode.h"
 #include "OffscreenDisplay.h"
-#include "GameManager.h"
-#include "Items/Coin.h"
-#include "Items/Hole.h"
-#include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/io/FileUtils.h"
-#include "engine/scene/Scene.h"
+#include "RouteMap.h"
+#include "Stage.h"
 
 using namespace engine;
 
@@ -41,148 +30,12 @@ using levelplay::kShotBound;
 /// them all) instead of trying the lies after it.
 constexpr float kForgiving = 0.375f;
 /// Wins of a lie whose plans are played with their neighbours, the most promising first.
-constexpr size_t kCandidatesPerLie = 2;
+constexpr size_t kCandidatesPerLie = 4;
 /// Coins closer than this after two shots are counted as the same lie (points).
 constexpr float kSameLie = 25.f;
 /// A neighbour of a standing shot whose coins all come to rest within this of the shot's own
 /// (points) leaves a lie that the next shot, re-aimed a little, can likely still use.
 constexpr float kNearLie = 40.f;
-
-/// One level scene played inside a worker process.
-class Stage {
-public:
-    Stage(const LevelRef& level, const Options& options, const Size& frame = Size(720.f, 960.f))
-        : _level(level), _resourceDir(options.resourceDir), _levelsFolder(options.levelsFolder), _frame(frame) {}
-    ~Stage() { close(); }
-
-    /// Opens the level and plays `prefix`; false when the level cannot be opened or a shot of
-    /// the prefix did not stand.
-    bool open(const std::vector<Move>& prefix, int introFrames = 0) {
-        close();
-        _engine = std::make_unique<TestEngine>(_frame);
-        _dir = levelplay::makeTempDir();
-        // The game takes the large pictures from 1536 pixels wide.
-        levelplay::setUpEngine(_resourceDir, _dir, _frame.width >= 1536.f);
-        if (!_levelsFolder.empty()) {
-            std::string folder = std::filesystem::absolute(_levelsFolder).string();
-            if (folder.back() != '/') folder += '/';
-            FileUtils::getInstance()->setSearchPaths({folder, "PVResources"});
-        }
-        if (_prepare) _prepare();
-        GameManager::getInstance()->setGameMode(GameModeSingle);
-        Scene* physicsScene = GameScene::createScene(_level.world.c_str(), _level.level);
-        if (!physicsScene) return fail("the level scene was not made");
-        for (Node* child : physicsScene->getChildren()) {
-            if (auto* layer = dynamic_cast<GameScene*>(child)) _scene = layer;
-        }
-        if (!_scene) return false;
-        _scene->retain();
-        _access = std::make_unique<GameSceneView>(_scene);
-        _player = std::make_unique<levelplay::Player>(_access.get(), &_frames, &_input);
-        Director::getInstance()->runWithScene(physicsScene);
-        if (introFrames > 0) {
-            _frames.step(introFrames);
-            return true;
-        }
-        if (!_player->playUntilReady()) return fail("the level never got ready");
-        if (_access->coins().size() != 3) return fail("the level has " + std::to_string(_access->coins().size()) + " coins");
-        for (const Move& move : prefix) {
-            if (play(move).outcome != Outcome::Stand) return fail("a shot of the way there did not stand");
-        }
-        return true;
-    }
-
-    /// Takes `move` from the present lie and plays it to its verdict and the next ready lie.
-    /// After anything but a wrong shot the stage must be opened again.
-    Result play(const Move& move) {
-        Result result;
-        const std::vector<Vec2> before = _player->coinPositions();
-        if (!_player->shoot(move.shot())) return result;
-        if (!_player->playUntilDecided(kShotBound)) {
-            result.outcome = Outcome::Unsettled;
-            return result;
-        }
-        if (_access->finished()) {
-            result.outcome = Outcome::Win;
-            result.stars = _access->starsCollected();
-            return result;
-        }
-        if (!_player->playUntilReady(kReadyBound)) {
-            result.outcome = Outcome::Unsettled;
-            return result;
-        }
-        const std::vector<Vec2> after = _player->coinPositions();
-        result.outcome = after == before ? Outcome::Wrong : Outcome::Stand;
-        for (const Vec2& p : after) {
-            result.coins.push_back(p.x);
-            result.coins.push_back(p.y);
-        }
-        result.stars = _access->starsCollected();
-        return result;
-    }
-
-    /// Runs after the engine is set up, before the level opens (the renderer goes in here).
-    void setPrepare(std::function<void()> prepare) { _prepare = std::move(prepare); }
-    /// Runs `frames` frames.
-    void step(int frames) { _frames.step(frames); }
-
-    /// Plays `move` like `play`, handing the positions of the coins (game layer) to `seen` on
-    /// every frame until the verdict; true when the shot was decided.
-    bool playWatched(const Move& move, const std::function<void(const std::vector<Vec2>&)>& seen) {
-        if (!_player->shoot(move.shot())) return false;
-        const bool decided = _frames.runUntil(
-            [&] {
-                seen(_player->coinPositions());
-                return !_access->shotCoin() || _access->finished();
-            },
-            kShotBound);
-        return decided && (_access->finished() || _player->playUntilReady(kReadyBound));
-    }
-
-    bool won() const { return _access && _access->finished(); }
-    int stars() const { return _access ? _access->starsCollected() : 0; }
-
-    /// The goal button's centre in the game layer.
-    Vec2 buttonPosition() const {
-        return _access && _access->hole() ? _access->hole()->getParent()->getPosition() : Vec2::ZERO;
-    }
-
-    /// Why the last `open` failed.
-    const std::string& failure() const { return _failure; }
-
-    void close() {
-        if (!_engine) return;
-        _player.reset();
-        _access.reset();
-        Director::getInstance()->resetForTests();
-        if (_scene) _scene->release();
-        _scene = nullptr;
-        levelplay::tearDownEngine();
-        std::error_code ignored;
-        if (!_dir.empty()) std::filesystem::remove_all(_dir, ignored);
-        _engine.reset();
-    }
-
-private:
-    bool fail(const std::string& why) {
-        _failure = why;
-        return false;
-    }
-
-    std::string _failure;
-    LevelRef _level;
-    std::string _resourceDir;
-    std::string _levelsFolder;
-    Size _frame;
-    std::function<void()> _prepare;
-    std::string _dir;
-    std::unique_ptr<TestEngine> _engine;
-    FrameDriver _frames{levelplay::kFrame};
-    InputInjector _input{&_frames};
-    GameScene* _scene = nullptr;
-    std::unique_ptr<GameSceneView> _access;
-    std::unique_ptr<levelplay::Player> _player;
-};
 
 /// One piece of work for a worker: shots `indices` of the grid from the lie after `prefix`.
 struct Task {
@@ -196,7 +49,7 @@ void runTask(const LevelRef& level, const Options& options, const Task& task, FI
     bool open = false;
     for (int index : task.indices) {
         if (!open && !stage.open(task.prefix)) {
-            fprintf(out, "%d %d 0\n", index, static_cast<int>(Outcome::NoShot));
+            fprintf(out, "%d %d 0 0\n", index, static_cast<int>(Outcome::NoShot));
             if (options.trace) fprintf(stderr, "  cannot play: %s\n", stage.failure().c_str());
             continue;
         }
@@ -206,7 +59,7 @@ void runTask(const LevelRef& level, const Options& options, const Task& task, FI
         }
         open = true;
         const Result r = stage.play(options.grid.move(index));
-        fprintf(out, "%d %d %d", index, static_cast<int>(r.outcome), r.stars);
+        fprintf(out, "%d %d %d %d", index, static_cast<int>(r.outcome), r.stars, r.fellOff ? 1 : 0);
         for (float v : r.coins) fprintf(out, " %.3f", v);
         fprintf(out, "\n");
         if (options.trace) {
@@ -217,55 +70,6 @@ void runTask(const LevelRef& level, const Options& options, const Task& task, FI
         if (r.outcome != Outcome::Wrong) open = false;
     }
     fflush(out);
-}
-
-/// Runs `work(i, out)` for every i below `count`, each in a worker process of its own writing to
-/// a file of its own, at most `options.jobs` at a time; `collect(i, in)` reads that file in this
-/// process once the worker has ended.
-void inWorkers(size_t count, const Options& options, const std::function<void(size_t, FILE*)>& work,
-               const std::function<void(size_t, std::istream&)>& collect) {
-    const std::string dir = levelplay::makeTempDir();
-    std::map<pid_t, size_t> running;
-    size_t next = 0, done = 0;
-    auto fileOf = [&dir](size_t i) { return dir + "task" + std::to_string(i) + ".txt"; };
-    while (done < count) {
-        while (next < count && static_cast<int>(running.size()) < std::max(1, options.jobs)) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                // A worker ends with the solver, however the solver ends.
-                prctl(PR_SET_PDEATHSIG, SIGTERM);
-                if (getppid() == 1) _exit(1);
-                // The physics library warns on the error stream about hard contacts; the search
-                // shows them only when it traces.
-                if (!options.trace && !freopen("/dev/null", "w", stderr)) _exit(1);
-                FILE* out = fopen(fileOf(next).c_str(), "w");
-                if (out) {
-                    work(next, out);
-                    fclose(out);
-                }
-                _exit(0);
-            }
-            if (pid < 0) {
-                perror("fork");
-                break;
-            }
-            running[pid] = next++;
-        }
-        int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) break;
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        const size_t i = it->second;
-        running.erase(it);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            fprintf(stderr, "\npennivo_solver: a worker process failed (status %d)\n", status);
-        ++done;
-        std::ifstream in(fileOf(i));
-        collect(i, in);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 /// Plays every task in worker processes, at most `options.jobs` at a time; results by task,
@@ -287,10 +91,11 @@ std::vector<std::map<int, Result>> runTasks(const LevelRef& level, const Options
                 fields >> word >> button->x >> button->y;
                 continue;
             }
-            int index = 0, outcome = 0;
+            int index = 0, outcome = 0, fell = 0;
             Result r;
-            fields >> index >> outcome >> r.stars;
+            fields >> index >> outcome >> r.stars >> fell;
             r.outcome = static_cast<Outcome>(outcome);
+            r.fellOff = fell != 0;
             float v = 0.f;
             while (fields >> v) r.coins.push_back(v);
             results[i][index] = r;
@@ -364,29 +169,8 @@ ShotRobustness lastShotRobustness(const std::map<int, Result>& results, const Gr
     return r;
 }
 
-/// A winning plan of the search with how forgiving its shots are.
-struct Candidate {
-    std::vector<Move> moves;
-    int stars = -1;
-    std::vector<ShotRobustness> robustness;
-};
-
 /// Whether a win collects every star of a level of three stars (and so proves they can be).
 bool allStars(const Candidate& c, int levelStars) { return levelStars >= 3 && c.stars >= levelStars; }
-
-/// Whether `a` is the better of two wins of the same length on a level of `levelStars` stars: on
-/// a level of three, one that collects them all; then a more forgiving least forgiving shot,
-/// then more stars, then more forgiving shots in all.
-bool better(const Candidate& a, const Candidate& b, int levelStars) {
-    if (allStars(a, levelStars) != allStars(b, levelStars)) return allStars(a, levelStars);
-    const float la = leastShare(a.robustness), lb = leastShare(b.robustness);
-    if (la != lb) return la > lb;
-    if (a.stars != b.stars) return a.stars > b.stars;
-    float sa = 0.f, sb = 0.f;
-    for (const ShotRobustness& r : a.robustness) sa += r.share();
-    for (const ShotRobustness& r : b.robustness) sb += r.share();
-    return sa > sb;
-}
 
 /// A lie reached by standing shots, for the next round of the search.
 struct Lie {
@@ -414,9 +198,11 @@ float distanceToSegment(const Vec2& p, const Vec2& a, const Vec2& b) {
 }
 
 /// How promising a lie looks for the next shot (smaller is better): best when some coin has a
-/// straight way to the button that crosses between the other two without touching them, and
-/// the shorter that way the better; otherwise by how near the nearest coin lies.
-float openWayScore(const std::vector<float>& coins, const Vec2& button) {
+/// straight way to the button that crosses between the other two without touching them (nor a
+/// wall or a fall-off zone, where the track's ways are known), and the shorter that way the
+/// better; otherwise by how near the nearest coin lies, along the ways round the walls where
+/// they are known.
+float openWayScore(const std::vector<float>& coins, const Vec2& button, const RouteMap* routes) {
     constexpr float kCoinClearance = 40.f;
     float best = 1e9f, nearest = 1e9f;
     for (int x = 0; x < 3; ++x) {
@@ -424,9 +210,9 @@ float openWayScore(const std::vector<float>& coins, const Vec2& button) {
         const Vec2 y(coins[2 * ((x + 1) % 3)], coins[2 * ((x + 1) % 3) + 1]);
         const Vec2 z(coins[2 * ((x + 2) % 3)], coins[2 * ((x + 2) % 3) + 1]);
         const float way = shooter.distance(button);
-        nearest = std::min(nearest, way);
+        nearest = std::min(nearest, routes ? routes->distance(shooter) : way);
         if (segmentsCross(shooter, button, y, z) && distanceToSegment(y, shooter, button) > kCoinClearance &&
-            distanceToSegment(z, shooter, button) > kCoinClearance)
+            distanceToSegment(z, shooter, button) > kCoinClearance && (!routes || routes->clear(shooter, button)))
             best = std::min(best, way);
     }
     return best < 1e9f ? best - 10000.f : nearest;
@@ -444,6 +230,18 @@ bool closeLies(const std::vector<float>& a, const std::vector<float>& b, float w
 bool sameLie(const Lie& a, const Lie& b) { return closeLies(a.coins, b.coins, kSameLie); }
 
 }  // namespace
+
+bool better(const Candidate& a, const Candidate& b, int levelStars) {
+    if (fullyForgiving(a.hand) != fullyForgiving(b.hand)) return fullyForgiving(a.hand);
+    if (allStars(a, levelStars) != allStars(b, levelStars)) return allStars(a, levelStars);
+    const float la = leastShare(a.robustness), lb = leastShare(b.robustness);
+    if (la != lb) return la > lb;
+    if (a.stars != b.stars) return a.stars > b.stars;
+    float sa = 0.f, sb = 0.f;
+    for (const ShotRobustness& r : a.robustness) sa += r.share();
+    for (const ShotRobustness& r : b.robustness) sb += r.share();
+    return sa > sb;
+}
 
 Move Grid::move(int index) const {
     const int perCoin = directions() * static_cast<int>(pulls.size());
@@ -571,6 +369,7 @@ std::vector<LevelRef> readLevels(const std::string& folder, std::string* error) 
             if (level.IsObject()) {
                 if (level.HasMember("name") && level["name"].IsString()) ref.name = level["name"].GetString();
                 if (level.HasMember("par") && level["par"].IsInt()) ref.par = level["par"].GetInt();
+                if (level.HasMember("path") && level["path"].IsString()) ref.path = level["path"].GetString();
                 if (level.HasMember("items") && level["items"].IsObject() && level["items"].HasMember("collect") &&
                     level["items"]["collect"].IsArray())
                     ref.stars = static_cast<int>(level["items"]["collect"].Size());
@@ -588,6 +387,9 @@ Solution solve(const LevelRef& level, const Options& options,
     const Grid& grid = options.grid;
     std::vector<Lie> lies{Lie{}};
     Vec2 button = Vec2::ZERO;
+    // The ways round the track's walls to the button, made once the button's place is known.
+    std::unique_ptr<RouteMap> routes;
+    bool routesTried = false;
     // This process never starts the engine: every level scene runs in a worker process.
     for (int depth = 1; depth <= options.maxShots; ++depth) {
         // The lies one after the other: once a lie gives a forgiving win, the lies after it are
@@ -634,10 +436,12 @@ Solution solve(const LevelRef& level, const Options& options,
                     found[c].robustness = robustness(level, options, found[c].moves);
                     if (found[c].robustness.empty()) continue;  // did not win again from the start
                 }
+                if (progress) progress("shot " + std::to_string(depth) + ": nudges of win " + std::to_string(c + 1));
+                found[c].hand = forgiveness(level, options, found[c].moves);
                 if (best.moves.empty() || better(found[c], best, level.stars)) best = found[c];
             }
             if (options.singleOnly && !found.empty() && best.moves.empty()) best = found.front();
-            if (!best.moves.empty() && leastShare(best.robustness) >= kForgiving &&
+            if (!best.moves.empty() && leastShare(best.robustness) >= kForgiving && fullyForgiving(best.hand) &&
                 (best.stars >= level.stars || level.stars < 3))
                 break;
         }
@@ -646,14 +450,24 @@ Solution solve(const LevelRef& level, const Options& options,
             solution.singleShotWins = wins;
         }
         if (!best.moves.empty()) {
+            if (solution.fewest == 0) solution.fewest = depth;
             Solution found = solution;
             found.moves = best.moves;
             found.stars = best.stars;
             found.robustness = best.robustness;
+            found.hand = best.hand;
             const bool starsLeft = options.allStars && level.stars >= 3 && best.stars < level.stars;
-            if (!starsLeft || depth == options.maxShots) return fallback.moves.empty() || found.stars > fallback.stars ? found : fallback;
-            // A shorter win that leaves a star behind is kept while longer ones are searched.
-            if (fallback.moves.empty() || found.stars > fallback.stars) fallback = found;
+            const bool unforgiving = !options.singleOnly && !fullyForgiving(best.hand);
+            // A longer win replaces a shorter one only when it is better by `rank`.
+            auto rank = [&](const Solution& s) {
+                return std::make_tuple(fullyForgiving(s.hand), options.allStars && level.stars >= 3 && s.stars >= level.stars,
+                                       options.allStars ? s.stars : 0);
+            };
+            if ((!starsLeft && !unforgiving) || depth == options.maxShots)
+                return fallback.moves.empty() || rank(found) > rank(fallback) ? found : fallback;
+            // A shorter win that leaves a star behind, or that a nudge of the hand loses, is kept
+            // while longer ones are searched.
+            if (fallback.moves.empty() || rank(found) > rank(fallback)) fallback = found;
         }
         if (options.singleOnly || depth == options.maxShots) break;
         // The next lies: standing shots ranked by how open a way to the button they leave, by
@@ -682,7 +496,14 @@ Solution solve(const LevelRef& level, const Options& options,
                 lie.robustness.push_back(ShotRobustness{});
                 lie.coins = r.coins;
                 lie.stars = r.stars;
-                lie.score = openWayScore(r.coins, button) - 40.f * static_cast<float>(standing) -
+                if (!routes && !routesTried) {
+                    routesTried = true;
+                    std::vector<Polygon> walls, falls;
+                    if (RouteMap::readTrack(options.resourceDir + "/physics/Physics.json", level.world, level.path,
+                                            &walls, &falls))
+                        routes = std::make_unique<RouteMap>(walls, falls, button);
+                }
+                lie.score = openWayScore(r.coins, button, routes.get()) - 40.f * static_cast<float>(standing) -
                             60.f * static_cast<float>(r.stars);
                 lie.forgivingScore = lie.score - 60.f * static_cast<float>(near);
                 next.push_back(lie);

@@ -71,8 +71,23 @@ enum class Outcome {
 struct Result {
     Outcome outcome = Outcome::NoShot;
     int stars = 0;
+    bool fellOff = false;      ///< a coin touched a fall-off zone during the shot
     std::vector<float> coins;  ///< x, y of each coin after a standing shot (game layer)
 };
+
+/// A winning plan of the search with how forgiving its shots are.
+struct Candidate {
+    std::vector<Move> moves;
+    int stars = -1;
+    std::vector<ShotRobustness> robustness;
+    std::vector<ShotRobustness> hand;  ///< to a player's hand (`forgiveness`), once measured
+};
+
+/// Whether `a` is the better of two wins of the same length on a level of `levelStars` stars:
+/// one that every nudge of a player's hand still wins (a run one loses fails the levels' checks,
+/// whatever it collects); then, on a level of three, one that collects them all; then a more
+/// forgiving least forgiving shot, then more stars, then more forgiving shots in all.
+bool better(const Candidate& a, const Candidate& b, int levelStars);
 
 /// A level of the level file.
 struct LevelRef {
@@ -81,6 +96,7 @@ struct LevelRef {
     std::string name;
     int par = 0;
     int stars = 0;  ///< stars the level holds
+    std::string path;  ///< the track's name
 };
 
 /// The search's answer for a level.
@@ -88,6 +104,8 @@ struct Solution {
     std::vector<Move> moves;    ///< empty when nothing won within the bound
     int stars = 0;              ///< stars collected on that winning run
     std::vector<ShotRobustness> robustness;  ///< for each of `moves`
+    std::vector<ShotRobustness> hand;        ///< for each of `moves`: to a player's hand (`forgiveness`)
+    int fewest = 0;             ///< the fewest shots of a win found (`moves` may take one more)
     bool singleShotWin = false; ///< some single shot of the grid wins from the start
     int singleShotWins = 0;     ///< how many
     int shotsPlayed = 0;        ///< shots the search played
@@ -109,6 +127,87 @@ struct Options {
     bool progress = true;
     bool trace = false;     ///< every shot's outcome on the error stream
 };
+
+/// What random play shows of a level: from each lie a shot drawn at random from the grid shots
+/// whose straight way passes between the other two coins, an undone one drawn again (a player
+/// who aims between the coins and otherwise anywhere), over sequences of `length` shots that
+/// stand or win.
+struct Sampling {
+    int length = 0;     ///< shots that stood or won in a full sequence (the level's par)
+    int sequences = 0;  ///< sequences played
+    int wins = 0;       ///< of them, sequences that won
+    int shots = 0;      ///< shots played in all, undone ones included
+    int fellOff = 0;    ///< of them, shots in which a coin touched a fall-off zone
+    /// The share of sequences that won.
+    double winShare() const;
+    /// The share of all shots played in which a coin fell off.
+    double fallOffShare() const;
+};
+
+/// Plays sequences of random play from the start of `level` (in worker processes, a batch at a
+/// time) until `wantedWins` of them won or `maxSequences` were played; every sequence has a seed
+/// of its own, so the answer is the same on every run. `progress` sees the total after each batch.
+Sampling sample(const LevelRef& level, const Options& options, int length, int maxSequences, int wantedWins,
+                const std::function<void(const Sampling&)>& progress = nullptr);
+
+/// The level's difficulty figure: how unlikely random play of par length is to win (minus the
+/// tenth logarithm of its win share, with half a win added so that a level never won stays
+/// finite), plus how little room the best run leaves (one minus the share of its least forgiving
+/// shot's grid neighbours that still win). Larger is harder; each point is ten times fewer wins.
+double difficulty(const Sampling& sampling, float leastForgiving);
+
+/// The nudges of `move` that a player's hand makes: its aim moved by up to 1 degree either way
+/// and its pull by up to 0.05 either way, never past the longest pull; the shot itself left
+/// out. Eight, or five at the longest pull.
+std::vector<Move> nudges(const Move& move);
+
+/// How forgiving each shot of `moves` is to a player's hand: of its nudges, how many still win
+/// within as many shots, every shot after it played as stored or re-aimed by one grid step (as a
+/// player who sees where the coins came to rest would). Empty when `moves` is.
+std::vector<ShotRobustness> forgiveness(const LevelRef& level, const Options& options, const std::vector<Move>& moves);
+
+/// Whether every nudge of every shot still wins (false for no shots).
+bool fullyForgiving(const std::vector<ShotRobustness>& shots);
+
+/// `move` mirrored left to right on the screen.
+Move mirrored(const Move& move);
+
+/// A run stored for a level.
+struct StoredRun {
+    LevelRef level;
+    std::vector<Move> moves;
+};
+
+/// A stored run that won a level it was not made for.
+struct CrossWin {
+    size_t run = 0;        ///< index in the runs
+    size_t level = 0;      ///< index in the levels
+    bool mirrored = false; ///< the run mirrored left to right
+    int shots = 0;         ///< the shot that won
+};
+
+/// Plays every run of `runs`, as stored and mirrored, on every level of `levels` but its own,
+/// shot after shot as a player copying it would (an undone shot is followed by the next), for
+/// every pair whose run or level `named` accepts; the pairs in which the level was won.
+std::vector<CrossWin> crossReplay(const std::vector<LevelRef>& levels, const std::vector<StoredRun>& runs,
+                                  const Options& options, const std::function<bool(const LevelRef&)>& named);
+
+class Stage;
+/// Opens `stage` and plays `moves` one after the other, undone ones included: the number of
+/// the shot that won, or 0.
+int copiedRunWins(Stage& stage, const std::vector<Move>& moves);
+
+/// Where the stars of a level lie at load.
+struct StarCheck {
+    int stars = 0;            ///< stars the level holds
+    int collectedAtLoad = 0;  ///< stars collected before the first shot
+    std::vector<std::string> covered;  ///< each star that lies under a coin, an item or the button
+    /// At least one star, none collected or covered at load.
+    bool ok() const;
+};
+
+/// Opens `level` (in a worker process) and checks its stars at rest before the first shot.
+StarCheck checkStars(const LevelRef& level, const Options& options);
 
 /// Reads the worlds and levels of `folder`/LevelsConfig.json; empty on error.
 std::vector<LevelRef> readLevels(const std::string& folder, std::string* error);

@@ -71,10 +71,38 @@ protected:
 
 // The level's objects stand where the file's fractions of the track put them, the bodies are
 // built only once the intro has zoomed to 1.0, and the coins' mean ends at the screen centre.
+/// The item groups of the level file in the order the scene places them, with the kind each makes.
+struct ItemGroup {
+    const char* name;
+    int type;
+};
+const ItemGroup kItemGroups[] = {{"bouncy", PhysicsBodySprite::kTypeBounce},   {"sticky", PhysicsBodySprite::kTypeSticky},
+                                 {"slippery", PhysicsBodySprite::kTypeSlippery}, {"static", PhysicsBodySprite::kTypeStatic},
+                                 {"attract", PhysicsBodySprite::kTypeAttract},  {"collect", PhysicsBodySprite::kTypeCollect}};
+
+/// The index of the shipped Math level that holds the most kinds of items (the first of them).
+int richestMathLevel(const rapidjson::Document& doc) {
+    for (const auto& entry : doc["worlds"].GetArray()) {
+        if (std::string(entry["name"].GetString()) != "Math") continue;
+        int best = 0;
+        size_t kinds = 0;
+        for (rapidjson::SizeType i = 0; i < entry["levels"].Size(); ++i) {
+            const rapidjson::Value& level = entry["levels"][i];
+            size_t n = level.HasMember("items") ? level["items"].MemberCount() : 0;
+            if (n > kinds) {
+                kinds = n;
+                best = static_cast<int>(i);
+            }
+        }
+        return best;
+    }
+    return 0;
+}
+
 TEST_F(LoadTest, TheLevelIsPlacedByTheFileAndZoomedIn) {
-    // A shipped Math level with a sticky item, the world's static item and three stars.
-    constexpr int kLevel = 1;
+    // The shipped Math level with the most kinds of items, among them the world's static item.
     const rapidjson::Document doc = shippedLevelFile();
+    const int kLevel = richestMathLevel(doc);
     ASSERT_NE(open("Math", kLevel), nullptr);
     frames.step(1);
     ASSERT_NE(access->track(), nullptr);
@@ -99,14 +127,39 @@ TEST_F(LoadTest, TheLevelIsPlacedByTheFileAndZoomedIn) {
     EXPECT_EQ(GameManager::getInstance()->getWorld(), "Math");
     EXPECT_EQ(GameManager::getInstance()->getLevel(), kLevel);
 
-    // The items in the file's order of kinds: sticky, static (named), collect.
-    ASSERT_EQ(access->items().size(), 5u);
-    EXPECT_EQ(access->items()[0]->getType(), PhysicsBodySprite::kTypeSticky);
-    EXPECT_EQ(access->items()[1]->getType(), PhysicsBodySprite::kTypeStatic);
-    EXPECT_EQ(access->items()[1]->getName(), "can");
-    for (size_t i = 2; i < 5; ++i) EXPECT_EQ(access->items()[i]->getType(), PhysicsBodySprite::kTypeCollect);
-    // Depth: flat items lie at 100, the others and the coins by their height on the track.
-    EXPECT_EQ(access->items()[0]->getLocalZOrder(), 100);
+    // The items in the scene's order of kinds (bouncy, sticky, slippery, static, attract,
+    // collect), each where the file puts it; static items carry their name. Depth: flat items
+    // (sticky, slippery) lie at 100, the others and the coins by their height on the track.
+    size_t placed = 0, statics = 0, flat = 0;
+    for (const ItemGroup& group : kItemGroups) {
+        if (!level["items"].HasMember(group.name)) continue;
+        for (const auto& item : level["items"][group.name].GetArray()) {
+            SCOPED_TRACE(std::string(group.name) + " " + std::to_string(placed));
+            ASSERT_LT(placed, access->items().size());
+            PhysicsBodySprite* made = access->items()[placed++];
+            EXPECT_EQ(made->getType(), group.type);
+            EXPECT_NEAR(made->getPosition().x, item["positionX"].GetDouble() * track.width, 1e-3);
+            const double y = item["positionY"].GetDouble() * track.height;
+            if (group.type == PhysicsBodySprite::kTypeCollect) {
+                // A star bobs up to 10 points above its place from the start.
+                EXPECT_GE(made->getPosition().y, y - 1e-3);
+                EXPECT_LE(made->getPosition().y, y + 10.0 + 1e-3);
+            } else {
+                EXPECT_NEAR(made->getPosition().y, y, 1e-3);
+            }
+            if (group.type == PhysicsBodySprite::kTypeStatic) {
+                EXPECT_EQ(made->getName(), item["name"].GetString());
+                ++statics;
+            }
+            if (group.type == PhysicsBodySprite::kTypeSticky || group.type == PhysicsBodySprite::kTypeSlippery) {
+                EXPECT_EQ(made->getLocalZOrder(), 100);
+                ++flat;
+            }
+        }
+    }
+    EXPECT_EQ(placed, access->items().size());
+    EXPECT_GT(statics, 0u) << "the chosen level holds a static item";
+    EXPECT_GT(flat, 0u) << "the chosen level holds a flat item";
     for (Coin* coin : access->coins()) {
         // The height is taken in whole points.
         const float r =

@@ -69,6 +69,8 @@ protected:
     /// success, else what went wrong.
     std::string replay(const StoredSolution& solution) {
         if (!openReady(solution.world.c_str(), solution.level)) return "the level does not open";
+        // Every star shows at the start: none lies where a coin already takes it.
+        if (access->starsCollected() != 0) return "a star was collected before the first shot";
         for (size_t i = 0; i < solution.shots.size(); ++i) {
             const std::string shot = "shot " + std::to_string(i + 1);
             if (!playUntilReady(levelplay::kReadyBound)) return "the level never got ready for " + shot;

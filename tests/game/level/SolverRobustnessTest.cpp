@@ -181,7 +181,7 @@ protected:
         // Steps of 6 degrees put the straight shot up on the grid; a step strays 14 points by
         // the gate.
         options.grid.stepDegrees = 6.f;
-        const solver::LevelRef level{"Math", 0, "Gate", 2, 0};
+        const solver::LevelRef level{"Math", 0, "Gate", 2, 0, "track_01"};
         return solver::robustness(level, options, plan);
     }
 

@@ -235,17 +235,55 @@ SOLID_GROUPS = ("bouncy", "static", "attract")
 
 # ---------------------------------------------------------------- tracks
 
+def inside(p, poly):
+    """Whether point p lies inside the polygon (even-odd rule)."""
+    result = False
+    n = len(poly)
+    for i in range(n):
+        x1, y1 = poly[i]
+        x2, y2 = poly[(i + 1) % n]
+        if (y1 > p[1]) != (y2 > p[1]):
+            x = x1 + (p[1] - y1) * (x2 - x1) / (y2 - y1)
+            if x > p[0]:
+                result = not result
+    return result
+
+
+def _intervals(samples):
+    """(a, b) runs of the positions whose flag is set, from [(position, flag), ...] in order."""
+    out, start, last = [], None, None
+    for pos, flag in samples:
+        if flag and start is None:
+            start = pos
+        if not flag and start is not None:
+            out.append((start, last))
+            start = None
+        last = pos
+    if start is not None:
+        out.append((start, last))
+    return out
+
+
 class Track:
     """A track picture's outline: walls (solid) and fall-off zones.
 
     gaps: (side, a, b) with side in "left", "right", "bottom", "top"; a..b
     runs along the side (y for left/right, x for bottom/top) where the wall
     is open and a fall-off zone lies instead.
-    blocks: extra solid convex polygons on the track (drawn as walls).
+    blocks: solid convex polygons on the track, drawn as wall pieces: inner
+    walls and islands to bank off.
     pits: (cx, cy, rx, ry) holes in the desk, fall-off zones inside the track.
+    holes: convex polygons, holes of any shape (drawn and played as pits).
+    outside: solid convex polygons that shape the board (bends, L-shapes,
+    narrow passages): the board ends at their edges with a wall, and the
+    picture is empty beyond.
+    ledges: convex polygons where the board ends without a wall: empty in the
+    picture, fall-off zones in play, the picture's edge wall cut where they
+    cover it.
     """
 
-    def __init__(self, world, path, height, gaps=(), blocks=(), pits=()):
+    def __init__(self, world, path, height, gaps=(), blocks=(), pits=(), holes=(), outside=(),
+                 ledges=()):
         self.world = world
         self.path = path
         self.w = TRACK_WIDTH
@@ -253,9 +291,34 @@ class Track:
         self.gaps = list(gaps)
         self.blocks = [list(b) for b in blocks]
         self.pits = list(pits)
+        self.holes = [list(p) for p in holes]
+        self.outside = [list(p) for p in outside]
+        self.ledges = [list(p) for p in ledges]
+        for poly in self.blocks + self.holes + self.outside + self.ledges:
+            assert is_convex(dedupe(poly)), "%s/%s: a piece is not convex: %r" % (world, path, poly)
+
+    def _ledge_cuts(self, side, lo, hi):
+        """Where ledges cover the wall band of a side: (a, b) runs along it."""
+        if not self.ledges:
+            return []
+        t = WALL / 2.0
+        samples = []
+        pos = lo
+        while pos <= hi:
+            if side == "left":
+                p = (t, pos)
+            elif side == "right":
+                p = (self.w - t, pos)
+            elif side == "bottom":
+                p = (pos, t)
+            else:
+                p = (pos, self.h - t)
+            samples.append((pos, any(inside(p, poly) for poly in self.ledges)))
+            pos += 1.0
+        return [(a, b + 1.0) for a, b in _intervals(samples)]
 
     def _side_segments(self, side, lo, hi):
-        cuts = sorted((a, b) for s, a, b in self.gaps if s == side)
+        cuts = sorted([(a, b) for s, a, b in self.gaps if s == side] + self._ledge_cuts(side, lo, hi))
         segs, pos = [], lo
         for a, b in cuts:
             if a > pos:
@@ -280,7 +343,7 @@ class Track:
         return out
 
     def wall_polygons(self):
-        """Solid polys: the band extended beyond the picture, plus the blocks."""
+        """Solid polys: the band extended beyond the picture, the blocks and the outside."""
         w, h, t, o = self.w, self.h, WALL, WALL_OUTSIDE
         out = []
         for side, poly in self.band_polygons():
@@ -303,7 +366,12 @@ class Track:
                 y1 = h + o
             out.append(rect_poly(x0, y0, x1 - x0, y1 - y0))
         out.extend(self.blocks)
+        out.extend(self.outside)
         return out
+
+    def pit_polygons(self):
+        """The holes inside the board."""
+        return [ellipse_poly(cx, cy, rx, ry, 16) for cx, cy, rx, ry in self.pits] + self.holes
 
     def kill_polygons(self):
         w, h, t, k = self.w, self.h, WALL, KILL_OUTSIDE
@@ -317,8 +385,8 @@ class Track:
                 out.append(rect_poly(a, -k, b - a, k + t))
             else:
                 out.append(rect_poly(a, h - t, b - a, k + t))
-        for cx, cy, rx, ry in self.pits:
-            out.append(ellipse_poly(cx, cy, rx, ry, 16))
+        out.extend(self.pit_polygons())
+        out.extend(self.ledges)
         # A net all round, just outside the walls: a coin that ever gets
         # through a wall falls off instead of sliding away for good.
         o = WALL_OUTSIDE
@@ -327,6 +395,17 @@ class Track:
         out.append(rect_poly(-o - k, -o, k, h + 2 * o))
         out.append(rect_poly(w + o, -o, k, h + 2 * o))
         return out
+
+    def off_board(self):
+        """The pieces of the picture that are not board: the outside and the ledges."""
+        return self.outside + self.ledges
+
+    def on_board(self, p):
+        """Whether p lies on the open board: inside the walls, off every piece and hole."""
+        fx0, fy0, fx1, fy1 = self.field_rect()
+        if not (fx0 <= p[0] <= fx1 and fy0 <= p[1] <= fy1):
+            return False
+        return not any(inside(p, poly) for poly in self.off_board() + self.blocks + self.pit_polygons())
 
     def field_rect(self):
         return (WALL, WALL, self.w - WALL, self.h - WALL)

@@ -13,6 +13,7 @@ field apart from each other, and the level solver (tools/solver) plays it:
 it proves that no single shot wins and finds the fewest shots that do,
 which are stored beside the level file and replayed by the tests.
 """
+import itertools
 import math
 from collections import OrderedDict
 
@@ -30,7 +31,8 @@ CLEARANCE = 4.0               # room between the coin's path and anything it mus
 
 class Level:
     def __init__(self, name, par, height, shooter, button, gate_at=0.33, gate_half=60.0,
-                 items=(), gaps=(), blocks=(), pits=(), coins=None, path=None):
+                 items=(), gaps=(), blocks=(), pits=(), holes=(), outside=(), ledges=(), coins=None,
+                 path=None, difficulty=None):
         self.name = name
         self.fixed_path = path        # the track picture; None: by the level's place in its world
         self.fixed_coins = coins      # explicit coins; None: the planned straight shot's gate
@@ -42,6 +44,8 @@ class Level:
         self.gate_half = gate_half
         self.items = list(items)      # (name, number, x, y) ; star: ("star", 0, x, y)
         self.gaps, self.blocks, self.pits = gaps, blocks, pits
+        self.holes, self.outside, self.ledges = holes, outside, ledges
+        self.difficulty = difficulty  # the solver's figure (its --table), which orders the world
         self.path = None
         self.track = None
 
@@ -79,8 +83,8 @@ def star(x, y):
 # no single shot of its grid wins, finds the fewest shots that do, and the pars are its counts
 # (or one more).
 
-def teach(name, par, items, pits=()):
-    return _m(name, par, 704, (192, 120), (192, 520), items=items, pits=pits)
+def teach(name, par, items, pits=(), shooter=(192, 120), button=(192, 520)):
+    return _m(name, par, 704, shooter, button, items=items, pits=pits)
 
 
 STATIC_OF = {"Math": ("can", 1), "Science": ("testtube", 1), "Art": ("paint_tube", 1)}
@@ -123,15 +127,6 @@ def _mirrored_magnet(number):
 # stored run takes one shot more (a far more forgiving run than the fewest shots allow, or the
 # run that collects all three stars).
 SOLVED = {
-    ("Math", "Straight Line"): 2,
-    ("Math", "Right Angle"): 2,
-    ("Math", "Sticky Sums"): 2,
-    ("Math", "Tape Measure"): 2,
-    ("Math", "Magnet Maths"): 3,
-    ("Math", "Prime Time"): 2,
-    ("Math", "Fractions"): 3,
-    ("Math", "Long Division"): 2,
-    ("Math", "Infinity"): 4,
     ("Science", "Test Tubes"): 2,
     ("Science", "Puddles"): 2,
     ("Science", "Magnetic Field"): 2,
@@ -178,82 +173,181 @@ def three_stars():
     return [star(250, 262), ("route", 420), ("route", 600)]
 
 
+def rect(x0, y0, x1, y1):
+    """A rectangle from its lower-left to its upper-right corner (track points)."""
+    return g.rect_poly(x0, y0, x1 - x0, y1 - y0)
+
+
+def island(cx, cy, r, n=16):
+    """A round island (or any round piece) of radius r."""
+    return g.ellipse_poly(cx, cy, r, r, n)
+
+
+def bar(x0, y0, x1, y1, thick):
+    """A straight inner wall from (x0, y0) to (x1, y1), `thick` points across."""
+    dx, dy = x1 - x0, y1 - y0
+    d = math.hypot(dx, dy)
+    nx, ny = -dy / d * thick / 2, dx / d * thick / 2
+    return [(x0 - nx, y0 - ny), (x1 - nx, y1 - ny), (x1 + nx, y1 + ny), (x0 + nx, y0 + ny)]
+
+
+def designed(name, par, height, path, coins, button, items=(), difficulty=None, **track):
+    """A level laid out piece by piece: its track (outside, ledges, blocks, pits, holes, gaps:
+    see geometry.Track), its coins (the first is no more the shooter than the others), its button
+    and its items. `difficulty` is the figure the solver's table measured for it."""
+    return _m(name, par, height, coins[0], button, items=items, coins=coins, path=path, difficulty=difficulty,
+              **track)
+
+
+def by_difficulty(levels):
+    """The levels after a world's first in the order they are played: by the difficulty figure the
+    solver measured for each (its --table), easiest first; levels not measured yet keep their place
+    after the measured ones."""
+    measured = sorted((lv for lv in levels if lv.difficulty is not None), key=lambda lv: lv.difficulty)
+    return measured + [lv for lv in levels if lv.difficulty is None]
+
+
+# Math: after the straight shot of its first level, each level teaches one idea and the later
+# ones combine them: banking off a wall round a bend, pits to go round, an eraser's rebound, gum
+# that stops a coin, a narrow bridge between two drops, a magnet's pull round an island, then
+# the long divided track, a zigzag and the figure of eight that hold them all.
+MATH = [
+    # An L: the way up the left arm turns right along the top to the button; the top arm's end
+    # is open, and a coin that flies past the button falls off the desk.
+    designed("Right Angle", 3, 800, "track_02",
+             coins=[(116, 100), (70, 220), (168, 246)], button=(288, 686),
+             items=[star(116, 610)],
+             outside=[rect(200, -64, 448, 540)], gaps=[("right", 580, 740)], pits=[(60, 380, 20, 16)]),
+    # Two slots across the board take away a coin that rolls into them; the top narrows to the
+    # button.
+    designed("Take Away", 3, 840, "track_03",
+             coins=[(250, 110), (170, 150), (300, 196)], button=(192, 752),
+             items=[star(66, 470), star(318, 560)],
+             holes=[rect(166, 428, 222, 440), rect(64, 268, 120, 280)],
+             outside=[[(-64, 600), (136, 904), (-64, 904)], [(448, 600), (248, 904), (448, 904)]]),
+    # A wall across the board with a gap on the right: the button waits above its far end, where
+    # a coin comes down on it off the eraser on the top wall; a pit lies under the wall and the
+    # desk ends on the left above it.
+    designed("Rebound", 3, 760, "track_04",
+             coins=[(300, 160), (200, 110), (250, 250)], button=(120, 620),
+             items=[("eraser", 1, 230, 708), star(300, 520), star(262, 542), star(196, 502)],
+             blocks=[rect(32, 420, 250, 444)], pits=[(210, 340, 26, 20)], gaps=[("left", 480, 560)]),
+    # A T upside down: the button waits at the end of the narrow way up the middle, and gum at
+    # its mouth stops a coin that clips the corner; a pit and an open stretch of the left edge
+    # lie in the room below.
+    designed("Sticky Sums", 3, 820, "track_05",
+             coins=[(300, 110), (150, 120), (230, 230)], button=(200, 730),
+             items=[("gum", 1, 134, 500), ("gum", 2, 268, 640), star(200, 600), star(330, 420)],
+             outside=[rect(-64, 460, 110, 884), rect(290, 460, 448, 884)], pits=[(70, 380, 24, 18)],
+             gaps=[("left", 150, 250)]),
+    # An hourglass over a drop: the only way up is the narrow bridge between the two ledges; the
+    # button stands off to one side beyond it.
+    designed("Narrow Margin", 2, 820, "track_06",
+             coins=[(150, 236), (244, 176), (206, 306)], button=(276, 716),
+             items=[star(192, 446), star(100, 660)],
+             ledges=[[(-64, 330), (148, 440), (-64, 550)], [(448, 330), (236, 440), (448, 550)]]),
+    # An island in the middle, and a magnet over the button that pulls a coin passing below it up
+    # onto the button; the lower corners of the board fall away.
+    designed("Magnet Maths", 3, 780, "track_07",
+             coins=[(176, 84), (100, 170), (270, 150)], button=(300, 624),
+             items=[("magnet", 2, 300, 710), star(95, 330), star(330, 430), star(207, 475)],
+             blocks=[island(240, 380, 60)],
+             ledges=[[(-64, -64), (130, -64), (-64, 200)], [(448, -64), (254, -64), (448, 200)]]),
+    # A long wall down from the top divides the board into two lanes joined at the bottom: along
+    # the bottom over the tape and up the right lane past its pit to the button; a can at the top
+    # of the left lane, a pit below it, an eraser in the corner.
+    designed("Long Division", 3, 760, "track_08",
+             coins=[(96, 110), (52, 244), (160, 226)], button=(278, 650),
+             items=[("tape", 2, 192, 130), ("eraser", 2, 330, 120), ("can", 1, 106, 640), star(280, 300),
+                    star(106, 420), star(300, 520)],
+             blocks=[rect(180, 260, 204, 760)], pits=[(300, 420, 20, 16), (72, 540, 22, 18)]),
+    # A slanted board, its two long sides parallel: the way runs up the slant to the button at
+    # its top; a magnet on the upper side pulls a coin off the way, gum parks one, a can stands
+    # in the way, a pit lies on the lower side and the desk is open on the left.
+    designed("Parallelogram", 3, 760, "track_09",
+             coins=[(90, 100), (176, 120), (112, 226)], button=(280, 676),
+             items=[("magnet", 4, 104, 520), ("gum", 1, 250, 420), ("can", 2, 180, 330), star(300, 560),
+                    star(150, 440), star(220, 620)],
+             outside=[[(150, -64), (448, -64), (448, 440)], [(-64, 300), (234, 824), (-64, 824)]],
+             pits=[(286, 300, 22, 18)], gaps=[("left", 250, 296)]),
+    # Two islands make a figure of eight: the way goes round them, past a magnet, an eraser and
+    # two pits, to the button in the pocket above the upper island.
+    designed("Infinity", 3, 740, "track_10",
+             coins=[(200, 80), (126, 136), (252, 196)], button=(192, 668),
+             items=[("magnet", 5, 318, 340), ("eraser", 2, 56, 350), star(70, 500), star(320, 250), star(192, 560)],
+             blocks=[island(192, 250, 44), island(192, 450, 44)],
+             outside=[rect(-64, 600, 116, 804), rect(268, 600, 448, 804)],
+             pits=[(80, 200, 22, 18), (310, 540, 22, 18)]),
+]
+
+
+
+# Science.
+SCIENCE = world_levels("Science", [
+    # name, shooter's side, button height, track picture, extras
+    ("Puddles", RIGHT, 688, "track_03",
+     [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
+    ("Test Tubes", LEFT, 680, "track_02", [("route", 500)], {"static_at": (150, 450)}),
+    ("Magnetic Field", LEFT, 696, "track_04",
+     [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button(),
+     {"static_at": (150, 450), "top_at": (140, 330)}),
+    ("Petri Dish", RIGHT, 704, "track_05", [("petridish", 1, 316, 380), ("route", 480)]),
+    ("Big Bang", LEFT, 744, "track_10",
+     [("petridish", 2, 300, 360), ("magnet", 3, 318, 490), ("testtube", 2, 70, 560),
+      star(60, 720)], {"static_at": (150, 450), "top_at": (140, 330)}),
+    ("Centrifuge", LEFT, 728, "track_08",
+     [("water", 2, 90, 600), ("magnet", 5, 318, 445),
+      ("petridish", 1, 316, 370)] + three_stars(),
+     {"static_at": (150, 450), "top_at": (140, 330)}),
+    ("Chain Reaction", LEFT, 712, "track_06",
+     [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)]),
+    ("Catalyst", RIGHT, 736, "track_09",
+     [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
+    ("Lab Safety", RIGHT, 720, "track_07",
+     [("magnet", 3, 318, 520), ("clay", 1, 316, 380), ("route", 640)],
+     {"static_at": (150, 450), "top_at": (140, 330)}),
+])
+
+
+# Art.
+ART = world_levels("Art", [
+    # name, shooter's side, button height, track picture, extras
+    ("Sticky Fingers", LEFT, 696, "track_04",
+     [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
+    ("Clay Models", RIGHT, 688, "track_03",
+     [("clay", 1, 316, 380), ("route", 460), star(144, 280), star(282, 560)]),
+    ("Colour Wheel", RIGHT, 704, "track_05",
+     [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
+    ("Gallery", RIGHT, 720, "track_07",
+     [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
+    ("Mural", LEFT, 744, "track_10",
+     [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
+     {"static_at": (150, 450), "top_at": (140, 330)}),
+    ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
+    ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
+    ("Mosaic", RIGHT, 736, "track_09",
+     [("magnet", 1, 66, 700), ("tape", 2, 110, 380), ("route", 620)]),
+    ("Still Life", LEFT, 728, "track_08",
+     [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
+     {"static_at": (150, 450)}),
+])
+
+
 WORLDS = [
     ("tutorial", "Learn to flick", None, [
         _m("Tutorial", 3, 640, (192, 120), (192, 500), gate_at=0.4),
     ]),
     ("Math", "Numbers, lines and angles", None, [
-        teach("One Two Three", 2, [star(192, 410), ("eraser", 1, 96, 600)], pits=[(70, 160, 30, 24)]),
-    ] + world_levels("Math", [
-        # name, shooter's side, button height, track picture, extras
-        ("Right Angle", RIGHT, 688, "track_03",
-         [("gum", 1, 320, 370), ("route", 460), star(234, 310), star(256, 560)]),
-        ("Sticky Sums", LEFT, 696, "track_04", [star(195, 300), ("route", 420), ("route", 600)]),
-        ("Straight Line", LEFT, 680, "track_02", [("route", 500)]),
-        ("Tape Measure", RIGHT, 704, "track_05",
-         [("tape", 2, 100, 520), ("eraser", 2, 300, 400), star(320, 300)]),
-        ("Prime Time", RIGHT, 720, "track_07",
-         [("gum", 2, 300, 360), ("eraser", 1, 90, 620), ("magnet", 2, 100, 520), ("route", 640)]),
-        ("Long Division", RIGHT, 736, "track_09",
-         [("eraser", 3, 90, 380), ("gum", 1, 320, 390), ("magnet", 5, 318, 500), ("route", 520)],
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Magnet Maths", LEFT, 712, "track_06", [("magnet", 3, 318, 540), star(60, 400)]),
-        ("Fractions", LEFT, 728, "track_08",
-         [("magnet", 3, 318, 540), ("tape", 1, 96, 480), star(205, 390), star(175, 562),
-          ("route", 420)], {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Infinity", LEFT, 744, "track_10",
-         [("magnet", 3, 318, 560), ("tape", 2, 120, 600), ("eraser", 2, 230, 410),
-          ("can", 2, 80, 380), star(60, 700)]),
-    ])),
+        # Its straight shot slants, so that it is no other world's first shot.
+        teach("One Two Three", 2, [star(222.5, 410), ("eraser", 1, 96, 600)], pits=[(70, 160, 30, 24)],
+              shooter=(150, 120), button=(250, 520)),
+    ] + by_difficulty(MATH)),
     ("Science", "Experiments and magnets", "class_science", [
         teach("First Experiment", 2, [("petridish", 1, 90, 420), star(192, 390)]),
-    ] + world_levels("Science", [
-        # name, shooter's side, button height, track picture, extras
-        ("Puddles", RIGHT, 688, "track_03",
-         [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
-        ("Test Tubes", LEFT, 680, "track_02", [("route", 500)], {"static_at": (150, 450)}),
-        ("Magnetic Field", LEFT, 696, "track_04",
-         [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button(),
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Petri Dish", RIGHT, 704, "track_05", [("petridish", 1, 316, 380), ("route", 480)]),
-        ("Big Bang", LEFT, 744, "track_10",
-         [("petridish", 2, 300, 360), ("magnet", 3, 318, 490), ("testtube", 2, 70, 560),
-          star(60, 720)], {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Centrifuge", LEFT, 728, "track_08",
-         [("water", 2, 90, 600), ("magnet", 5, 318, 445),
-          ("petridish", 1, 316, 370)] + three_stars(),
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Chain Reaction", LEFT, 712, "track_06",
-         [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)]),
-        ("Catalyst", RIGHT, 736, "track_09",
-         [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
-        ("Lab Safety", RIGHT, 720, "track_07",
-         [("magnet", 3, 318, 520), ("clay", 1, 316, 380), ("route", 640)],
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-    ])),
+    ] + SCIENCE),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
-    ] + world_levels("Art", [
-        # name, shooter's side, button height, track picture, extras
-        ("Sticky Fingers", LEFT, 696, "track_04",
-         [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
-        ("Clay Models", RIGHT, 688, "track_03",
-         [("clay", 1, 316, 380), ("route", 460), star(144, 280), star(282, 560)]),
-        ("Colour Wheel", RIGHT, 704, "track_05",
-         [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
-        ("Gallery", RIGHT, 720, "track_07",
-         [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
-        ("Mural", LEFT, 744, "track_10",
-         [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
-         {"static_at": (150, 450), "top_at": (140, 330)}),
-        ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
-        ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
-        ("Mosaic", RIGHT, 736, "track_09",
-         [("magnet", 1, 66, 700), ("tape", 2, 110, 380), ("route", 620)]),
-        ("Still Life", LEFT, 728, "track_08",
-         [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
-         {"static_at": (150, 450)}),
-    ])),
+    ] + ART),
 ]
 
 
@@ -263,7 +357,8 @@ def build():
     for world, _desc, _product, levels in WORLDS:
         for i, lv in enumerate(levels):
             lv.path = lv.fixed_path or ("t1" if world == "tutorial" else "track_%02d" % (i + 1))
-            lv.track = g.Track(world.lower(), lv.path, lv.height, lv.gaps, lv.blocks, lv.pits)
+            lv.track = g.Track(world.lower(), lv.path, lv.height, lv.gaps, lv.blocks, lv.pits, lv.holes,
+                               lv.outside, lv.ledges)
             all_levels.append((world, lv))
     return all_levels
 
@@ -370,7 +465,7 @@ def check_level(world, lv):
     tag = "%s/%s (%s)" % (world, lv.path, lv.name)
     track = lv.track
     if lv.fixed_coins:
-        return check_layout(tag, lv)
+        return check_layout(tag, lv, world in FULLY_CHECKED)
     r = g.COIN_RADIUS
     (sx, sy), (bx, by) = lv.shooter, lv.button
     ux, uy = lv.direction()
@@ -431,50 +526,112 @@ def check_level(world, lv):
     vy = v * abs(uy)
     assert vy > PRESS_SPEED * PRESS_MARGIN, tag + ": the button is out of reach (vy %.0f)" % vy
 
-    check_layout(tag, lv)
+    check_layout(tag, lv, world in FULLY_CHECKED)
     return {"travel": travel, "vy": vy}
 
 
-def check_layout(tag, lv):
-    """Raises AssertionError naming the level when something lies off the field or on another."""
+STAR_BOB = 10.0  # a star bobs this far up from where it is placed
+
+
+def star_shape(x, y):
+    """The star's body over its whole bob: a circle of 0.4 of its width, from y up to y + bob."""
+    r = g.STAR_SIZE * 0.4
+    pts = [(x + r * math.cos(math.pi * k / 8), y + STAR_BOB + r * math.sin(math.pi * k / 8)) for k in range(9)]
+    pts += [(x + r * math.cos(math.pi + math.pi * k / 8), y + r * math.sin(math.pi + math.pi * k / 8))
+            for k in range(9)]
+    return g.dedupe(pts)
+
+
+# The worlds whose levels are held to the full checks: coin layouts of their own, at least one
+# star a level, every item clear of the walls and every star clear over its bob. The other worlds'
+# levels keep the looser checks they were laid out with until they are made again.
+FULLY_CHECKED = ("Math",)
+
+
+def check_layout(tag, lv, full=True):
+    """Raises AssertionError naming the level when something lies off the board or on another:
+    coins, the button, items and stars (over their bob) clear of every wall, piece, hole and
+    ledge and 2 points apart, no star under an item's picture. Without `full`, items only have
+    their middle on the field, stars are taken where they are placed and only coins and the
+    button are kept off the walls and fall-off zones."""
     track = lv.track
     r = g.COIN_RADIUS
     coins = lv.coins()
     bw, bh = g.BUTTON_SIZE
     bx, by = lv.button
     button_poly = g.translate(g.button_polygon(), bx - bw / 2, by - bh / 2)
-    # Every coin, item and the button inside the field, clear of the walls and pits.
-    fx0, fy0, fx1, fy1 = track.field_rect()
-    things = [("coin", (x, y), r) for x, y in coins] + [("button", lv.button, bw / 2)]
-    for name, number, x, y in lv.items:
-        if name == "star":
-            things.append(("star", (x, y), g.STAR_SIZE / 2))
-        else:
-            it = g.ITEMS["%s_%d" % (name, number)]
-            things.append((name, (x, y), min(it.w, it.h) / 2))
-    for what, (x, y), rad in things:
-        assert fx0 + rad <= x <= fx1 - rad and fy0 <= y <= fy1, \
-            tag + ": %s at (%g, %g) is off the field" % (what, x, y)
-    for what, (x, y), rad in things:
-        if what in ("coin", "button"):
-            for poly in track.kill_polygons() + track.blocks:
-                assert poly_seg_dist(poly, (x, y), (x, y)) >= rad, \
-                    tag + ": %s at (%g, %g) sits on a hole or block" % (what, x, y)
-    # Nothing rests on anything else: coins, items and the button keep apart.
     shapes = [("coin", [g.ellipse_poly(x, y, r, r, 16)]) for x, y in coins]
     shapes.append(("button", [button_poly]))
+    pictures = []
     for name, number, x, y in lv.items:
         if name == "star":
-            s_ = g.STAR_SIZE * 0.4
-            shapes.append(("star", [g.ellipse_poly(x, y, s_, s_, 12)]))
+            shapes.append(("star", [star_shape(x, y) if full else g.ellipse_poly(x, y, g.STAR_SIZE * 0.4,
+                                                                                 g.STAR_SIZE * 0.4, 12)]))
         else:
             shapes.append((name, placed_polys(name, number, x, y)))
+            it = g.ITEMS["%s_%d" % (name, number)]
+            pictures.append((name, g.rect_poly(x - it.w / 2, y - it.h / 2, it.w, it.h)))
+    # Every coin, item and the button on the board.
+    fx0, fy0, fx1, fy1 = track.field_rect()
+    for what, polys in shapes:
+        x0, y0, x1, y1 = g.bounds(polys)
+        if full or what in ("coin", "button"):
+            assert fx0 <= x0 and x1 <= fx1 and fy0 <= y0 and y1 <= fy1, \
+                tag + ": %s at (%g, %g) is off the field" % (what, (x0 + x1) / 2, (y0 + y1) / 2)
+        else:
+            assert fx0 <= (x0 + x1) / 2 <= fx1 and fy0 <= (y0 + y1) / 2 <= fy1, \
+                tag + ": %s at (%g, %g) is off the field" % (what, (x0 + x1) / 2, (y0 + y1) / 2)
+            continue
+        for kind, pieces in (("wall", track.wall_polygons()), ("fall-off zone", track.kill_polygons())):
+            for piece in pieces:
+                gap = min(_poly_poly_dist(p, piece) for p in polys)
+                assert gap > 0.0, tag + ": %s at (%g, %g) lies on a %s" % (
+                    what, (x0 + x1) / 2, (y0 + y1) / 2, kind)
+    # Nothing rests on anything else: coins, items and the button keep apart.
     for i in range(len(shapes)):
         for j in range(i + 1, len(shapes)):
             (na, pa), (nb, pb) = shapes[i], shapes[j]
             gap = min(_poly_poly_dist(a, b) for a in pa for b in pb)
             assert gap >= 2.0, tag + ": %s and %s overlap (%.1f)" % (na, nb, gap)
+    # A star shows: no item's picture over it.
+    for what, polys in shapes if full else []:
+        if what != "star":
+            continue
+        for name, picture in pictures:
+            gap = _poly_poly_dist(polys[0], picture)
+            assert gap >= 2.0, tag + ": a star lies under the %s (%.1f)" % (name, gap)
     return {}
+
+
+def _same_places(a, b, within=24.0):
+    """Whether two coin layouts are the same three places in any order, as they are or mirrored
+    left to right: every coin within `within` points of one of the other's."""
+    for mirror in (False, True):
+        for order in itertools.permutations(range(3)):
+            if all(math.hypot(a[i][0] - ((g.TRACK_WIDTH - b[j][0]) if mirror else b[j][0]), a[i][1] - b[j][1]) <= within
+                   for i, j in enumerate(order)):
+                return True
+    return False
+
+
+def _sides(t):
+    return sorted(math.hypot(t[i][0] - t[(i + 1) % 3][0], t[i][1] - t[(i + 1) % 3][1]) for i in range(3))
+
+
+def check_world(world, levels):
+    """Raises AssertionError when two levels of a fully checked world share a coin layout (the same
+    places, mirrored or not, or the same triangle elsewhere), a name or a track, or a level holds no
+    star."""
+    if world not in FULLY_CHECKED:
+        return
+    for i, lv in enumerate(levels):
+        assert any(n == "star" for n, _, _, _ in lv.items), "%s/%s: no star" % (world, lv.name)
+        for other in levels[:i]:
+            tag = "%s: %s and %s" % (world, other.name, lv.name)
+            assert other.name != lv.name and other.path != lv.path, tag + " share a name or a track"
+            a, b = lv.coins(), other.coins()
+            assert not _same_places(a, b), tag + " share their coins' places"
+            assert not all(abs(x - y) < 8.0 for x, y in zip(_sides(a), _sides(b))), tag + " share a coin triangle"
 
 
 def _poly_poly_dist(a, b):

@@ -5,8 +5,8 @@ import random
 import cairo
 
 from . import geometry as g
-from .common import (ellipse, fill, fill_preserve, game_poly_path, hex_rgb, poly_path, radial,
-                     rounded_rect, shade, star_points, stroke, text, vgradient, with_alpha)
+from .common import (ellipse, fill, fill_preserve, game_poly_path, hex_rgb, oriented_ccw, poly_path,
+                     radial, rounded_rect, shade, star_points, stroke, text, vgradient, with_alpha)
 
 STYLES = {
     # field, grid lines, wall, wall detail, backdrop top, backdrop bottom
@@ -70,13 +70,18 @@ DOODLES = {
 }
 
 
-def _doodles(ctx, world, w, h):
-    """Faint pencil marks on the field, so each track reads as a desk of its world."""
+def _doodles(ctx, world, w, h, track=None):
+    """Faint pencil marks on the field, so each track reads as a desk of its world; none where the
+    board has a piece, a hole or nothing."""
     rnd = random.Random(int(h) * 7 + len(world))
     x0, x1 = g.WALL + 24, w - g.WALL - 24
     y = g.WALL + 60
     while y < h - g.WALL - 40:
         x = rnd.uniform(x0 + 30, x1 - 30)
+        if track is not None and not all(track.on_board((x + dx, y + dy)) for dx in (-40, 0, 40)
+                                         for dy in (-12, 0, 12)):
+            y += rnd.uniform(90, 140)
+            continue
         if world == "art":
             colour = hex_rgb(rnd.choice(["#FF6B6B", "#4DABF7", "#FFD43B", "#69DB7C", "#B197FC"]), 0.28)
             ctx.move_to(x - 40, h - y)
@@ -166,12 +171,194 @@ def _wall_fill(ctx, world, polys, h):
     stroke(ctx, shade(wall, 0.72), 1.2)
 
 
+def _edge_detail(ctx, world, a, b, inward, depth, h):
+    """The world's wall detail on a strip of wall `depth` deep along the edge a-b (game points),
+    the wall lying on the `inward` side: ruler ticks, rivets or wood grain."""
+    field, grid, wall, detail, _, _ = _style(world)
+    (ax, ay), (bx, by) = a, b
+    length = math.hypot(bx - ax, by - ay)
+    if length < 1e-6:
+        return
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    nx, ny = inward
+    if world in ("math", "tutorial"):
+        # Ticks every 8 points from the edge into the wall, a long one every 32.
+        k0 = int(math.ceil(min(0.0, 0.0)))
+        for k in range(k0, int(length // 8) + 1):
+            ln = 9 if k % 4 == 0 else 5
+            px_, py_ = ax + ux * k * 8, ay + uy * k * 8
+            ctx.move_to(px_, h - py_)
+            ctx.line_to(px_ + nx * ln, h - (py_ + ny * ln))
+        stroke(ctx, with_alpha(detail, 0.85), 1.0)
+    elif world == "science":
+        for k in range(int(length // 40) + 1):
+            px_, py_ = ax + ux * (20 + k * 40), ay + uy * (20 + k * 40)
+            if k * 40 + 20 > length:
+                break
+            ellipse(ctx, px_ + nx * depth * 0.5, h - (py_ + ny * depth * 0.5), 3, 3)
+            fill(ctx, detail)
+    else:
+        rnd = random.Random(int(length) * 31 + int(ax + ay))
+        for _ in range(3):
+            off = rnd.uniform(0.2, 0.8) * depth
+            ctx.move_to(ax + nx * off, h - (ay + ny * off))
+            mx, my = (ax + bx) / 2 + nx * (off + rnd.uniform(-2, 2)), (ay + by) / 2 + ny * (off + rnd.uniform(-2, 2))
+            ctx.curve_to(mx, h - my, mx, h - my, bx + nx * off, h - (by + ny * off))
+        stroke(ctx, with_alpha(detail, 0.7), 1.0)
+
+
+def _poly_edges(poly):
+    """The edges of a convex polygon in game coordinates, each with its inward unit normal."""
+    pts = oriented_ccw(poly)
+    out = []
+    for i in range(len(pts)):
+        a, b = pts[i], pts[(i + 1) % len(pts)]
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        if length < 1e-6:
+            continue
+        # Counter-clockwise in y-up coordinates: the inside lies to the left of each edge.
+        out.append((a, b, (-(b[1] - a[1]) / length, (b[0] - a[0]) / length)))
+    return out
+
+
+def _wall_piece(ctx, world, poly, h):
+    """A wall piece standing on the board (an inner wall or an island): shadow, body, the
+    world's detail along every edge and an outline."""
+    field, grid, wall, detail, _, _ = _style(world)
+    ctx.save()
+    ctx.translate(0, 3)
+    game_poly_path(ctx, poly, h)
+    fill(ctx, (0, 0, 0, 0.16))
+    ctx.restore()
+    game_poly_path(ctx, poly, h)
+    fill(ctx, wall)
+    ctx.save()
+    game_poly_path(ctx, poly, h)
+    ctx.clip()
+    for a, b, inward in _poly_edges(poly):
+        _edge_detail(ctx, world, a, b, inward, g.WALL, h)
+    ctx.restore()
+    game_poly_path(ctx, poly, h)
+    stroke(ctx, shade(wall, 0.72), 1.2)
+
+
+def _facing_board(track, a, b, outward, step=4.0):
+    """The runs of the edge a-b whose outer side is board (not another off-board piece, not off
+    the picture): [(start, end), ...] as points."""
+    (ax, ay), (bx, by) = a, b
+    length = math.hypot(bx - ax, by - ay)
+    n = max(1, int(math.ceil(length / step)))
+    samples = []
+    for k in range(n + 1):
+        t = min(1.0, k / float(n))
+        px_, py_ = ax + (bx - ax) * t + outward[0] * 2.0, ay + (by - ay) * t + outward[1] * 2.0
+        on = 0.0 < px_ < track.w and 0.0 < py_ < track.h and \
+            not any(g.inside((px_, py_), poly) for poly in track.off_board())
+        samples.append((t, on))
+    out = []
+    for t0, t1 in g._intervals(samples):
+        out.append(((ax + (bx - ax) * t0, ay + (by - ay) * t0), (ax + (bx - ax) * t1, ay + (by - ay) * t1)))
+    return out
+
+
+def _off_board(ctx, track, h):
+    """Cuts the outside and the ledges out of the picture: the board's own rim wall along the
+    outside's edges, red and white hazard dashes along the ledges' edges."""
+    world = track.world
+    field, grid, wall, detail, _, _ = _style(world)
+    # The rim's shadow falls on the board below the outside's edges.
+    ctx.save()
+    ctx.translate(0, 3)
+    for poly in track.outside:
+        game_poly_path(ctx, poly, h)
+    fill(ctx, (0, 0, 0, 0.16))
+    ctx.restore()
+    # The ledges: the board's edge darkens where it drops away.
+    for poly in track.ledges:
+        for a, b, inward in _poly_edges(poly):
+            for p0, p1 in _facing_board(track, a, b, (-inward[0], -inward[1])):
+                nx, ny = -inward[0] * 10, -inward[1] * 10
+                grad = cairo.LinearGradient(p0[0], h - p0[1], p0[0] + nx, h - (p0[1] + ny))
+                grad.add_color_stop_rgba(0, 0.1, 0.1, 0.18, 0.45)
+                grad.add_color_stop_rgba(1, 0.1, 0.1, 0.18, 0.0)
+                poly_path(ctx, [(p0[0], h - p0[1]), (p1[0], h - p1[1]), (p1[0] + nx, h - (p1[1] + ny)),
+                                (p0[0] + nx, h - (p0[1] + ny))])
+                ctx.set_source(grad)
+                ctx.fill()
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    for poly in track.off_board():
+        game_poly_path(ctx, poly, h)
+        ctx.fill()
+    ctx.restore()
+    # The rim: a wall band along the outside's edges that face the board, inside the outside.
+    for poly in track.outside:
+        ctx.save()
+        game_poly_path(ctx, poly, h)
+        ctx.clip()
+        for a, b, inward in _poly_edges(poly):
+            for p0, p1 in _facing_board(track, a, b, (-inward[0], -inward[1])):
+                d = g.WALL
+                quad = [p0, p1, (p1[0] + inward[0] * d, p1[1] + inward[1] * d),
+                        (p0[0] + inward[0] * d, p0[1] + inward[1] * d)]
+                # Reach a little past the run's ends so that the rims of two edges meet.
+                ux, uy = p1[0] - p0[0], p1[1] - p0[1]
+                ln = math.hypot(ux, uy) or 1.0
+                ux, uy = ux / ln * d, uy / ln * d
+                quad = [(quad[0][0] - ux, quad[0][1] - uy), (quad[1][0] + ux, quad[1][1] + uy),
+                        (quad[2][0] + ux, quad[2][1] + uy), (quad[3][0] - ux, quad[3][1] - uy)]
+                game_poly_path(ctx, quad, h)
+                fill(ctx, wall)
+                _edge_detail(ctx, world, p0, p1, inward, d, h)
+                ctx.move_to(p0[0] + inward[0] * d, h - (p0[1] + inward[1] * d))
+                ctx.line_to(p1[0] + inward[0] * d, h - (p1[1] + inward[1] * d))
+                ctx.move_to(p0[0], h - p0[1])
+                ctx.line_to(p1[0], h - p1[1])
+                stroke(ctx, shade(wall, 0.72), 1.2)
+        ctx.restore()
+    # The ledges' edges: hazard dashes where the board drops away.
+    for poly in track.ledges:
+        for a, b, inward in _poly_edges(poly):
+            for p0, p1 in _facing_board(track, a, b, (-inward[0], -inward[1])):
+                _hazard_line(ctx, (p0[0], h - p0[1]), (p1[0], h - p1[1]))
+
+
+def _hazard_line(ctx, p0, p1):
+    """Red and white dashes along a drop (cairo coordinates)."""
+    ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+    ctx.move_to(*p0)
+    ctx.line_to(*p1)
+    stroke(ctx, hex_rgb("#FFFFFF"), 5)
+    ctx.set_dash([8, 8])
+    ctx.move_to(*p0)
+    ctx.line_to(*p1)
+    stroke(ctx, hex_rgb("#FF4D4D"), 5)
+    ctx.set_dash([])
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+
+
+def _pit(ctx, poly, h):
+    """A hole in the desk: a rim and a dark inside."""
+    cx = sum(x for x, _ in poly) / len(poly)
+    cy = sum(y for _, y in poly) / len(poly)
+    r = max(math.hypot(x - cx, y - cy) for x, y in poly)
+    grown = [(cx + (x - cx) * (1 + 4.0 / max(r, 1.0)), cy + (y - cy) * (1 + 4.0 / max(r, 1.0))) for x, y in poly]
+    ctx.save()
+    ctx.translate(0, -2)
+    game_poly_path(ctx, grown, h)
+    fill(ctx, hex_rgb("#8A7F73"))
+    ctx.restore()
+    game_poly_path(ctx, poly, h)
+    ctx.set_source(radial(cx, h - cy, r, [(0, hex_rgb("#0E1014")), (1, hex_rgb("#3A3D46"))]))
+    ctx.fill()
+
+
 def track_picture(track):
     world = track.world
 
     def draw(ctx, w, h):
         _field_texture(ctx, world, w, h)
-        _doodles(ctx, world, w, h)
+        _doodles(ctx, world, w, h, track)
         # open edges: the desk ends there
         for side, a, b in track.gaps:
             if side == "left":
@@ -194,37 +381,18 @@ def track_picture(track):
             # red and white hazard dashes along the edge of the desk
             if side in ("left", "right"):
                 ex = g.WALL if side == "left" else w - g.WALL
-                ctx.move_to(ex, y0)
-                ctx.line_to(ex, y0 + gh)
+                _hazard_line(ctx, (ex, y0), (ex, y0 + gh))
             else:
                 ey = h - g.WALL if side == "bottom" else g.WALL
-                ctx.move_to(x0, ey)
-                ctx.line_to(x0 + gw, ey)
-            ctx.set_line_cap(cairo.LINE_CAP_BUTT)
-            stroke(ctx, hex_rgb("#FFFFFF"), 5)
-            ctx.set_dash([8, 8])
-            if side in ("left", "right"):
-                ctx.move_to(ex, y0)
-                ctx.line_to(ex, y0 + gh)
-            else:
-                ctx.move_to(x0, ey)
-                ctx.line_to(x0 + gw, ey)
-            stroke(ctx, hex_rgb("#FF4D4D"), 5)
-            ctx.set_dash([])
-            ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-        for cx, cy, rx, ry in track.pits:
-            poly = g.ellipse_poly(cx, cy, rx, ry, 16)
-            ctx.save()
-            ctx.translate(0, -2)
-            game_poly_path(ctx, g.ellipse_poly(cx, cy, rx + 4, ry + 4, 16), h)
-            fill(ctx, hex_rgb("#8A7F73"))
-            ctx.restore()
-            game_poly_path(ctx, poly, h)
-            ctx.set_source(radial(cx, h - cy, max(rx, ry), [(0, hex_rgb("#0E1014")),
-                                                            (1, hex_rgb("#3A3D46"))]))
-            ctx.fill()
+                _hazard_line(ctx, (x0, ey), (x0 + gw, ey))
+        for poly in track.pit_polygons():
+            _pit(ctx, poly, h)
         bands = [p for _, p in track.band_polygons()]
-        _wall_fill(ctx, world, bands + track.blocks, h)
+        _wall_fill(ctx, world, bands, h)
+        for poly in track.blocks:
+            _wall_piece(ctx, world, poly, h)
+        if track.off_board():
+            _off_board(ctx, track, h)
     return draw
 
 
