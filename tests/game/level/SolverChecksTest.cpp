@@ -10,6 +10,7 @@
 #include "LevelPlay.h"
 #include "RunsFile.h"
 #include "Solver.h"
+#include "TempFolderTest.h"
 
 namespace {
 
@@ -130,15 +131,7 @@ TEST(SolverRunOrderTest, ANudgeThatLosesWeighsMoreThanTheStars) {
 
 // ---------------------------------------------------------------- the stored runs file
 
-class RunsFileTest : public ::testing::Test {
-protected:
-    void SetUp() override { folder = levelplay::makeTempDir(); }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    }
-    std::string folder;
-};
+class RunsFileTest : public leveltest::TempFolderTest {};
 
 solver::LevelRef ref(const char* world, int index, const char* name) {
     solver::LevelRef l;
@@ -249,14 +242,8 @@ Layout slanted(const char* name, bool mirror) {
                   ""};
 }
 
-class SolverChecksTest : public ::testing::Test {
+class SolverChecksTest : public leveltest::TempFolderTest {
 protected:
-    void SetUp() override { folder = levelplay::makeTempDir(); }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    }
-
     solver::Options use(const std::vector<Layout>& layouts) { return useFile(levelFile(layouts)); }
     solver::Options useFile(const std::string& file) {
         std::ofstream(folder + "LevelsConfig.json", std::ios::binary | std::ios::trunc) << file;
@@ -269,8 +256,6 @@ protected:
     }
 
     static solver::LevelRef level(int index, const char* name) { return ref("Math", index, name); }
-
-    std::string folder;
 };
 
 /// The straight shot up at the button with the longest pull.

@@ -8,6 +8,7 @@
 
 #include "LevelPlay.h"
 #include "Solver.h"
+#include "TempFolderTest.h"
 
 namespace {
 
@@ -164,13 +165,8 @@ std::string straightLevel(float gateHalf) {
            ", " + coin(192.f + gateHalf, 252.f) + "]}]}]}";
 }
 
-class SolverRobustnessTest : public ::testing::Test {
+class SolverRobustnessTest : public leveltest::TempFolderTest {
 protected:
-    void SetUp() override { folder = levelplay::makeTempDir(); }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    }
 
     std::vector<ShotRobustness> measure(const std::string& levelFile, const std::vector<Move>& plan) {
         std::ofstream(folder + "LevelsConfig.json", std::ios::binary | std::ios::trunc) << levelFile;
@@ -184,8 +180,6 @@ protected:
         const solver::LevelRef level{"Math", 0, "Gate", 2, 0, "track_01"};
         return solver::robustness(level, options, plan);
     }
-
-    std::string folder;
 };
 
 // Straight up at the button with the longest pull: through a wide gate (coin centres 60 points

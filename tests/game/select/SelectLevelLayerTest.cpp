@@ -87,8 +87,10 @@ TEST_F(SelectLevelTest, ListsTheLevelsOfTheNamedWorldTitledWithTheirNames) {
     EXPECT_EQ(levels->getLevels()[0].name, "One Two Three");
     EXPECT_EQ(levels->getLevels()[0].path, "track_01");
     EXPECT_EQ(title(levels)->getString(), "One Two Three");
+    // Turning on titles the next level by its own name, whichever level the world plays second.
     turn(levels, true);
-    EXPECT_EQ(title(levels)->getString(), "Right Angle");
+    EXPECT_NE(levels->getLevels()[1].name, levels->getLevels()[0].name);
+    EXPECT_EQ(title(levels)->getString(), levels->getLevels()[1].name);
     EXPECT_EQ(levels->getCurrentIndex(), 1);
 }
 

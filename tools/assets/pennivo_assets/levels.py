@@ -210,17 +210,19 @@ def by_difficulty(levels):
 # Math: after the straight shot of its first level, each level teaches one idea and the later
 # ones combine them: banking off a wall round a bend, pits to go round, an eraser's rebound, gum
 # that stops a coin, a narrow bridge between two drops, a magnet's pull round an island, then
-# the long divided track, a zigzag and the figure of eight that hold them all.
+# the long divided track, the slanted board and the figure of eight that hold several. The world
+# plays them by the difficulty the solver's table measured (`by_difficulty`): the eraser's
+# rebound and the magnet first, the divided track last.
 MATH = [
     # An L: the way up the left arm turns right along the top to the button; the top arm's end
     # is open, and a coin that flies past the button falls off the desk.
-    designed("Right Angle", 3, 800, "track_02",
+    designed("Right Angle", 3, 800, "track_02", difficulty=2.96,
              coins=[(116, 100), (70, 220), (168, 246)], button=(288, 686),
              items=[star(116, 610)],
              outside=[rect(200, -64, 448, 540)], gaps=[("right", 580, 740)], pits=[(60, 380, 20, 16)]),
     # Two slots across the board take away a coin that rolls into them; the top narrows to the
     # button.
-    designed("Take Away", 3, 840, "track_03",
+    designed("Take Away", 3, 840, "track_03", difficulty=2.51,
              coins=[(250, 110), (170, 150), (300, 196)], button=(192, 752),
              items=[star(66, 470), star(318, 560)],
              holes=[rect(166, 428, 222, 440), rect(64, 268, 120, 280)],
@@ -228,27 +230,27 @@ MATH = [
     # A wall across the board with a gap on the right: the button waits above its far end, where
     # a coin comes down on it off the eraser on the top wall; a pit lies under the wall and the
     # desk ends on the left above it.
-    designed("Rebound", 3, 760, "track_04",
+    designed("Rebound", 3, 760, "track_04", difficulty=2.27,
              coins=[(300, 160), (200, 110), (250, 250)], button=(120, 620),
-             items=[("eraser", 1, 230, 708), star(300, 520), star(262, 542), star(196, 502)],
+             items=[("eraser", 1, 230, 708), star(300, 520), star(250, 590), star(196, 502)],
              blocks=[rect(32, 420, 250, 444)], pits=[(210, 340, 26, 20)], gaps=[("left", 480, 560)]),
     # A T upside down: the button waits at the end of the narrow way up the middle, and gum at
     # its mouth stops a coin that clips the corner; a pit and an open stretch of the left edge
     # lie in the room below.
-    designed("Sticky Sums", 3, 820, "track_05",
+    designed("Sticky Sums", 3, 820, "track_05", difficulty=2.91,
              coins=[(300, 110), (150, 120), (230, 230)], button=(200, 730),
              items=[("gum", 1, 134, 500), ("gum", 2, 268, 640), star(200, 600), star(330, 420)],
              outside=[rect(-64, 460, 110, 884), rect(290, 460, 448, 884)], pits=[(70, 380, 24, 18)],
              gaps=[("left", 150, 250)]),
     # An hourglass over a drop: the only way up is the narrow bridge between the two ledges; the
     # button stands off to one side beyond it.
-    designed("Narrow Margin", 2, 820, "track_06",
+    designed("Narrow Margin", 2, 820, "track_06", difficulty=3.02,
              coins=[(150, 236), (244, 176), (206, 306)], button=(276, 716),
              items=[star(192, 446), star(100, 660)],
              ledges=[[(-64, 330), (148, 440), (-64, 550)], [(448, 330), (236, 440), (448, 550)]]),
     # An island in the middle, and a magnet over the button that pulls a coin passing below it up
     # onto the button; the lower corners of the board fall away.
-    designed("Magnet Maths", 3, 780, "track_07",
+    designed("Magnet Maths", 3, 780, "track_07", difficulty=2.39,
              coins=[(176, 84), (100, 170), (270, 150)], button=(300, 624),
              items=[("magnet", 2, 300, 710), star(95, 330), star(330, 430), star(207, 475)],
              blocks=[island(240, 380, 60)],
@@ -256,7 +258,7 @@ MATH = [
     # A long wall down from the top divides the board into two lanes joined at the bottom: along
     # the bottom over the tape and up the right lane past its pit to the button; a can at the top
     # of the left lane, a pit below it, an eraser in the corner.
-    designed("Long Division", 3, 760, "track_08",
+    designed("Long Division", 3, 760, "track_08", difficulty=3.88,
              coins=[(96, 110), (52, 244), (160, 226)], button=(278, 650),
              items=[("tape", 2, 192, 130), ("eraser", 2, 330, 120), ("can", 1, 106, 640), star(280, 300),
                     star(106, 420), star(300, 520)],
@@ -264,7 +266,7 @@ MATH = [
     # A slanted board, its two long sides parallel: the way runs up the slant to the button at
     # its top; a magnet on the upper side pulls a coin off the way, gum parks one, a can stands
     # in the way, a pit lies on the lower side and the desk is open on the left.
-    designed("Parallelogram", 3, 760, "track_09",
+    designed("Parallelogram", 3, 760, "track_09", difficulty=3.42,
              coins=[(90, 100), (176, 120), (112, 226)], button=(280, 676),
              items=[("magnet", 4, 104, 520), ("gum", 1, 250, 420), ("can", 2, 180, 330), star(300, 560),
                     star(150, 440), star(220, 620)],
@@ -272,7 +274,7 @@ MATH = [
              pits=[(286, 300, 22, 18)], gaps=[("left", 250, 296)]),
     # Two islands make a figure of eight: the way goes round them, past a magnet, an eraser and
     # two pits, to the button in the pocket above the upper island.
-    designed("Infinity", 3, 740, "track_10",
+    designed("Infinity", 3, 740, "track_10", difficulty=3.73,
              coins=[(200, 80), (126, 136), (252, 196)], button=(192, 668),
              items=[("magnet", 5, 318, 340), ("eraser", 2, 56, 350), star(70, 500), star(320, 250), star(192, 560)],
              blocks=[island(192, 250, 44), island(192, 450, 44)],
@@ -427,22 +429,9 @@ def _segments_cross(p1, p2, q1, q2):
     return d1 * d2 < 0 and d3 * d4 < 0
 
 
-def _inside(p, poly):
-    inside = False
-    n = len(poly)
-    for i in range(n):
-        x1, y1 = poly[i]
-        x2, y2 = poly[(i + 1) % n]
-        if (y1 > p[1]) != (y2 > p[1]):
-            x = x1 + (p[1] - y1) * (x2 - x1) / (y2 - y1)
-            if x > p[0]:
-                inside = not inside
-    return inside
-
-
 def poly_seg_dist(poly, a, b):
     """Distance between a convex polygon and a segment (0 when they meet)."""
-    if _inside(a, poly) or _inside(b, poly):
+    if g.inside(a, poly) or g.inside(b, poly):
         return 0.0
     n = len(poly)
     best = float("inf")
@@ -476,7 +465,7 @@ def check_level(world, lv):
     step = 0.5
     while True:
         cx, cy = sx + ux * travel, sy + uy * travel
-        if any(_inside((cx + r * math.cos(a), cy + r * math.sin(a)), button_poly)
+        if any(g.inside((cx + r * math.cos(a), cy + r * math.sin(a)), button_poly)
                for a in [k * math.pi / 16 for k in range(32)]):
             break
         travel += step
