@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "LevelPlay.h"
+#include "TempDir.h"
 
 namespace leveltest {
 
@@ -14,13 +12,8 @@ namespace leveltest {
 /// with everything in it after the test.
 class TempFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override { folder = levelplay::makeTempDir(); }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    }
-
-    std::string folder;
+    testsupport::TempDir dir{"level"};
+    const std::string folder = dir.folder();
 };
 
 }  // namespace leveltest
