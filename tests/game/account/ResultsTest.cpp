@@ -224,19 +224,30 @@ TEST_F(ResultsTest, OnlyTheExactSuccessStatusCounts) {
         bool create;
         ScriptedAnswer answer;
         bool success;
+        // A failure that does not say the result was refused (no answer, a server fault, another
+        // success or a redirect) may have been taken: the profile and the games are asked for.
+        bool asksForProfileAndGames;
     };
     const Case cases[] = {
-        {"updateGame 204", false, ScriptedAnswer::noBody(204), true},
-        {"updateGame 200", false, ScriptedAnswer::json(200, "{}"), false},
-        {"updateGame 201", false, ScriptedAnswer::json(201, kCreatedGame), false},
-        {"updateGame 401 not expired", false, ScriptedAnswer::json(401, TestBackend::errorBody("scope", "No")), false},
-        {"updateGame no answer", false, ScriptedAnswer::drop(), false},
-        {"createGame 201 with the game", true, ScriptedAnswer::json(201, kCreatedGame), true},
-        {"createGame 200 with the game", true, ScriptedAnswer::json(200, kCreatedGame), false},
-        {"createGame 204", true, ScriptedAnswer::noBody(204), false},
-        {"createGame 201 with an empty body", true, ScriptedAnswer::noBody(201), false},
-        {"createGame 201 with an array", true, ScriptedAnswer::json(201, "[1]"), false},
-        {"createGame no answer", true, ScriptedAnswer::drop(), false},
+        {"updateGame 204", false, ScriptedAnswer::noBody(204), true, true},
+        {"updateGame 200", false, ScriptedAnswer::json(200, "{}"), false, true},
+        {"updateGame 201", false, ScriptedAnswer::json(201, kCreatedGame), false, true},
+        {"updateGame 302", false, ScriptedAnswer::noBody(302).withHeader("Location", "/elsewhere"), false, true},
+        {"updateGame 401 not expired", false, ScriptedAnswer::json(401, TestBackend::errorBody("scope", "No")), false,
+         false},
+        {"updateGame 409 refused", false, ScriptedAnswer::json(409, TestBackend::errorBody("status", "Answered")), false,
+         false},
+        {"updateGame 500", false, ScriptedAnswer::json(500, "{}"), false, true},
+        {"updateGame no answer", false, ScriptedAnswer::drop(), false, true},
+        {"createGame 201 with the game", true, ScriptedAnswer::json(201, kCreatedGame), true, true},
+        {"createGame 200 with the game", true, ScriptedAnswer::json(200, kCreatedGame), false, true},
+        {"createGame 204", true, ScriptedAnswer::noBody(204), false, true},
+        {"createGame 201 with an empty body", true, ScriptedAnswer::noBody(201), false, true},
+        {"createGame 201 with an array", true, ScriptedAnswer::json(201, "[1]"), false, true},
+        {"createGame 422 refused", true, ScriptedAnswer::json(422, TestBackend::errorBody("level", "Unknown")), false,
+         false},
+        {"createGame 503", true, ScriptedAnswer::json(503, "{}"), false, true},
+        {"createGame no answer", true, ScriptedAnswer::drop(), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,8 +267,13 @@ TEST_F(ResultsTest, OnlyTheExactSuccessStatusCounts) {
         const Call* told = recorder.last(callback);
         EXPECT_EQ(told->success, c.success);
         EXPECT_EQ(recorder.count(callback), 1);
-        // A failure asks for nothing more: only the result post reached the back end.
-        EXPECT_EQ(backend.requestCount(), c.success ? 3u : 1u);
+        EXPECT_EQ(backend.requestCount(), c.asksForProfileAndGames ? 3u : 1u);
+        EXPECT_EQ(requestsTo("/api/users/42").size(), c.asksForProfileAndGames ? 1u : 0u);
+        const std::vector<RecordedRequest> gamesPages = requestsTo("/api/users/42/games");
+        const bool gamesAskedFor = std::any_of(gamesPages.begin(), gamesPages.end(), [](const RecordedRequest& r) {
+            return r.method == "GET" && r.target == "/api/users/42/games?p=1";
+        });
+        EXPECT_EQ(gamesAskedFor, c.asksForProfileAndGames);
         if (c.create) {
             if (c.success) {
                 EXPECT_EQ(engine::valueForKey(told->game, "id").asInt(), 5150);
