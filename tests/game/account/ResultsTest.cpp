@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <mutex>
 #include <string>
@@ -414,6 +415,52 @@ TEST_F(ResultsTest, PurchaseFailuresTellFalseAndOnlyAnUnknownOutcomeAsksForChips
         } else {
             EXPECT_EQ(targets, std::vector<std::string>{"/api/users/42/purchases/12"});
         }
+    }
+}
+
+// A back end that keeps connections alive, takes a sale or a result and then loses the
+// connection: the post reached it once and no second copy follows (a second copy would be a
+// second sale or a second game); the client reports the post as failed.
+TEST_F(ResultsTest, APostWhoseKeptAliveConnectionDropsReachesTheBackEndOnce) {
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::function<void(ApiManager*)> call;
+        const char* callback;
+    };
+    const Case cases[] = {
+        {"buyProduct", "POST", "/api/users/42/purchases/12", [](ApiManager* a) { a->buyProduct("coin_euro", "12"); },
+         "didBuyProduct"},
+        {"updateGame", "PUT", "/api/users/42/games/8",
+         [](ApiManager* a) { a->updateGame(8, 11000, "completed", 0, ""); }, "didUpdateGame"},
+        {"createGame", "POST", "/api/users/42/games", [](ApiManager* a) { a->createGame("science", 3, 11000, 0, "", -1); },
+         "didCreateGame"},
+    };
+    backend.keepConnectionsOpen(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle(100ms);
+        backend.clearScript();
+        backend.clearRequests();
+        recorder.calls.clear();
+        backend.on("GET", "/api/users/42", ScriptedAnswer::json(200, R"({"chips": "30"})").always());
+        backend.on("GET", "/api/users/42/.*", ScriptedAnswer::json(200, R"({"data": []})").always());
+        backend.on(c.method, c.path, ScriptedAnswer::drop());
+        // The profile's answer leaves a kept-alive connection behind.
+        api()->getUserInfo();
+        ASSERT_TRUE(pumpUntil([this] { return requestsTo("/api/users/42").size() == 1; }));
+        settle(100ms);
+
+        c.call(api());
+        ASSERT_TRUE(pumpUntilCall(c.callback));
+        settle(300ms);
+        EXPECT_FALSE(recorder.last(c.callback)->success);
+        const std::vector<RecordedRequest> seen = backend.requests();
+        const auto copies = std::count_if(seen.begin(), seen.end(), [&c](const RecordedRequest& request) {
+            return request.method == c.method && request.path == c.path;
+        });
+        EXPECT_EQ(copies, 1);
     }
 }
 
