@@ -81,6 +81,15 @@ protected:
         AccountTest::SetUp();
         signIn(kAccess, kRefresh, kUserId);
     }
+
+    // Lets the last case's answers land, then forgets the script, the requests and the
+    // callbacks, so a table's next case starts clean.
+    void startCase() {
+        settle(100ms);
+        backend.clearScript();
+        backend.clearRequests();
+        recorder.calls.clear();
+    }
 };
 
 TEST_F(ResultsTest, TheSignatureOfAKnownBodyIsTheKnownVector) {
@@ -252,9 +261,7 @@ TEST_F(ResultsTest, OnlyTheExactSuccessStatusCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        backend.clearScript();
-        backend.clearRequests();
-        recorder.calls.clear();
+        startCase();
         backend.on(c.create ? "POST" : "PUT", "/api/users/42/games.*", c.answer);
         backend.on("GET", ".*", ScriptedAnswer::json(200, R"({"data": []})").always());
         if (c.create) {
@@ -392,10 +399,7 @@ TEST_F(ResultsTest, PurchaseFailuresTellFalseAndOnlyAnUnknownOutcomeAsksForChips
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settle(100ms);
-        backend.clearScript();
-        backend.clearRequests();
-        recorder.calls.clear();
+        startCase();
         backend.on("POST", "/api/users/42/purchases/12", c.answer);
         backend.on("GET", "/api/users/42", ScriptedAnswer::json(200, R"({"chips": "30"})").always());
         backend.on("GET", "/api/users/42/purchases", ScriptedAnswer::json(200, R"({"data": []})").always());
@@ -440,10 +444,7 @@ TEST_F(ResultsTest, APostWhoseKeptAliveConnectionDropsReachesTheBackEndOnce) {
     backend.keepConnectionsOpen(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settle(100ms);
-        backend.clearScript();
-        backend.clearRequests();
-        recorder.calls.clear();
+        startCase();
         backend.on("GET", "/api/users/42", ScriptedAnswer::json(200, R"({"chips": "30"})").always());
         backend.on("GET", "/api/users/42/.*", ScriptedAnswer::json(200, R"({"data": []})").always());
         backend.on(c.method, c.path, ScriptedAnswer::drop());
