@@ -12,6 +12,7 @@ class ProtocolAds;
 /// when it was hidden. Both bodies are empty by default.
 class AdsManagerDelegate {
 public:
+    virtual ~AdsManagerDelegate() = default;
     virtual void didReceiveBannerAd() {}
     virtual void didHideBannerAd() {}
 };

@@ -12,8 +12,8 @@
 #include "GameConfig.h"
 #include "NativeManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -118,7 +118,7 @@ void ApiManager::logOut() {
     // The session ends first: answers of its requests that are still on their way are dropped.
     endSessionRequests();
 
-    // 1.
+    // The session is dropped, and with it what the client kept of the user.
     apiAccessToken.clear();
     apiRefreshToken.clear();
     apiUserId = -1;
@@ -126,29 +126,28 @@ void ApiManager::logOut() {
     // The next log-in screen must not sign the next player into this player's Facebook account.
     plugin::FacebookAgent* facebook = plugin::FacebookAgent::getInstance();
     if (facebook->isLoggedIn()) facebook->logout();
-    // 9-10.
+    // The signed-out state is saved; every delegate hears of the log-out.
     saveData();
     tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLogOut(); });
 }
 
 void ApiManager::forgetUser() {
-    // 1.
+    // The profile in memory and on disk, and the games cache.
     user.clear();
-    // 2.
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string writable = files->getWritablePath();
     if (files->isFileExist(writable + kUserSaveFileName)) files->removeFile(writable + kUserSaveFileName);
     if (files->isFileExist(writable + kGameListSaveFileName)) files->removeFile(writable + kGameListSaveFileName);
-    // 3.
+    // The chosen coin goes back to the default one, and the lists are fetched afresh by the next player.
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     settings->setStringForKey(kUDSelectedCoin, kIAPCoinDefault);
-    // 4. The products time stays: the catalogue does not belong to the user.
+    // The products time stays: the catalogue does not belong to the user.
     lastPurchasesFetch = 0;
     lastGamesFetch = 0;
     lastRankingFetch = 0;
-    // 5.
+    // Ads show again.
     settings->setBoolForKey(kUDUserHasAds, true);
-    // 6-8.
+    // Every good starts from nothing but the default coin.
     store::StoreInfo* info = store::StoreInfo::getInstance();
     // A copy: balance events fire inside the resets and may touch the catalogue.
     std::vector<store::VirtualGood*> goods = info->getGoods();

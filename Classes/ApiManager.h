@@ -29,6 +29,7 @@ class HttpResponse;
 /// failure that has one (valid only during the call), else null.
 class ApiManagerDelegate {
 public:
+    virtual ~ApiManagerDelegate() = default;
     virtual void didLogOut() {}
     virtual void didCreateUser(engine::network::HttpResponse* /*response*/, bool /*success*/,
                                const char* /*error*/) {}
@@ -335,10 +336,10 @@ private:
     void didCompleteListPage(ListKind kind, engine::network::HttpResponse* response);
     /// Worker side of one answer: parses and hands the page back to the main thread.
     static void handleListInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
-    static void handlePurchasesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
-    static void handleRankingSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
-    static void handleProductsSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
-    static void handleGamesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    static void handlePurchasesSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    static void handleRankingSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    static void handleProductsSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
+    static void handleGamesSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler);
     /// Main thread: a worker's result; drops it when its run is over, else refreshes or pages.
     static void finishListAnswer(ListKind kind, const ListTicket& ticket, ListPage& page);
     /// Page steps: each files the page's entries (moved out of `entries`).

@@ -240,16 +240,16 @@ void ApiManager::didCompleteLoginUser(engine::network::HttpClient* /*client*/,
                                       engine::network::HttpResponse* response) {
     engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
     if (request && request->getTag() != "loginUser") return;
-    // 1.
+    // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didLoginUser(nullptr, false, nullptr); });
         return;
     }
-    // 3.
+    // The answer, logged (without its body, which holds the session).
     engine::log("RESPONSE LOGIN USER");
     const std::string body = response->getResponseDataString();
     const long status = response->getResponseCode();
-    // 4. Success needs the new session: without it the player would be let in signed out.
+    // Success needs the new session: without it the player would be let in signed out.
     if (status == 200) {
         engine::log("SUCCEED LOGIN USER");
         if (takeSession(body, true)) {
@@ -262,7 +262,7 @@ void ApiManager::didCompleteLoginUser(engine::network::HttpClient* /*client*/,
         }
         return;
     }
-    // 5. A log-in carries no token, so an expired-token answer can only be refreshed for a
+    // A log-in carries no token, so an expired-token answer can only be refreshed for a
     // request that was sent with one.
     if (carriesAuthorization(request) && isInvalidGrant(body) && queueForRefresh(request)) return;
     std::string detail;
@@ -273,7 +273,7 @@ void ApiManager::didCompleteLoginUser(engine::network::HttpClient* /*client*/,
         });
         return;
     }
-    // 6.
+    // Anything else is a failure.
     tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didLoginUser(response, false, nullptr); });
 }
 
@@ -281,15 +281,15 @@ void ApiManager::didCompleteCreateUser(engine::network::HttpClient* /*client*/,
                                        engine::network::HttpResponse* response) {
     engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
     if (request && request->getTag() != "registerUser") return;
-    // 1.
+    // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didCreateUser(nullptr, false, nullptr); });
         return;
     }
-    // 3.
+    // The answer, logged (without its body, which holds the session).
     engine::log("RESPONSE CREATE USER");
     const std::string body = response->getResponseDataString();
-    // 4. As for the log-in, success needs the new session.
+    // As for the log-in, success needs the new session.
     if (response->getResponseCode() == 200) {
         engine::log("SUCCEED CREATE USER");
         if (takeSession(body, true)) {
@@ -307,7 +307,7 @@ void ApiManager::didCompleteCreateUser(engine::network::HttpClient* /*client*/,
         }
         return;
     }
-    // 5. No refresh step: registration carries no token.
+    // No refresh step: registration carries no token.
     std::string detail;
     const bool hasDetail = errorDetail(body, detail);
     tellDelegates([response, hasDetail, &detail](ApiManagerDelegate* delegate) {
@@ -317,7 +317,7 @@ void ApiManager::didCompleteCreateUser(engine::network::HttpClient* /*client*/,
 
 void ApiManager::didCompleteForgotPassword(engine::network::HttpClient* /*client*/,
                                            engine::network::HttpResponse* response) {
-    // 1. Unlike the other answers, a foreign tag reports a failure.
+    // Unlike the other answers, a foreign tag reports a failure.
     engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
     // The back end answers an address it does not know with 404; any other failure (a server
     // fault, no answer at all) says nothing about the address.
@@ -326,7 +326,7 @@ void ApiManager::didCompleteForgotPassword(engine::network::HttpClient* /*client
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didResetPassword(false); });
         return;
     }
-    // 2-3.
+    // 200 is a success, anything else a failure.
     engine::log("RESPONSE RESET USER PASSWORD");
     const bool success = response->getResponseCode() == 200;
     tellDelegates([success](ApiManagerDelegate* delegate) { delegate->didResetPassword(success); });
@@ -340,7 +340,7 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
         engine::log("api: a profile update answer of an ended session is dropped");
         return;
     }
-    // 1.
+    // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didUpdateUser(nullptr, false, nullptr); });
         // The back end may have taken the update before its answer was lost: the profile
@@ -348,11 +348,11 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
         if (isLoggedIn()) getUserInfo();
         return;
     }
-    // 3.
+    // The answer, logged (without its body).
     engine::log("RESPONSE UPDATE USER");
     const std::string body = response->getResponseDataString();
     const long status = response->getResponseCode();
-    // 4. A 204 carries no body as a rule; when it does carry a session, that session is taken.
+    // A 204 carries no body as a rule; when it does carry a session, that session is taken.
     if (status == 204) {
         engine::log("SUCCEED UPDATE USER");
         takeSession(body, false);
@@ -368,14 +368,14 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
         tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateUser(response, true, ""); });
         return;
     }
-    // 5.
+    // A session that has run out is refreshed first, and the request is sent again.
     if (carriesAuthorization(request) && isInvalidGrant(body) && queueForRefresh(request)) return;
     std::string detail;
     if (errorDetail(body, detail)) {
         tellDelegates(
             [response, &detail](ApiManagerDelegate* delegate) { delegate->didUpdateUser(response, false, detail.c_str()); });
     } else {
-        // 6.
+        // Anything else is a failure.
         tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateUser(response, false, nullptr); });
     }
     // Only a refusal (4xx) says the update was not taken; after a server fault or another

@@ -16,8 +16,8 @@
 #include "STValueMapFromJSON.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpResponse.h"
@@ -64,20 +64,27 @@ const double kGamesCutOffSeconds = 604800.0;
 const char* const kPageKey = "page";
 const char* const kRunKey = "run";
 
-// The live list workers, so that tests and shutdown can wait for them.
-std::mutex g_workersMutex;
-std::condition_variable g_workersDone;
+// The live list workers, so that tests and shutdown can wait for them. The lock and the signal
+// are never destroyed: a detached worker may still end while the program's statics are.
+std::mutex& workersMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+std::condition_variable& workersDone() {
+    static auto* done = new std::condition_variable();
+    return *done;
+}
 int g_liveWorkers = 0;
 
 void workerStarted() {
-    std::lock_guard<std::mutex> lock(g_workersMutex);
+    std::lock_guard<std::mutex> lock(workersMutex());
     ++g_liveWorkers;
 }
 
 void workerEnded() {
-    std::lock_guard<std::mutex> lock(g_workersMutex);
+    std::lock_guard<std::mutex> lock(workersMutex());
     --g_liveWorkers;
-    g_workersDone.notify_all();
+    workersDone().notify_all();
 }
 
 double nowSeconds() { return static_cast<double>(engine::Clock::wallSeconds()); }
@@ -115,8 +122,8 @@ ListPage readListPage(const std::string& body) {
 }
 
 bool ApiManager::waitForListWorkers(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(g_workersMutex);
-    return g_workersDone.wait_for(lock, timeout, [] { return g_liveWorkers == 0; });
+    std::unique_lock<std::mutex> lock(workersMutex());
+    return workersDone().wait_for(lock, timeout, [] { return g_liveWorkers == 0; });
 }
 
 void ApiManager::getPurchases(int page, bool force) { requestListPage(ListKind::Purchases, page, force); }
@@ -156,19 +163,19 @@ void ApiManager::requestListPage(ListKind kind, int page, bool force) {
         engine::log("api: %s asked for page %i; pages count from 1", spec.tag, page);
         return;
     }
-    // 1. The user's own lists and the leaderboard wait for a signed-in user id.
+    // The user's own lists and the leaderboard wait for a signed-in user id.
     if (spec.needsUserId && apiUserId < 1) return;
-    // 2. A fresh list is not fetched again unless forced (exactly one throttle later it is).
+    // A fresh list is not fetched again unless forced (exactly one throttle later it is).
     // A fetch time after now (the clock was set back since, or the stored time is not one
     // this device made) is no fetch: it would hold the list back until that time.
     const double now = nowSeconds();
     const double fetched = fetchTimeFor(kind);
     if (page == 1 && !force && fetched <= now && fetched + spec.throttleSeconds > now) return;
-    // 3. The games time is set when asked, so a failing back end is not asked every visit.
+    // The games time is set when asked, so a failing back end is not asked every visit.
     if (kind == ListKind::Games) lastGamesFetch = now;
     if (page == 1) startListRun(kind);
 
-    // 4-5.
+    // The page's request, tagged with its page and run so a late answer of an older run is dropped.
     const std::string url = spec.userInPath ? format(spec.pathFormat, kBaseApiUrl, apiUserId, page)
                                             : format(spec.pathFormat, kBaseApiUrl, page);
     engine::ValueMap userData;
@@ -232,10 +239,10 @@ void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpRespons
 
     void (*entry)(ListAnswer, ListTicket, engine::Scheduler*) = nullptr;
     switch (kind) {
-        case ListKind::Purchases: entry = &ApiManager::handlePurchasesSuccesInBackground; break;
-        case ListKind::Ranking: entry = &ApiManager::handleRankingSuccesInBackground; break;
-        case ListKind::Products: entry = &ApiManager::handleProductsSuccesInBackground; break;
-        case ListKind::Games: entry = &ApiManager::handleGamesSuccesInBackground; break;
+        case ListKind::Purchases: entry = &ApiManager::handlePurchasesSuccessInBackground; break;
+        case ListKind::Ranking: entry = &ApiManager::handleRankingSuccessInBackground; break;
+        case ListKind::Products: entry = &ApiManager::handleProductsSuccessInBackground; break;
+        case ListKind::Games: entry = &ApiManager::handleGamesSuccessInBackground; break;
     }
     workerStarted();
     try {
@@ -254,19 +261,19 @@ void ApiManager::didCompleteListPage(ListKind kind, engine::network::HttpRespons
     }
 }
 
-void ApiManager::handlePurchasesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+void ApiManager::handlePurchasesSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
     handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
-void ApiManager::handleRankingSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+void ApiManager::handleRankingSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
     handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
-void ApiManager::handleProductsSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+void ApiManager::handleProductsSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
     handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
-void ApiManager::handleGamesSuccesInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
+void ApiManager::handleGamesSuccessInBackground(ListAnswer answer, ListTicket ticket, engine::Scheduler* scheduler) {
     handleListInBackground(std::move(answer), std::move(ticket), scheduler);
 }
 
@@ -521,14 +528,14 @@ bool ApiManager::splitGames(engine::ValueVector& entries) {
 void ApiManager::syncPurchasesToStore() {
     store::StoreInfo* info = store::StoreInfo::getInstance();
     store::StoreInventory* inventory = store::StoreInventory::getInstance();
-    // 1-2. Goods start from nothing but the default coin; currencies are not touched.
+    // Goods start from nothing but the default coin; currencies are not touched.
     std::vector<store::VirtualGood*> goods = info->getGoods();
     for (store::VirtualGood* good : goods) {
         if (good) good->resetBalance(0, true);
     }
     store::VirtualItem* coin = info->getItemByItemId(kIAPCoinDefault);
     if (coin) coin->resetBalance(1, true);
-    // 3. Each purchase gives its units of the item its product names; units add up.
+    // Each purchase gives its units of the item its product names; units add up.
     for (const engine::Value& entry : purchases) {
         const engine::ValueMap& purchase = entry.asValueMap();
         if (purchase.find("product") == purchase.end() || purchase.find("consumptions") == purchase.end()) continue;
@@ -537,7 +544,7 @@ void ApiManager::syncPurchasesToStore() {
         const int units = engine::valueForKey(purchase, "consumptions").asInt();
         inventory->giveItem(type, units);
     }
-    // 4.
+    // The inventory drops what the player no longer owns.
     engine::log("%s", kListSpecs[static_cast<int>(ListKind::Purchases)].finishLine);
     inventory->refreshLocalInventory();
     purchases.clear();

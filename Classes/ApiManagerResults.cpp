@@ -11,8 +11,8 @@
 #include "STValueMapFromJSON.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpResponse.h"
 #include "rapidjson/document.h"
@@ -146,7 +146,7 @@ void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* client,
         engine::log("api: a game result answer of an ended session is dropped");
         return;
     }
-    // 1.
+    // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didUpdateGame(nullptr, false); });
         // Lost on its way back (a transfer's failure comes with its client) it may have been
@@ -154,11 +154,11 @@ void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* client,
         if (client) askForChipsAndGames();
         return;
     }
-    // 3.
+    // The answer, logged.
     const std::string body = response->getResponseDataString();
     engine::log("RESPONSE UPDATE GAME %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
-    // 4. Exactly 204: another success-class status is a failure.
+    // Exactly 204: another success-class status is a failure.
     if (status == 204) {
         engine::log("SUCCEED UPDATE GAME");
         getUserInfo();
@@ -166,9 +166,9 @@ void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* client,
         tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateGame(response, true); });
         return;
     }
-    // 5.
+    // A session that has run out is refreshed first, and the request is sent again.
     if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
-    // 6.
+    // Anything else is a failure.
     tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateGame(response, false); });
     if (mayHaveBeenTaken(status)) askForChipsAndGames();
 }
@@ -182,17 +182,17 @@ void ApiManager::didCompleteCreateGame(engine::network::HttpClient* client,
         return;
     }
     const engine::ValueMap noGame;
-    // 1.
+    // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([&noGame](ApiManagerDelegate* delegate) { delegate->didCreateGame(nullptr, false, noGame); });
         if (client) askForChipsAndGames();
         return;
     }
-    // 3.
+    // The answer, logged.
     const std::string body = response->getResponseDataString();
     engine::log("RESPONSE CREATE GAME %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
-    // 4. Exactly 201 with the created game as a JSON object.
+    // Exactly 201 with the created game as a JSON object.
     if (status == 201) {
         engine::log("SUCCEED CREATE GAME");
         rapidjson::Document document;
@@ -208,10 +208,10 @@ void ApiManager::didCompleteCreateGame(engine::network::HttpClient* client,
         }
         engine::log("api: the created game answer is no JSON object; the result counts as not sent");
     } else if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) {
-        // 5.
+        // A session that has run out is refreshed first, and the request is sent again.
         return;
     }
-    // 6.
+    // Anything else is a failure.
     tellDelegates([response, &noGame](ApiManagerDelegate* delegate) { delegate->didCreateGame(response, false, noGame); });
     if (mayHaveBeenTaken(status)) askForChipsAndGames();
 }
@@ -225,18 +225,18 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
         return;
     }
     const std::string itemId = userDataValue(request, kItemIdKey).asString();
-    // 1. The shop waits under its loading popup for an answer: a lost one is a failure.
+    // The shop waits under its loading popup for an answer: a lost one is a failure.
     if (!hasAnswer(response)) {
         engine::log("api: the purchase of %s got no answer", itemId.c_str());
         tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
         askForChipsAndGoods();
         return;
     }
-    // 3.
+    // The answer, logged.
     const std::string body = response->getResponseDataString();
     engine::log("RESPONSE BUY PRODUCT: %s", bodyForLog(body).c_str());
     const long status = response->getResponseCode();
-    // 4. The delegates first, then the profile whose chips reset the store's balance.
+    // The delegates first, then the profile whose chips reset the store's balance.
     if (status == 200) {
         engine::log("SUCCEED BUY PRODUCT");
         // The good is the player's whatever screen shows now; the shop only shows it. A
@@ -247,9 +247,9 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
         getUserInfo();
         return;
     }
-    // 5.
+    // A session that has run out is refreshed first, and the request is sent again.
     if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
-    // 6.
+    // Anything else is a failure.
     tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
     if (mayHaveBeenTaken(status)) askForChipsAndGoods();
 }

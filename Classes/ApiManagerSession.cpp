@@ -282,14 +282,14 @@ void ApiManager::mergeProfile(const std::string& body) {
         return;
     }
     std::string text;
-    // 1-3. Members that are missing (or are not texts) keep the profile's value, except the
+    // Members that are missing (or are not texts) keep the profile's value, except the
     // country, which is cleared.
     if (textMember(document, "firstname", text)) user["firstname"] = profileText(text);
     if (textMember(document, "lastname", text)) user["lastname"] = profileText(text);
     user["country"] = profileText(textMember(document, "country", text) ? text : std::string());
     if (textMember(document, "avatar", text)) user["avatar"] = profileText(text);
     if (textMember(document, "username", text)) user["username"] = profileText(text);
-    // 4. The placeholder address that registration makes for users without one reads as none.
+    // The placeholder address that registration makes for users without one reads as none.
     std::string email;
     if (textMember(document, "email", email)) {
         const std::string placeholder = engine::valueForKey(user, "username").asString() + "@" +
@@ -297,16 +297,14 @@ void ApiManager::mergeProfile(const std::string& body) {
         if (email == placeholder) email.clear();
     }
     user["email"] = profileText(email);
-    // 5.
     if (textMember(document, "gender", text)) user["gender"] = profileText(text);
-    // 6.
     if (const rapidjson::Value* rank = numberMember(document, "rank")) user["rank"] = engine::Value(numberAsInt(*rank));
     const rapidjson::Value* score = numberMember(document, "score");
     user["score"] = score ? engine::Value(score->GetDouble()) : engine::Value(0);
     if (const rapidjson::Value* id = numberMember(document, "id")) user["id"] = engine::Value(numberAsInt(*id));
 
     store::StoreInfo* info = store::StoreInfo::getInstance();
-    // 7. The "no_ads" good holds 1 exactly when the back end says the user has no ads.
+    // The "no_ads" good holds 1 exactly when the back end says the user has no ads.
     auto advertisement = document.FindMember("advertisement");
     if (advertisement != document.MemberEnd() && advertisement->value.IsBool()) {
         const bool hasAds = advertisement->value.GetBool();
@@ -321,7 +319,7 @@ void ApiManager::mergeProfile(const std::string& body) {
             noAds->save();
         }
     }
-    // 8. The chips come as a text holding a decimal number; a plain number is taken as well.
+    // The chips come as a text holding a decimal number; a plain number is taken as well.
     userChips = 0;
     auto chips = document.FindMember("chips");
     if (chips != document.MemberEnd()) {
@@ -336,7 +334,7 @@ void ApiManager::mergeProfile(const std::string& body) {
         chipsItem->resetBalance(userChips < 0 ? 0 : userChips, true);
         store::StoreInventory::getInstance()->refreshLocalInventory();
     }
-    // 9-10.
+    // The profile is saved; every delegate hears the chips.
     saveData();
     const double chipsCount = static_cast<double>(userChips);
     tellDelegates([chipsCount](ApiManagerDelegate* delegate) { delegate->didUpdateUserChips(chipsCount); });

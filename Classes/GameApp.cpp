@@ -57,7 +57,7 @@ bool GameApp::applicationDidFinishLaunching() {
     // The addresses, keys and ids everything below needs come from the host's settings file.
     GameConfig::getInstance()->loadFromFile(getSettingsPath());
 
-    // 1-2. The window and the frame loop.
+    // The window and the frame loop.
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = director->getOpenGLView();
     if (!view) {
@@ -71,13 +71,13 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
 
-    // 3-4. The resource set by the frame width: from 1536 pixels up the large set.
+    // The resource set by the frame width: from 1536 pixels up the large set.
     const engine::Size frameSize = view->getFrameSize();
     const Resource* resource = &kResourcesIPhoneHD;
     if (frameSize.width >= kResourcesIPadHD.size.width) resource = &kResourcesIPadHD;
     director->setContentScaleFactor(resource->size.height / kDesignHeight);
 
-    // 5-7. Remember the folder, make it the only resolution folder, search PVResources first.
+    // Remember the folder, make it the only resolution folder, search PVResources first.
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     settings->setStringForKey(kUDResourcePath, resource->directory);
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -87,10 +87,10 @@ bool GameApp::applicationDidFinishLaunching() {
     files->setSearchPaths(searchPaths);
     settings->flush();
 
-    // 8. The design resolution.
+    // The design resolution.
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FIXED_HEIGHT);
 
-    // 9-14. Services.
+    // Services.
     storeReady = false;
     AdsManager::getInstance()->init();
     initStore();
@@ -102,7 +102,7 @@ bool GameApp::applicationDidFinishLaunching() {
     api->addDelegate(this);
     sound->preloadBackgroundMusic();
 
-    // 15. The first screen, without a transition: the tutorial until it was finished.
+    // The first screen, without a transition: the tutorial until it was finished.
     engine::Scene* first = nullptr;
     if (!settings->getBoolForKey(kUDTutorialFinished, false)) {
         GameManager::getInstance()->setGameMode(GameModeTutorial);
@@ -118,7 +118,7 @@ bool GameApp::applicationDidFinishLaunching() {
         engine::log("app: the first screen could not be made");
     }
 
-    // 16-17. The back-end data.
+    // The back-end data.
     api->getProducts(1, false);
     if (api->isLoggedIn()) {
         api->getUserInfo();
@@ -170,7 +170,7 @@ void GameApp::initStore() {
     GameConfig* config = GameConfig::getInstance();
     store::StoreService* service = store::StoreService::getInstance();
 
-    // 1-2. The secret and the keys are settings; without them the store still runs offline.
+    // The secret and the keys are settings; without them the store still runs offline.
     engine::ValueMap commonParams;
     commonParams["customSecret"] = engine::Value(config->getStoreSecret());
     service->setCommonParams(commonParams);
@@ -185,13 +185,13 @@ void GameApp::initStore() {
         }
     }
 
-    // 3-6. The catalogue, the event bridge and the chips count.
+    // The catalogue, the event bridge and the chips count.
     service->startStoreService(PennivoAssets::create());
     service->getEventDispatcher()->addEventHandler(storeEventHandler);
     ApiManager::getInstance()->loadScore();
     storeReady = true;
 
-    // 7. The default coin is always owned, exactly once.
+    // The default coin is always owned, exactly once.
     store::VirtualItem* coin = store::StoreInfo::getInstance()->getItemByItemId(kIAPCoinDefault);
     if (coin) {
         coin->resetBalance(1);

@@ -10,12 +10,11 @@
 
 #include "GameConfig.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
-#include "engine/scene/Image.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "host/bridge/JniHelper.h"
-#include "host/picker/FileChooser.h"
 
 namespace {
 
@@ -119,15 +118,21 @@ void openDesktopChooser() {
     }
     const std::vector<std::string> argv{command, "--file-selection", "--title=Choose a picture",
                                         "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG"};
+    ImagePicker::Chooser* chooser = ImagePicker::getInstance()->getChooser();
+    if (!chooser) {
+        engine::log("picker: this host has no file chooser; nothing can be picked");
+        ImagePicker::getInstance()->finishImage(nullptr);
+        return;
+    }
     const unsigned generation = g_generation;
-    const bool started = host::FileChooser::start(
-        argv, ImagePicker::kMaxPickedFileBytes, [generation](host::FileChooser::Result result) {
-            if (result.status != host::FileChooser::Result::Status::CHOSEN) {
-                engine::log("picker: %s", result.reason.c_str());
+    const bool started = chooser->open(
+        argv, ImagePicker::kMaxPickedFileBytes, [generation](ImagePicker::Chooser::Answer answer) {
+            if (!answer.chosen) {
+                engine::log("picker: %s", answer.reason.c_str());
                 handToMainThread(nullptr, generation);
                 return;
             }
-            auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(result.bytes));
+            auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(answer.bytes));
             if (bytes->size() < 2) {
                 engine::log("picker: the picked file is not a picture");
                 bytes.reset();
@@ -161,7 +166,7 @@ void ImagePicker::cancelPick(ImagePickerDelegate* delegate) {
     _delegate = nullptr;
     ++g_generation;
     // The desktop's chooser is open for this delegate only: it ends with it.
-    if (!host::JniHelper::getJavaVM() && host::FileChooser::isRunning() && !host::FileChooser::cancel())
+    if (!host::JniHelper::getJavaVM() && _chooser && _chooser->isOpen() && !_chooser->close())
         engine::log("picker: the file chooser could not be ended");
 }
 

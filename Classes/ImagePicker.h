@@ -3,6 +3,10 @@
 #include <jni.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace engine {
 class Texture2D;
@@ -12,6 +16,7 @@ class Texture2D;
 /// keep it), or null when nothing usable was picked. Called on the main thread.
 class ImagePickerDelegate {
 public:
+    virtual ~ImagePickerDelegate() = default;
     virtual void didFinishPickingWithResult(engine::Texture2D* result) = 0;
 };
 
@@ -29,7 +34,38 @@ public:
     /// shape) while it is decoded, off the main thread.
     static constexpr int kMaxPictureSide = 1024;
 
+    /// The desktop's file chooser, which plays the host activity's part where there is no Java
+    /// host: it runs the dialog program `argv` names and answers once, on a worker thread, with
+    /// the chosen file's bytes. The desktop host gives its own (`setChooser`).
+    class Chooser {
+    public:
+        struct Answer {
+            /// True when `bytes` holds the chosen file (at most the cap).
+            bool chosen = false;
+            std::vector<uint8_t> bytes;
+            /// Why nothing was chosen, for one log line ("" when chosen).
+            std::string reason;
+        };
+        using Done = std::function<void(Answer)>;
+
+        virtual ~Chooser() = default;
+        /// Opens the dialog; `done` is called once when it has closed and its file was read
+        /// (a file larger than `maxBytes` is refused). False, and `done` is never called,
+        /// while a dialog opened here is still open.
+        virtual bool open(const std::vector<std::string>& argv, size_t maxBytes, Done done) = 0;
+        /// True while a dialog opened here is open or its `done` has not returned.
+        virtual bool isOpen() const = 0;
+        /// Ends the open dialog (it answers that nothing was chosen); false when it could not
+        /// be ended.
+        virtual bool close() = 0;
+    };
+
     static ImagePicker* getInstance();
+
+    /// The chooser the desktop uses (not owned; it must outlive every pick). Without one,
+    /// nothing can be picked where there is no Java host.
+    void setChooser(Chooser* chooser) { _chooser = chooser; }
+    Chooser* getChooser() const { return _chooser; }
 
     /// Remembers `delegate` (replacing the last one) and asks the host to open its picker.
     /// Without the host's picker the delegate hears null before this returns.
@@ -51,6 +87,7 @@ private:
     ImagePicker() = default;
 
     ImagePickerDelegate* _delegate = nullptr;
+    Chooser* _chooser = nullptr;
 };
 
 /// The host side of the picker.
@@ -58,11 +95,11 @@ class ImagePickerImpl {
 public:
     /// With a Java VM (the Android host): calls the host activity's static openImage(); when
     /// it is missing, finishes with null at once.
-    /// Without one (the desktop): runs the settings' "imagePickerCommand" (zenity) as a file
-    /// chooser on a worker thread; the chosen file's bytes are decoded as the activity's
+    /// Without one (the desktop): runs the settings' "imagePickerCommand" (zenity) through the
+    /// picker's chooser; the chosen file's bytes are decoded as the activity's
     /// "ImagePickerResult" bytes are. A cancelled dialog, a chooser
     /// that cannot be run, an unreadable, too large or non-picture file give null, with one
-    /// log line. No command set: null at once.
+    /// log line. No command set, or no chooser: null at once.
     static void openImage();
 };
 

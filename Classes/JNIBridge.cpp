@@ -3,8 +3,8 @@
 #include <string>
 
 #include "NativeManager.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "host/bridge/JniHelper.h"
 
 namespace {

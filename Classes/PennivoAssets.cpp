@@ -70,24 +70,24 @@ PennivoAssets::~PennivoAssets() {
 }
 
 bool PennivoAssets::init() {
-    // 1-3.
+    // The chips, the one currency; the catalogue starts empty.
     _version = 0;
     store::VirtualCurrency* chips = store::VirtualCurrency::create("Chips", "", kChipsItemId);
     chips->retain();
     _currencies.push_back(chips);
     _categoryMap.clear();
 
-    // 4.
+    // The goods of the cached product list.
     parseProducts();
 
-    // 5. One category per name, in the order each name first received an item.
+    // One category per name, in the order each name first received an item.
     for (const auto& entry : _categoryMap) {
         store::VirtualCategory* category = store::VirtualCategory::create(entry.first, entry.second);
         category->retain();
         _categories.push_back(category);
     }
 
-    // 6. The free default coin, always last.
+    // The free default coin, always last.
     store::EquippableGood* coin =
         store::EquippableGood::create(store::EquippableGood::EquippingModel::GLOBAL, "", "", kIAPCoinDefault,
                                       store::PurchaseWithVirtualItem::create(kChipsItemId, 0));
@@ -98,18 +98,18 @@ bool PennivoAssets::init() {
 }
 
 void PennivoAssets::parseProducts() {
-    // 1.
+    // Without a cached product list the catalogue has the chips alone.
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = files->getWritablePath() + kProductListSaveFileName;
     if (!files->isFileExist(path)) return;
 
-    // 2.
+    // The list, and the version the catalogue had.
     const engine::ValueMap list = files->getValueMapFromFile(path);
     _version = engine::UserDefault::getInstance()->getIntegerForKey(kVersionKey, 0);
     // Summed wide and clamped: the back end's numbers must not overflow an int.
     long long versionSum = 0;
 
-    // 3.
+    // One item per product, by its kind.
     std::vector<engine::Value> packProducts;
     if (!list.empty()) {
         const engine::Value& productsValue = engine::valueForKey(list, "products");
@@ -154,7 +154,7 @@ void PennivoAssets::parseProducts() {
         }
     }
 
-    // 4. The comparison is an ordering only among packs that have a count, and a pack needs
+    // The comparison is an ordering only among packs that have a count, and a pack needs
     // one anyway: the others are left out before the sort.
     std::vector<engine::Value> sortable;
     for (engine::Value& pack : packProducts) {
@@ -168,7 +168,7 @@ void PennivoAssets::parseProducts() {
     std::stable_sort(sortable.begin(), sortable.end(), &PennivoAssets::compareCurrencyPacks);
     for (const engine::Value& pack : sortable) parseVirtualCurrencyPack(pack.asValueMap());
 
-    // 5.
+    // The version goes up when the list has grown or its versions have.
     updateVersion(static_cast<int>(list.size()),
                   static_cast<int>(std::clamp<long long>(versionSum, INT_MIN, INT_MAX)));
 }
@@ -305,17 +305,16 @@ void PennivoAssets::addGood(store::VirtualGood* good, const ProductFields& field
 
 void PennivoAssets::updateVersion(int entryCount, int versionSum) {
     engine::UserDefault* settings = engine::UserDefault::getInstance();
-    // 1-2.
+    // The last count and version sum, replaced by this list's.
     const int lastCount = settings->getIntegerForKey(kLastCountKey, 0);
     settings->setIntegerForKey(kLastCountKey, entryCount);
     const int lastHigh = settings->getIntegerForKey(kLastHighVersionKey, 0);
     settings->setIntegerForKey(kLastHighVersionKey, versionSum);
-    // 3.
     if ((versionSum > lastHigh || entryCount > lastCount) && _version < INT_MAX) {
         ++_version;
         engine::log("Updating store version to %i", _version);
     }
-    // 4.
+    // The version is stored.
     settings->setIntegerForKey(kVersionKey, _version);
     settings->flush();
 }

@@ -100,14 +100,14 @@ bool BackgroundLayer::init(const char* name) {
     }
     if (!Layer::init()) return false;
 
-    // 1. Reseed, so two backdrops made in the same second are the same.
+    // Reseed, so two backdrops made in the same second are the same.
     Random::seed(static_cast<long>(Clock::wallSeconds()));
     _size = Director::getInstance()->getWinSize();
     std::string world = name;
     if (world == "menu" || world == "tutorial") world = "math";
     const char* worldName = world.c_str();
 
-    // 2. The gradient covers the window.
+    // The gradient covers the window.
     if (Sprite* gradient = Sprite::create(worldPictureName("images/worlds/%s/background/bg_gradient.png", worldName))) {
         gradient->setAnchorPoint(Vec2::ZERO);
         gradient->setPosition(Vec2::ZERO);
@@ -119,7 +119,7 @@ bool BackgroundLayer::init(const char* name) {
         log("BackgroundLayer: no gradient for \"%s\"", worldName);
     }
 
-    // 3. Six waves, all made before any is added.
+    // Six waves, all made before any is added.
     std::vector<Sprite*> waves;
     for (const WavePlacement& placement : kWaves) {
         Sprite* wave = createWave(placement.picture, worldName);
@@ -132,13 +132,13 @@ bool BackgroundLayer::init(const char* name) {
     }
     for (Sprite* wave : waves) addChild(wave);
 
-    // 4. Five random items, each added as soon as it is made.
+    // Five random items, each added as soon as it is made.
     for (float height : kRandItemHeights) {
         const int index = static_cast<int>(nextMod(4)) + 1;
         if (Sprite* item = createRandItem(index, worldName, height * _size.height)) addChild(item);
     }
 
-    // 5. The world's own items.
+    // The world's own items.
     const int kinds = lookFor(world).worldItemKinds;
     for (int i = 0; kinds > 0 && i < kWorldItemCount; ++i) {
         const int index = static_cast<int>(nextMod(kinds)) + 1;

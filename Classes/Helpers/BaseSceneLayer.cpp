@@ -1,7 +1,7 @@
 #include "Helpers/BaseSceneLayer.h"
 
 #include "SoundManager.h"
-#include "engine/scene/TextureCache.h"
+#include "engine/render/TextureCache.h"
 
 using namespace engine;
 

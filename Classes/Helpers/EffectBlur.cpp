@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 using namespace engine;
 

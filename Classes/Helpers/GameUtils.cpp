@@ -12,11 +12,11 @@
 #include "Helpers/EffectSprite.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Scale9Sprite.h"
 
@@ -380,7 +380,7 @@ bool GameUtils::emailIsValid(const char* text) {
     const auto* start = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* c = start;
 
-    // 1. The local part, up to the "@".
+    // The local part, up to the "@".
     for (;; ++c) {
         if (*c == 0) return false;
         if (*c == '"' && (c == start || c[-1] == '.' || c[-1] == '"')) {
@@ -403,7 +403,7 @@ bool GameUtils::emailIsValid(const char* text) {
     }
     if (c == start || c[-1] == '.') return false;
 
-    // 2. The domain: no empty label at its start or between dots, at least one dot.
+    // The domain: no empty label at its start or between dots, at least one dot.
     const unsigned char* domain = ++c;
     if (*domain == 0) return false;
     int dots = 0;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 class Label;

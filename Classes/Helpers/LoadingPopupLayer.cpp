@@ -5,8 +5,8 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"

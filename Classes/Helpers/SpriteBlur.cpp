@@ -9,7 +9,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 using namespace engine;
 

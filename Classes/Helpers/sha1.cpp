@@ -54,7 +54,7 @@ void calc(const void* data, int length, unsigned char* digest) {
     uint32_t state[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
     uint32_t w[80];
 
-    // 1. Every full 64-byte block, words read big-endian.
+    // Every full 64-byte block, words read big-endian.
     int offset = 0;
     for (; length - offset >= 64; offset += 64) {
         for (int i = 0; i < 16; ++i) {
@@ -64,19 +64,19 @@ void calc(const void* data, int length, unsigned char* digest) {
         compress(state, w);
     }
 
-    // 2. The 0–63 remaining bytes, then 0x80.
+    // The 0–63 remaining bytes, then 0x80.
     const int rest = length - offset;
     std::memset(w, 0, sizeof w);
     for (int i = 0; i < rest; ++i) w[i >> 2] |= uint32_t(bytes[offset + i]) << (24 - 8 * (i & 3));
     w[rest >> 2] |= 0x80u << (24 - 8 * (rest & 3));
 
-    // 3. No room for the 64-bit length after 55 bytes: this block goes alone.
+    // No room for the 64-bit length after 55 bytes: this block goes alone.
     if (rest > 55) {
         compress(state, w);
         std::memset(w, 0, sizeof w);
     }
 
-    // 4. The length in bits, computed in 64 bits so that large inputs don't overflow.
+    // The length in bits, computed in 64 bits so that large inputs don't overflow.
     const uint64_t bits = uint64_t(length) * 8u;
     w[14] = uint32_t(bits >> 32);
     w[15] = uint32_t(bits);

@@ -10,8 +10,8 @@
 #include "Helpers/Physics/MyPhysicsBody.h"
 #include "Helpers/Physics/PhysicsBodyParser.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/SpriteFrameCache.h"
 
@@ -114,7 +114,7 @@ void Coin::setPosition(const Vec2& position) {
 }
 
 void Coin::setRotation(float) {
-    // 1. The picture never turns; the spin is drawn by the frames.
+    // The picture never turns; the spin is drawn by the frames.
     Sprite::setRotation(0.f);
     if (killed || !body) return;
 
@@ -151,14 +151,14 @@ void Coin::updatePhysics(float scale) {
 }
 
 bool Coin::initWithCoinType(const std::string& type) {
-    // 1. The skin folder is the type from its sixth character on ("pence" for "coin_pence").
+    // The skin folder is the type from its sixth character on ("pence" for "coin_pence").
     coinType = type;
     if (coinType.size() < 5) {
         log("Coin: coin type \"%s\" is too short to name a skin", coinType.c_str());
         return false;
     }
 
-    // 2. The sheets stay loaded while any coin uses them (see useSheets). Every skin names its
+    // The sheets stay loaded while any coin uses them (see useSheets). Every skin names its
     // frames alike, so a missing sheet must fail here rather than show another skin's frames.
     holdsSheets = true;
     const std::string skin = skinSheet(coinType);
@@ -168,15 +168,14 @@ bool Coin::initWithCoinType(const std::string& type) {
         return false;
     }
 
-    // 3.
+    // The coin shows the first frame of its spin, and gets its body.
     if (!initWithSpriteFrameName(spinFrameName(0))) return false;
 
-    // 4.
     initPhysics(1.f);
 
     const Vec2 centre(getContentSize().width * 0.5f, getContentSize().height * 0.5f);
 
-    // 5. The cloud is drawn over the coin.
+    // The cloud is drawn over the coin.
     cloud = Sprite::createWithSpriteFrameName(kCloudStartFrame);
     if (cloud) {
         cloud->setPosition(centre);
@@ -184,7 +183,7 @@ bool Coin::initWithCoinType(const std::string& type) {
         addChild(cloud, 0);
     }
 
-    // 6. The glows are drawn under it.
+    // The glows are drawn under it.
     correctSprite = Sprite::create("images/ui/feedback_green.png");
     wrongSprite = Sprite::create("images/ui/feedback_red.png");
     for (Sprite* glow : {correctSprite, wrongSprite}) {
@@ -194,7 +193,7 @@ bool Coin::initWithCoinType(const std::string& type) {
         addChild(glow, -1);
     }
 
-    // 7.
+    // The ring that shows the coin selected, hidden until then.
     selectedSprite = Sprite::create("images/ui/coin_selected.png");
     if (selectedSprite) {
         selectedSprite->setPosition(centre);
@@ -203,7 +202,7 @@ bool Coin::initWithCoinType(const std::string& type) {
         addChild(selectedSprite, -1);
     }
 
-    // 8. Fading the coin leaves its cloud and glows alone.
+    // Fading the coin leaves its cloud and glows alone.
     setCascadeOpacityEnabled(false);
     return true;
 }

@@ -93,10 +93,9 @@ bool Magnet::initWithFile(const std::string& name, int number) {
 void Magnet::setPhysicsPosition(const Vec2&) {}
 
 void Magnet::initPhysics(float scale) {
-    // 1.
     physicsScale = scale;
 
-    // 2.
+    // The magnet's own body, made once.
     if (!body) {
         body = MyPhysicsBody::create();
         if (!body) return;
@@ -104,7 +103,7 @@ void Magnet::initPhysics(float scale) {
         setName("magnet");
     }
 
-    // 3. The field node is placed once; later rebuilds only replace the shapes.
+    // The field node is placed once; later rebuilds only replace the shapes.
     const Size& size = getContentSize();
     if (!fieldBody) {
         Node* fieldNode = Node::create();
@@ -151,11 +150,11 @@ void Magnet::initPhysics(float scale) {
         }
     }
 
-    // 4.
+    // The field: a box of the magnet's size that only reports contacts.
     fieldBody->addShape(PhysicsShapeBox::create(Size(size.width * scale, size.height * scale), kFieldMaterial));
     applyStaticProperties(fieldBody, kFieldCategory);
 
-    // 5.
+    // The magnet itself is solid, in the shape the shape file gives it.
     PhysicsBodyParser::getInstance()->addShapesFromJsonToBody(*body, this, bodyName, scale, scale, kMagnetMaterial);
     applyStaticProperties(body, kMagnetCategory);
 }

@@ -43,20 +43,19 @@ void Star::updatePhysics(float scale) {
 int Star::getType() { return kTypeCollect; }
 
 bool Star::initWithPoints(int) {
-    // 1.
+    // The star's picture and its round body.
     if (!initWithFile("images/items/star/img_star.png")) return false;
-    // 2.
     initPhysics(1.f);
-    // 3. The stripes turn under the star.
+    // The stripes turn under the star.
     stripes = Sprite::create("images/items/star/img_star_stripes.png");
     if (stripes) {
         stripes->setPosition(Vec2(getContentSize().width * 0.5f, getContentSize().height * 0.5f));
         addChild(stripes, -1);
         stripes->runAction(RepeatForever::create(RotateBy::create(1.5f, 360.f)));
     }
-    // 4.
+    // It fades as a whole.
     setCascadeOpacityEnabled(true);
-    // 5. Relative moves: the star bobs between where the scene puts it and 10 points above.
+    // Relative moves: the star bobs between where the scene puts it and 10 points above.
     auto* bob = Sequence::create(MoveBy::create(0.5f, Vec2(0.f, 10.f)), MoveBy::create(0.5f, Vec2(0.f, -10.f)), nullptr);
     runAction(RepeatForever::create(EaseInOut::create(bob, 0.5f)));
     return true;
@@ -65,13 +64,12 @@ bool Star::initWithPoints(int) {
 void Star::setPhysicsPosition(const Vec2&) {}
 
 void Star::collect() {
-    // 1.
+    // A star is collected once.
     if (isCollected) return;
-    // 2. Inside a physics step the engine takes the body out right after the step.
+    // Inside a physics step the engine takes the body out right after the step.
     if (body) body->removeFromWorld();
-    // 3.
+    // It flies up, grows and fades.
     isCollected = true;
-    // 4.
     runAction(EaseOut::create(FadeTo::create(0.4f, 0), 0.7f));
     runAction(EaseOut::create(ScaleTo::create(0.5f, 3.f), 0.7f));
     runAction(EaseOut::create(MoveBy::create(0.5f, Vec2(0.f, 100.f)), 0.7f));

@@ -47,14 +47,12 @@ void Track::setPosition(const Vec2& position) {
 }
 
 bool Track::initWithTrackName(const std::string& aTrackName, const std::string& aWorld) {
-    // 1.
     trackName = aTrackName;
     world = aWorld;
     GameUtils::stringToLower(world);
-    // 2.
     if (!Node::init()) return false;
 
-    // 3. Everything below takes its size from the picture, so a missing one fails the track.
+    // Everything below takes its size from the picture, so a missing one fails the track.
     const std::string picture = "images/worlds/" + world + "/tracks/" + trackName + "/track.png";
     trackSprite = Sprite::create(picture);
     if (!trackSprite) {
@@ -62,16 +60,16 @@ bool Track::initWithTrackName(const std::string& aTrackName, const std::string& 
         return false;
     }
 
-    // 4.
+    // The picture is drawn at the size the resource set's folder calls for.
     const std::string folder = UserDefault::getInstance()->getStringForKey(kUDResourcePath, "");
     trackSprite->setScale(pictureScaleForFolder(folder));
 
-    // 5.
+    // The track fades as a whole.
     setCascadeOpacityEnabled(true);
-    // 6. The picture's anchor is its centre, so it is centred on the origin.
+    // The picture's anchor is its centre, so it is centred on the origin.
     trackSprite->setPosition(Vec2::ZERO);
     addChild(trackSprite);
-    // 7.
+    // The track is as large as its scaled picture.
     const Size& size = trackSprite->getContentSize();
     setContentSize(Size(size.width * trackSprite->getScale(), size.height * trackSprite->getScale()));
     return true;
@@ -93,11 +91,11 @@ void Track::setPhysicsPosition(const Vec2& offset) {
 }
 
 void Track::initPhysics(float scale) {
-    // 1.–4. The walls.
+    // The walls.
     buildBody(kWallHolderTag, wallBody, world + "_wall_" + trackName, scale, kWallCategory);
-    // 5. The fall-off zones.
+    // The fall-off zones.
     buildBody(kKillHolderTag, killBody, world + "_kill_" + trackName, scale, kKillCategory);
-    // 6. Puts both holders back at the track's origin.
+    // Puts both holders back at the track's origin.
     setPosition(getPosition());
 }
 

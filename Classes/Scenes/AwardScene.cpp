@@ -6,11 +6,11 @@
 #include "Constants.h"
 #include "NativeManager.h"
 #include "Scenes/MenuFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TableViewCell.h"
-#include "engine/scene/TextureCache.h"
 
 using namespace engine;
 

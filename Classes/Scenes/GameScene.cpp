@@ -83,28 +83,26 @@ GameScene::~GameScene() {
 }
 
 bool GameScene::init(const char* worldName, int levelIndex) {
-    // 1.
     if (!BaseSceneLayer::init()) return false;
-    // 2.
+    // The page view of the level screen, and its effects preloaded on the first frame.
     NativeManager::trackPageView("Game");
-    // 3.
     schedule(schedule_selector(GameScene::preloadAudio));
 
-    // 4. The start values are the members' initial values.
+    // The start values are the members' initial values.
 
-    // 5.
+    // The aiming arrow's frames.
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kArrowSheet);
 
-    // 6. The tutorial always charges the default.
+    // The tutorial always charges the default.
     if (GameManager::getInstance()->getGameMode() != GameModeTutorial)
         retryCost = catalogueRetryCost(retryCost);
 
-    // 7., 8.
+    // The screen's size and the level played.
     visibleSize = Director::getInstance()->getVisibleSize();
     world = worldName ? worldName : "";
     level = levelIndex;
 
-    // 9.
+    // The world's own backdrop, zoomed out while the level loads.
     std::string backdropName = world;
     GameUtils::stringToLower(backdropName);
     backdrop = BackgroundLayer::create(backdropName.c_str());
@@ -113,7 +111,7 @@ bool GameScene::init(const char* worldName, int levelIndex) {
         addChild(backdrop);
     }
 
-    // 10.
+    // "Loading..." until the level is built.
     loadingLabel = Label::createWithTTF("Loading...", kFontTitle, 42.f, Size::ZERO, TextHAlignment::CENTER,
                                         TextVAlignment::CENTER);
     if (loadingLabel) {
@@ -154,17 +152,17 @@ void GameScene::preloadAudio(float) {
 }
 
 void GameScene::loadGame(float) {
-    // 1.
+    // Runs once.
     unschedule(schedule_selector(GameScene::loadGame));
-    // 2.
+    // The bodies' shapes.
     PhysicsBodyParser::getInstance()->parseJsonFile("physics/Physics.json");
 
-    // 3.
+    // The picture of the level that the pause and score layers show blurred.
     const Size& size = getContentSize();
     snapshot = GameUtils::createSnapshot(size, Texture2D::PixelFormat::RGBA4444);
     if (snapshot) snapshot->retain();
 
-    // 4.
+    // Touches aim, shoot, pan and pinch.
     auto* touches = EventListenerTouchAllAtOnce::create();
     touches->onTouchesBegan = [this](const std::vector<Touch*>& list, Event* event) {
         onTouchesBegan(list, event);
@@ -180,7 +178,7 @@ void GameScene::loadGame(float) {
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
 
-    // 5.
+    // The contact rules.
     contactListener = EventListenerPhysicsContact::create();
     contactListener->onContactBegin = [this](PhysicsContact& contact) { return onContactBegin(contact); };
     contactListener->onContactSeparate = [this](PhysicsContact& contact) { onContactSeperate(contact); };
@@ -190,12 +188,12 @@ void GameScene::loadGame(float) {
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(contactListener, this);
 
-    // 6.
+    // The game layer that the camera scales and moves; the level fades in with it.
     gameLayer = Layer::create();
     gameLayer->setOpacity(0);
     addChild(gameLayer);
 
-    // 7.
+    // The aiming arrow, hidden until a coin is aimed.
     arrow = Sprite::createWithSpriteFrameName("img_arrow_00000");
     if (arrow) {
         arrow->setAnchorPoint(Vec2(0.5f, 1.f));
@@ -203,32 +201,30 @@ void GameScene::loadGame(float) {
         gameLayer->addChild(arrow, 2000);
     }
 
-    // 8.
+    // The node the camera follows, at the layer's centre.
     cameraNode = Node::create();
     cameraNode->setPosition(
         Vec2(gameLayer->getContentSize().width * 0.5f, gameLayer->getContentSize().height * 0.5f));
     gameLayer->addChild(cameraNode, 1000);
 
-    // 9.
+    // The level file, walked into the game layer.
     std::vector<std::string> powerUps;
     loadLevel(powerUps);
 
-    // 10.
+    // The coins and items in depth order by their height on the track, then the HUD over them.
     updateZOrders();
-    // 11.
     createHud(powerUps);
 
-    // 12.
+    // Zoomed out for the intro.
     gameLayer->setCascadeOpacityEnabled(true);
     gameLayer->setScale(kLoadingScale);
 
-    // 13.
+    // The coins centred on the screen.
     const Vec2 offset = Vec2(visibleSize.width * 0.5f, visibleSize.height * 0.5f) - getCenterCoinPoint();
     if (offset.length() > 1.f) gameLayer->setPosition(gameLayer->getPosition() + offset);
 
-    // 14.
+    // The frame loop, then the intro.
     schedule(schedule_selector(GameScene::tick));
-    // 15.
     startAnimation();
 }
 

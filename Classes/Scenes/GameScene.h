@@ -197,7 +197,7 @@ public:
 
 protected:
     GameScene() = default;
-    friend class GameSceneTestAccess;
+    friend class GameSceneView;
 
     /// Reads and walks the level file and places the level; collects its power-ups.
     void loadLevel(std::vector<std::string>& powerUps);
@@ -205,6 +205,19 @@ protected:
     void removeLevelObjects();
     /// The HUD over the level: retry, pause, power-ups, moves and the tutorial's texts and buttons.
     void createHud(const std::vector<std::string>& powerUps);
+    /// The HUD's steps, in the order `createHud` takes them: the retry and pause buttons in the
+    /// HUD menu (returned); the retry bubble; the power-ups button (returned) and the menu the
+    /// power-ups unfold into; one button per power-up of the level; the hint bubble at the
+    /// power-ups; the hidden pause layer; the move counter (its title returned); the tutorial's
+    /// own HUD in place of the others.
+    engine::Menu* createHudButtons();
+    void createRetryBubble();
+    engine::MenuItemSprite* createPowerUpsButton(engine::Menu* hudMenu);
+    void fillPowerUpMenu(const std::vector<std::string>& powerUps);
+    void createPowerUpHintBubble(engine::MenuItemSprite* powerUpsButton);
+    void createPauseLayer();
+    engine::Label* createMovesCounter();
+    void createTutorialHud(engine::Menu* hudMenu, engine::Label* movesTitle);
     /// The placement rule: fractions of the track's size to game-layer points.
     engine::Vec2 placedPosition(const rapidjson::Value& entry) const;
     /// Positions an item, adds it to the game layer and appends it to `items`.

@@ -108,22 +108,22 @@ bool GameScene::onContactBegin(PhysicsContact& contact) {
 
     switch (category) {
         case kCategoryCoin:
-            // 1.
+            // Coins collide with each other; the level remembers that they touched.
             coinsTouched = true;
             return true;
         case kCategoryWall: {
-            // 2. A killed coin passes through the walls on its way off the track.
+            // A killed coin passes through the walls on its way off the track.
             auto* coin = dynamic_cast<Coin*>(nodeOf(coinShape));
             return !(coin && coin->isKilled());
         }
         case kCategoryFallOff: {
-            // 3. The zone never blocks a coin.
+            // The zone never blocks a coin.
             auto* coin = dynamic_cast<Coin*>(nodeOf(coinShape));
             if (speed > kFallOffMinSpeed && inputEnabled && coin) killCoin(coin);
             return false;
         }
         case kCategorySticky: {
-            // 4.
+            // Sticky ground slows the coin once per patch (unless the anti-sticky power-up is in force).
             const double now = nowSeconds();
             if (markerOf(otherNode) != 1 && lastStickyTime + kStickyGap <= now && !rebuildingPhysics) {
                 handleStickyBody(coinBody);
@@ -134,7 +134,7 @@ bool GameScene::onContactBegin(PhysicsContact& contact) {
             return false;
         }
         case kCategorySlippery: {
-            // 5.
+            // Slippery ground speeds a fast coin once per patch (unless the anti-slip power-up is in force).
             const double now = nowSeconds();
             if (markerOf(otherNode) != 1 && lastSlipperyTime + kSlipperyGap <= now && !rebuildingPhysics &&
                 speed > kSlipperyMinSpeed) {
@@ -146,19 +146,19 @@ bool GameScene::onContactBegin(PhysicsContact& contact) {
             return false;
         }
         case kCategoryField:
-            // 6.
+            // A magnet's field pulls the coin; the coin passes through the field.
             handleMagnetBody(otherBody, coinBody, true);
             return false;
         case kCategoryStar:
-            // 7.
+            // A star is collected; the coin passes through it.
             handleCollectBody(otherBody);
             return false;
         case kCategoryButton:
-            // 8.
+            // The goal button is solid, and a hit on it may win the level.
             handleBuzzerBody(coinBody);
             return true;
         default:
-            // 9. Bouncy and static items and the magnets' own bodies are solid.
+            // Bouncy and static items and the magnets' own bodies are solid.
             return true;
     }
 }
@@ -209,7 +209,7 @@ void GameScene::handleBuzzerBody(PhysicsBody*& body) {
     if (!hole || !body) return;
     const Vec2 velocity = body->getVelocity();
     const float strength = std::fmin(std::fabs(velocity.y / kButtonFullSpeed), 1.f);
-    // 1. A bump in progress ignores weak hits, but a scoring strike is never lost to it: it
+    // A bump in progress ignores weak hits, but a scoring strike is never lost to it: it
     // scores 0.1 s later, or is kept as the pending hit, without a bump of its own.
     if (hole->getActionByTag(kButtonBumpTag)) {
         if (strength <= kButtonPressStrength) return;
@@ -221,18 +221,17 @@ void GameScene::handleBuzzerBody(PhysicsBody*& body) {
         }
         return;
     }
-    // 2.
+    // The button bumps up by the strength of the hit and back to where it rests.
     const Vec2 restPosition = hole->getPosition();
-    // 4.
     auto* bump =
         MoveBy::create(kButtonBumpTime, Vec2(0.f, hole->getContentSize().height * strength * kButtonTravel));
     auto* back = MoveTo::create(kButtonBumpTime, restPosition);
     Action* sequence = nullptr;
     if (strength > kButtonPressStrength && passed) {
-        // 5. The level is scored 0.1 s after the hit.
+        // The level is scored 0.1 s after the hit.
         sequence = Sequence::create(bump, CallFunc::create([this] { didScore(); }), back, nullptr);
     } else {
-        // 6., 7. A hard hit before the pass is decided when the coins rest.
+        // A hard hit before the pass is decided when the coins rest.
         if (strength > kButtonPressStrength) buttonHitPending = true;
         sequence = Sequence::create(bump, back, nullptr);
     }
@@ -249,12 +248,12 @@ void GameScene::handleCollectBody(PhysicsBody*& body) {
 }
 
 void GameScene::handleMagnetBody(PhysicsBody*& field, PhysicsBody*& coin, bool attract) {
-    // 1. With the shield on, fields never pull.
+    // With the shield on, fields never pull.
     if (magnetShield) {
         if (Magnet* magnet = magnetOfField(field)) magnet->resetAttracting();
         return;
     }
-    // 2.
+    // The field's magnet pulls the coin (or lets it go).
     Magnet* magnet = magnetOfField(field);
     auto* coinNode = coin ? dynamic_cast<Coin*>(coin->getNode()) : nullptr;
     if (!magnet || !coinNode) return;
@@ -282,13 +281,13 @@ void GameScene::didFinishUpdatePhysics() {
 }
 
 void GameScene::killCoin(Coin* coin) {
-    // 1.-4.
+    // The coin falls off: no more play for it, the poof, and it sinks behind the track.
     fellOff = true;
     coin->kill();
     SoundManager::getInstance()->playEffect(kSoundPoof);
     if (track) coin->setLocalZOrder(track->getLocalZOrder() - 1);
-    // 5. No further kill and no touch until the undo has finished.
+    // No further kill and no touch until the undo has finished.
     inputEnabled = false;
-    // 6. The move still counts.
+    // The move still counts.
     scheduleUndo(kFallOffUndoDelay);
 }

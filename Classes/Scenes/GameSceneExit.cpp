@@ -4,13 +4,11 @@
 #include "engine/events/EventDispatcher.h"
 
 void GameScene::onExit() {
-    // 1.
     BaseSceneLayer::onExit();
-    // 2.
+    // The frame loop stops and the level's effects are unloaded.
     unschedule(schedule_selector(GameScene::tick));
-    // 3.
     for (const std::string& effect : getLevelEffects())
         SoundManager::getInstance()->unloadEffect(effect.c_str());
-    // 4. The touch, contact and keyboard listeners of this layer.
+    // The touch, contact and keyboard listeners of this layer.
     getEventDispatcher()->removeEventListenersForTarget(this);
 }

@@ -64,13 +64,40 @@ bool inTutorialMode() { return GameManager::getInstance()->getGameMode() == Game
 }  // namespace
 
 void GameScene::createHud(const std::vector<std::string>& powerUps) {
-    const float w = visibleSize.width;
-    const float h = visibleSize.height;
     const bool signedIn = ApiManager::getInstance()->isLoggedIn();
     const bool tutorial = inTutorialMode();
-    GameManager* game = GameManager::getInstance();
 
-    // 1. The retry button, top left; its disabled look is its picture dimmed.
+    Menu* hudMenu = createHudButtons();
+    createRetryBubble();
+    // The game session names the level being played (the pause and score layers read it).
+    GameManager::getInstance()->setWorld(world.c_str());
+    GameManager::getInstance()->setLevel(level);
+    MenuItemSprite* powerUpsButton = createPowerUpsButton(hudMenu);
+    // Retries and power-ups are paid with the account's chips.
+    if (!signedIn) {
+        if (powerUpsButton) powerUpsButton->setVisible(false);
+        if (retryButton) retryButton->setVisible(false);
+    }
+    if (!tutorial) fillPowerUpMenu(powerUps);
+    if (powerUpMenu) {
+        powerUpMenu->setVisible(false);
+        powerUpMenu->setEnabled(false);
+    }
+    if (signedIn && !tutorial && !UserDefault::getInstance()->getBoolForKey(kTutorialPowerUpKey, false)) {
+        createPowerUpHintBubble(powerUpsButton);
+    }
+    createPauseLayer();
+    Label* movesTitle = createMovesCounter();
+    // The level plays without the banner; a full-screen ad is made ready for its end.
+    AdsManager::getInstance()->hideBannerAd();
+    AdsManager::getInstance()->preloadFullScreenAd();
+    if (tutorial) createTutorialHud(hudMenu, movesTitle);
+}
+
+Menu* GameScene::createHudButtons() {
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    // The retry button, top left; its disabled look is its picture dimmed.
     retryButton = GameUtils::createRoundButton("images/ui/btn_retry.png", false, false);
     if (retryButton) {
         if (Sprite* dimmed = Sprite::create("images/ui/btn_retry.png")) {
@@ -81,14 +108,14 @@ void GameScene::createHud(const std::vector<std::string>& powerUps) {
         retryButton->setAnchorPoint(Vec2(0.f, 1.f));
         retryButton->setPosition(Vec2(0.04f * w, 0.97f * h));
     }
-    // 2. The pause button, top right.
+    // The pause button, top right.
     MenuItemSprite* pauseButton = GameUtils::createRoundButton("images/ui/btn_pause.png", false, false);
     if (pauseButton) {
         pauseButton->setCallback([this](Ref* sender) { didClickPause(sender); });
         pauseButton->setAnchorPoint(Vec2(1.f, 1.f));
         pauseButton->setPosition(Vec2(0.96f * w, 0.97f * h));
     }
-    // 3.
+    // Both in one menu that fades in with the level.
     Menu* hudMenu = Menu::create();
     if (hudMenu) {
         if (retryButton) hudMenu->addChild(retryButton);
@@ -100,60 +127,61 @@ void GameScene::createHud(const std::vector<std::string>& powerUps) {
         hudMenu->runAction(FadeIn::create(kHudFade));
         addChild(hudMenu, kZHud);
     }
+    return hudMenu;
+}
 
-    // 4. The bubble that offers the paid retry after a wrong shot.
-    if (retryButton) {
-        const Size button = retryButton->getContentSize();
-        retryBubble = Sprite::create("images/ui/img_retry_bubble.png");
-        if (retryBubble) {
-            retryBubble->setAnchorPoint(Vec2(0.18f, 1.f));
-            retryBubble->setPosition(Vec2(0.5f * button.width, -0.15f * button.height));
-            retryBubble->setCascadeOpacityEnabled(true);
-            retryButton->setCascadeOpacityEnabled(true);
-            retryBubble->setOpacity(0);
-            retryButton->addChild(retryBubble);
+void GameScene::createRetryBubble() {
+    if (!retryButton) return;
+    // The bubble under the retry button offers the paid retry after a wrong shot: "RETRY" and
+    // its price in chips.
+    const Size button = retryButton->getContentSize();
+    retryBubble = Sprite::create("images/ui/img_retry_bubble.png");
+    if (retryBubble) {
+        retryBubble->setAnchorPoint(Vec2(0.18f, 1.f));
+        retryBubble->setPosition(Vec2(0.5f * button.width, -0.15f * button.height));
+        retryBubble->setCascadeOpacityEnabled(true);
+        retryButton->setCascadeOpacityEnabled(true);
+        retryBubble->setOpacity(0);
+        retryButton->addChild(retryBubble);
 
-            // 5.
-            const Size bubble = retryBubble->getContentSize();
-            if (Label* title = hudLabel("RETRY", kFontText, 14.f, TextHAlignment::LEFT)) {
-                title->setTextColor(Color4B(0, 0, 0, 255));
-                title->setAnchorPoint(Vec2(0.f, 0.62f));
-                title->setPosition(Vec2(0.07f * bubble.width, 0.5f * bubble.height));
-                retryBubble->addChild(title);
-            }
-            if (Sprite* chips = Sprite::create("images/ui/ico_chips.png")) {
-                chips->setAnchorPoint(Vec2(1.f, 0.5f));
-                chips->setPosition(Vec2(0.95f * bubble.width, 0.45f * bubble.height));
-                chips->setScale(0.5f);
-                retryBubble->addChild(chips);
-                if (Label* cost = hudLabel(intText(retryCost), kFontText, 10.f, TextHAlignment::RIGHT)) {
-                    cost->setTextColor(Color4B(0, 0, 0, 255));
-                    cost->setAnchorPoint(Vec2(1.f, 0.62f));
-                    cost->setPosition(
-                        Vec2(chips->getPositionX() - 0.55f * chips->getContentSize().width, 0.5f * bubble.height));
-                    retryBubble->addChild(cost);
-                }
+        const Size bubble = retryBubble->getContentSize();
+        if (Label* title = hudLabel("RETRY", kFontText, 14.f, TextHAlignment::LEFT)) {
+            title->setTextColor(Color4B(0, 0, 0, 255));
+            title->setAnchorPoint(Vec2(0.f, 0.62f));
+            title->setPosition(Vec2(0.07f * bubble.width, 0.5f * bubble.height));
+            retryBubble->addChild(title);
+        }
+        if (Sprite* chips = Sprite::create("images/ui/ico_chips.png")) {
+            chips->setAnchorPoint(Vec2(1.f, 0.5f));
+            chips->setPosition(Vec2(0.95f * bubble.width, 0.45f * bubble.height));
+            chips->setScale(0.5f);
+            retryBubble->addChild(chips);
+            if (Label* cost = hudLabel(intText(retryCost), kFontText, 10.f, TextHAlignment::RIGHT)) {
+                cost->setTextColor(Color4B(0, 0, 0, 255));
+                cost->setAnchorPoint(Vec2(1.f, 0.62f));
+                cost->setPosition(
+                    Vec2(chips->getPositionX() - 0.55f * chips->getContentSize().width, 0.5f * bubble.height));
+                retryBubble->addChild(cost);
             }
         }
-        if (chipsBalance() < retryCost) retryButton->setEnabled(false);
     }
+    // A player who cannot pay the retry cannot press it.
+    if (chipsBalance() < retryCost) retryButton->setEnabled(false);
+}
 
-    // 6.
-    game->setWorld(world.c_str());
-    game->setLevel(level);
-
-    // 7. The power-ups button, bottom right.
+MenuItemSprite* GameScene::createPowerUpsButton(Menu* hudMenu) {
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    // The power-ups button, bottom right.
     MenuItemSprite* powerUpsButton = GameUtils::createRoundButton("images/ui/btn_powerup.png", false, false);
-    Size powerUpsSize;
     if (powerUpsButton) {
-        powerUpsSize = powerUpsButton->getContentSize();
+        const Size size = powerUpsButton->getContentSize();
         powerUpsButton->setCallback([this](Ref*) { didClickPowerUps(); });
-        powerUpsButton->setPosition(Vec2(0.96f * w - 0.5f * powerUpsSize.width, 0.03f * h + 0.5f * powerUpsSize.height));
+        powerUpsButton->setPosition(Vec2(0.96f * w - 0.5f * size.width, 0.03f * h + 0.5f * size.height));
         if (hudMenu) hudMenu->addChild(powerUpsButton);
-        powerUpButtonWidth = powerUpsSize.width;
+        powerUpButtonWidth = size.width;
     }
-
-    // 8. The level's power-ups unfold from behind it.
+    // The level's power-ups unfold from behind it.
     powerUpMenu = Menu::create();
     if (powerUpMenu) {
         powerUpMenu->setPosition(powerUpsButton ? powerUpsButton->getPosition() : Vec2::ZERO);
@@ -162,91 +190,89 @@ void GameScene::createHud(const std::vector<std::string>& powerUps) {
         powerUpMenu->runAction(FadeIn::create(kHudFade));
         addChild(powerUpMenu, kZHud - 1);
     }
+    return powerUpsButton;
+}
 
-    // 9. Retries and power-ups are paid with the account's chips.
-    if (!signedIn) {
-        if (powerUpsButton) powerUpsButton->setVisible(false);
-        if (retryButton) retryButton->setVisible(false);
-    }
-
-    // 10.
-    if (!tutorial && powerUpMenu) {
-        for (const std::string& id : powerUps) {
-            MenuItemSprite* button = GameUtils::createPowerupSpriteButton(
-                GameUtils::getImageNameForPowerup(id.c_str(), false).c_str(),
-                GameUtils::getImageNameForPowerup(id.c_str(), true).c_str());
-            if (!button) {
-                log("GameScene: no button for the power-up %s", id.c_str());
-                continue;
-            }
-            button->setScale(0.5f);
-            button->setName(id);
-            const int balance = store::StoreInventory::getInstance()->getItemBalance(id);
-            if (balance < 1) {
-                if (Sprite* disabled = Sprite::create(GameUtils::getImageNameForPowerup(id.c_str(), false))) {
-                    button->setDisabledImage(disabled);
-                }
-                button->setEnabled(false);
-                button->setOpacity(50);
-            } else {
-                button->setCallback([this](Ref* sender) { didClickPowerUp(sender); });
-            }
-            if (Sprite* badge = Sprite::create("images/ui/img_powerup_count.png")) {
-                const Size size = button->getContentSize();
-                badge->setName(kCountBadgeName);
-                badge->setPosition(Vec2(0.85f * size.width, 0.85f * size.height));
-                if (Label* count = hudLabel(intText(balance), kFontText, 8.f)) {
-                    count->setName(kCountLabelName);
-                    count->setAnchorPoint(Vec2(0.5f, 0.5f));
-                    const Size badgeSize = badge->getContentSize();
-                    count->setPosition(Vec2(0.5f * badgeSize.width, 0.5f * badgeSize.height));
-                    badge->addChild(count);
-                }
-                button->addChild(badge);
-            }
-            powerUpMenu->addChild(button);
+void GameScene::fillPowerUpMenu(const std::vector<std::string>& powerUps) {
+    if (!powerUpMenu) return;
+    // One button per power-up the level calls for, with the count the store holds on a badge;
+    // one the player has none of is shown faint and cannot be pressed.
+    for (const std::string& id : powerUps) {
+        MenuItemSprite* button = GameUtils::createPowerupSpriteButton(
+            GameUtils::getImageNameForPowerup(id.c_str(), false).c_str(),
+            GameUtils::getImageNameForPowerup(id.c_str(), true).c_str());
+        if (!button) {
+            log("GameScene: no button for the power-up %s", id.c_str());
+            continue;
         }
-        powerUpMenu->setVisible(false);
-        powerUpMenu->setEnabled(false);
-    } else if (powerUpMenu) {
-        powerUpMenu->setVisible(false);
-        powerUpMenu->setEnabled(false);
-    }
-
-    // 11. Until the player has opened them once, a bubble points at the power-ups.
-    if (signedIn && !tutorial && !UserDefault::getInstance()->getBoolForKey(kTutorialPowerUpKey, false) && powerUpMenu) {
-        powerUpHintBubble = Sprite::create("images/ui/img_retry_bubble.png");
-        if (powerUpHintBubble) {
-            powerUpHintBubble->setFlippedX(true);
-            powerUpHintBubble->setFlippedY(true);
-            powerUpHintBubble->setPosition(
-                Vec2(powerUpMenu->getPositionX(), powerUpMenu->getPositionY() + 0.65f * powerUpsSize.height));
-            powerUpHintBubble->setAnchorPoint(Vec2(0.8f, 0.f));
-            powerUpHintBubble->setOpacity(0);
-            powerUpHintBubble->setCascadeOpacityEnabled(true);
-            addChild(powerUpHintBubble);
-            if (Label* hint = hudLabel("POWERUPS", kFontText, 14.f)) {
-                hint->setTextColor(Color4B(0, 0, 0, 255));
-                hint->setAnchorPoint(Vec2(0.5f, 0.4f));
-                const Size bubble = powerUpHintBubble->getContentSize();
-                hint->setPosition(Vec2(0.5f * bubble.width, 0.5f * bubble.height));
-                powerUpHintBubble->addChild(hint);
+        button->setScale(0.5f);
+        button->setName(id);
+        const int balance = store::StoreInventory::getInstance()->getItemBalance(id);
+        if (balance < 1) {
+            if (Sprite* disabled = Sprite::create(GameUtils::getImageNameForPowerup(id.c_str(), false))) {
+                button->setDisabledImage(disabled);
             }
-            powerUpHintBubble->runAction(
-                Sequence::create(DelayTime::create(1.f), FadeIn::create(kBubbleFade), nullptr));
+            button->setEnabled(false);
+            button->setOpacity(50);
+        } else {
+            button->setCallback([this](Ref* sender) { didClickPowerUp(sender); });
         }
+        if (Sprite* badge = Sprite::create("images/ui/img_powerup_count.png")) {
+            const Size size = button->getContentSize();
+            badge->setName(kCountBadgeName);
+            badge->setPosition(Vec2(0.85f * size.width, 0.85f * size.height));
+            if (Label* count = hudLabel(intText(balance), kFontText, 8.f)) {
+                count->setName(kCountLabelName);
+                count->setAnchorPoint(Vec2(0.5f, 0.5f));
+                const Size badgeSize = badge->getContentSize();
+                count->setPosition(Vec2(0.5f * badgeSize.width, 0.5f * badgeSize.height));
+                badge->addChild(count);
+            }
+            button->addChild(badge);
+        }
+        powerUpMenu->addChild(button);
     }
+}
 
-    // 12.
+void GameScene::createPowerUpHintBubble(MenuItemSprite* powerUpsButton) {
+    if (!powerUpMenu) return;
+    // Until the player has opened them once, a bubble points at the power-ups.
+    const Size powerUpsSize = powerUpsButton ? powerUpsButton->getContentSize() : Size::ZERO;
+    powerUpHintBubble = Sprite::create("images/ui/img_retry_bubble.png");
+    if (!powerUpHintBubble) return;
+    powerUpHintBubble->setFlippedX(true);
+    powerUpHintBubble->setFlippedY(true);
+    powerUpHintBubble->setPosition(
+        Vec2(powerUpMenu->getPositionX(), powerUpMenu->getPositionY() + 0.65f * powerUpsSize.height));
+    powerUpHintBubble->setAnchorPoint(Vec2(0.8f, 0.f));
+    powerUpHintBubble->setOpacity(0);
+    powerUpHintBubble->setCascadeOpacityEnabled(true);
+    addChild(powerUpHintBubble);
+    if (Label* hint = hudLabel("POWERUPS", kFontText, 14.f)) {
+        hint->setTextColor(Color4B(0, 0, 0, 255));
+        hint->setAnchorPoint(Vec2(0.5f, 0.4f));
+        const Size bubble = powerUpHintBubble->getContentSize();
+        hint->setPosition(Vec2(0.5f * bubble.width, 0.5f * bubble.height));
+        powerUpHintBubble->addChild(hint);
+    }
+    powerUpHintBubble->runAction(Sequence::create(DelayTime::create(1.f), FadeIn::create(kBubbleFade), nullptr));
+}
+
+void GameScene::createPauseLayer() {
+    // The pause layer waits hidden; in a versus game it shows the opponent's badge.
     pauseLayer = PauseLayer::create();
-    if (pauseLayer) {
-        pauseLayer->setResumeCallback([this](Ref*) { didClickResume(); });
-        addChild(pauseLayer, kZPause);
-        pauseLayer->setVisible(false);
-        if (game->isFinalPlayer()) pauseLayer->setOpponent(game->getOpponent());
-    }
+    if (!pauseLayer) return;
+    pauseLayer->setResumeCallback([this](Ref*) { didClickResume(); });
+    addChild(pauseLayer, kZPause);
+    pauseLayer->setVisible(false);
+    GameManager* game = GameManager::getInstance();
+    if (game->isFinalPlayer()) pauseLayer->setOpponent(game->getOpponent());
+}
 
-    // 13. The move counter.
+Label* GameScene::createMovesCounter() {
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    // The move counter, top centre, under its title.
     Label* movesTitle = hudLabel("MOVES", kFontText, 14.f);
     if (movesTitle) {
         addShadow(movesTitle);
@@ -265,13 +291,14 @@ void GameScene::createHud(const std::vector<std::string>& powerUps) {
         movesLabel->runAction(FadeIn::create(kHudFade));
         addChild(movesLabel, kZHud);
     }
+    return movesTitle;
+}
 
-    // 14.
-    AdsManager::getInstance()->hideBannerAd();
-    AdsManager::getInstance()->preloadFullScreenAd();
-
-    // 15. The tutorial's own HUD.
-    if (!tutorial) return;
+void GameScene::createTutorialHud(Menu* hudMenu, Label* movesTitle) {
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    // The tutorial has no retry, pause or move counter: its title, SKIP and RETRY, and the
+    // text that leads the player through the first shot instead.
     if (hudMenu) hudMenu->setVisible(false);
     if (movesLabel) movesLabel->setVisible(false);
     if (movesTitle) movesTitle->setVisible(false);
@@ -317,18 +344,18 @@ void GameScene::createHud(const std::vector<std::string>& powerUps) {
 }
 
 void GameScene::didClickUndo(Ref*) {
-    // 1.
+    // Nothing while an undo runs.
     if (undoing) return;
-    // 2.
+    // The click; the bubble that offered the retry goes.
     SoundManager::getInstance()->playButtonEffect();
     if (retryBubble && retryBubble->getOpacity() != 0) retryBubble->runAction(FadeOut::create(kBubbleFade));
-    // 3.
+    // Only a player who holds the price can retry.
     const int balance = chipsBalance();
     if (retryCost > balance) return;
 
     bool paid = false;
     if (passed) {
-        // 4. The last shot crossed the gate: only a shot taken can be bought back.
+        // The last shot crossed the gate: only a shot taken can be bought back.
         if (!coinsHistory.empty() && moves > 0) {
             moves = std::max(moves - 1, 0);
             undo();
@@ -336,7 +363,7 @@ void GameScene::didClickUndo(Ref*) {
             paid = true;
         }
     } else if (moves > 0) {
-        // 5. A wrong shot: its undo may have run already; the move comes back either way. With
+        // A wrong shot: its undo may have run already; the move comes back either way. With
         // no move left to give back there is nothing to buy.
         if (static_cast<int>(coinsHistory.size()) >= moves) {
             undo();
@@ -348,7 +375,8 @@ void GameScene::didClickUndo(Ref*) {
     }
     if (!paid) return;
 
-    // 6.
+    // The counter shows the move given back; the retry is paid, and the button stays enabled only
+    // while another retry can be paid.
     if (movesLabel) movesLabel->setString(intText(moves));
     retries += 1;
     store::StoreInventory::getInstance()->takeItem(kChips, retryCost);
@@ -356,17 +384,17 @@ void GameScene::didClickUndo(Ref*) {
 }
 
 void GameScene::didClickPause(Ref*) {
-    // 1.
+    // The click; the level stops at once.
     SoundManager::getInstance()->playButtonEffect();
     paused = true;
-    // 2.-4. The pause layer never holds two blurred pictures.
+    // The pause layer never holds two blurred pictures.
     if (pauseLayer) {
         if (Sprite* blur = blurredSnapshot()) {
             if (Node* old = pauseLayer->getChildByName(kBlurName)) old->removeFromParent();
             blur->setName(kBlurName);
             pauseLayer->addChild(blur, -1);
         }
-        // 5.
+        // The pause layer shows over the level.
         pauseLayer->setVisible(true);
         pauseLayer->guardTouches();  // the taps that paused do not land on Resume or leave
     }
@@ -379,14 +407,14 @@ void GameScene::didClickResume() {
 }
 
 void GameScene::didClickPowerUps() {
-    // 1.
+    // The click; the buttons then unfold or fold back.
     SoundManager::getInstance()->playButtonEffect();
     if (!powerUpMenu) return;
     const std::vector<Node*> buttons = powerUpMenu->getChildren();
     const int n = static_cast<int>(buttons.size());
 
     if (!powerUpMenu->isVisible()) {
-        // 2. Unfold.
+        // Unfold.
         if (powerUpHintBubble) {
             UserDefault::getInstance()->setBoolForKey(kTutorialPowerUpKey, true);
             UserDefault::getInstance()->flush();
@@ -407,7 +435,7 @@ void GameScene::didClickPowerUps() {
         return;
     }
 
-    // 3. Fold, the last button first; the last one hides the menu when it is back.
+    // Fold, the last button first; the last one hides the menu when it is back.
     for (int i = 0; i < n; ++i) {
         Node* button = buttons[static_cast<size_t>(i)];
         const int d = n - 1 - i;
@@ -424,12 +452,12 @@ void GameScene::didClickPowerUps() {
 }
 
 void GameScene::didClickPowerUp(Ref* sender) {
-    // 1.
+    // The click; the buttons fold away, and none takes a press until they unfold again.
     SoundManager::getInstance()->playButtonEffect();
     if (powerUpMenu) powerUpMenu->setEnabled(false);
     didClickPowerUps();
 
-    // 2. A power-up is in force for the rest of the level.
+    // A power-up is in force for the rest of the level.
     auto* item = dynamic_cast<MenuItemSprite*>(sender);
     if (!item) return;
     item->setEnabled(false);
@@ -444,7 +472,7 @@ void GameScene::didClickPowerUp(Ref* sender) {
         *flag = true;
     }
 
-    // 3.
+    // Its badge counts one fewer.
     if (Node* badge = item->getChildByName(kCountBadgeName)) {
         if (auto* count = dynamic_cast<Label*>(badge->getChildByName(kCountLabelName))) {
             count->setString(intText(std::atoi(count->getString().c_str()) - 1));
@@ -462,15 +490,15 @@ void GameScene::didClickSkipTutorial() {
 }
 
 void GameScene::didClickRetryTutorial() {
-    // 1.
+    // Nothing while an undo runs.
     if (undoing) return;
     SoundManager::getInstance()->playButtonEffect();
-    // 2.
+    // Nothing to take back before the first shot.
     if (coinsHistory.empty()) return;
-    // 3. Back to where the coins and the camera were before the first shot.
+    // Back to where the coins and the camera were before the first shot.
     coinsHistory.resize(1);
     if (!gameHistory.empty()) gameHistory.resize(1);
-    // 4.
+    // Taken back as one undo, behind its flash.
     undo();
 }
 

@@ -104,7 +104,7 @@ void addPowerUp(std::vector<std::string>& powerUps, const char* id) {
 }  // namespace
 
 void GameScene::loadLevel(std::vector<std::string>& powerUps) {
-    // 1.
+    // The level file, read once per scene.
     if (!readLevelFile(levelDocument)) {
         log("GameScene: \"%s\" does not parse", kLevelFileName);
         MessageBox("Error parsing file", "Error");
@@ -112,7 +112,7 @@ void GameScene::loadLevel(std::vector<std::string>& powerUps) {
     }
 
     const rapidjson::Value* levelEntry = nullptr;
-    // 2.-5. The world's levels as the level selection lists them.
+    // The world's levels as the level selection lists them.
     const std::vector<const rapidjson::Value*> levels = worldLevels(levelDocument, world);
     if (level >= 0 && static_cast<size_t>(level) < levels.size()) {
         levelCount = static_cast<int>(levels.size());
@@ -126,18 +126,18 @@ void GameScene::loadLevel(std::vector<std::string>& powerUps) {
             log("GameScene: level %d of world \"%s\" has no track or par; nothing placed", level,
                 world.c_str());
         } else {
-            // 6. Every other position is taken from the track.
+            // Every other position is taken from the track.
             parseTrackItem(levelObject);
         }
         if (track) {
-            // 7.
+            // The level's par, then the goal button.
             par = parValue->GetInt();
-            // 8.
             const rapidjson::Value* holeValue = member(levelObject, "hole");
             if (holeValue && holeValue->IsObject() && hasSanePosition(*holeValue, "the goal button"))
                 parseHoleItem(*holeValue);
 
-            // 9.
+            // The items, each kind from its own list; the power-ups the level calls for come from the kinds
+            // it has.
             const rapidjson::Value* itemsValue = member(levelObject, "items");
             if (itemsValue && itemsValue->IsObject()) {
                 struct Kind {
@@ -165,7 +165,7 @@ void GameScene::loadLevel(std::vector<std::string>& powerUps) {
                 }
             }
 
-            // 10.
+            // The three coins.
             const rapidjson::Value* coinsValue = member(levelObject, "coins");
             if (coinsValue && coinsValue->IsArray()) {
                 for (const rapidjson::Value& entry : coinsValue->GetArray()) {

@@ -38,7 +38,7 @@ std::string levelKey(const std::string& world, int level) {
 }  // namespace
 
 void GameScene::didScore() {
-    // 1. A level is scored once, however often the button is struck.
+    // A level is scored once, however often the button is struck.
     if (finished) return;
     inputEnabled = false;
     finished = true;
@@ -46,14 +46,14 @@ void GameScene::didScore() {
     // would show as a second, moving level under the blurred picture while it fades in.
     paused = true;
 
-    // 2., 3. The level freezes under a blurred picture of itself.
+    // The level freezes under a blurred picture of itself.
     if (Sprite* blur = blurredSnapshot()) {
         blur->setOpacity(0);
         blur->runAction(FadeTo::create(0.5f, 255));
         addChild(blur, kZPause);
     }
 
-    // 4.
+    // The tutorial ends with its own layer instead of the score.
     if (GameManager::getInstance()->getGameMode() == GameModeTutorial) {
         if (TutorialFinishLayer* end = TutorialFinishLayer::create()) addChild(end, kZOverlay);
         return;
@@ -75,10 +75,10 @@ void GameScene::didScore() {
 }
 
 void GameScene::checkAchievements() {
-    // 1. The list owns its objects.
+    // The list owns its objects.
     for (Achievement* achievement : achievementsEarned) delete achievement;
     achievementsEarned.clear();
-    // 2. Only versus games earn achievements.
+    // Only versus games earn achievements.
     if (GameManager::getInstance()->getGameMode() == GameModeSingle) return;
 
     UserDefault* settings = UserDefault::getInstance();
@@ -92,7 +92,7 @@ void GameScene::checkAchievements() {
         return true;
     };
 
-    // 3. Super star: a streak of three-star levels.
+    // Super star: a streak of three-star levels.
     const std::string streakKey = std::string(kAchievSuperStar) + "_count";
     if (starsCollected == kAllStars) {
         // The stored count may be any number (the settings file is outside the game's hands):
@@ -108,7 +108,7 @@ void GameScene::checkAchievements() {
         settings->flush();
     }
 
-    // 4. No coin touch, and the whole world without one. Every level won without a touch is
+    // No coin touch, and the whole world without one. Every level won without a touch is
     // kept, also once the level achievement is held: the world's counts every level of it.
     if (!coinsTouched) {
         earn(kAchievNoCoinTouch);
@@ -121,8 +121,7 @@ void GameScene::checkAchievements() {
         if (wholeWorld) earn(kAchievWorldNoCoinTouch);
     }
 
-    // 5.
+    // A level won without a coin off the track, and one without a paid retry.
     if (!fellOff) earn(kAchievNoFallOff);
-    // 6.
     if (retries == 0) earn(kAchievNoRetry);
 }

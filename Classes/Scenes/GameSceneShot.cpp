@@ -89,42 +89,42 @@ void showTutorialText(Label* label, int tag, const char* text) {
 }  // namespace
 
 void GameScene::tick(float dt) {
-    // 1.
+    // Nothing moves while the level is paused.
     if (paused) return;
-    // 2. Only magnets work here.
+    // Only magnets work here.
     for (PhysicsBodySprite* item : items) item->tick(dt);
-    // 3.
+    // The backdrop zooms with the game layer, less far.
     const float s = gameLayer ? gameLayer->getScale() : 1.f;
     if (backdrop) backdrop->setScale(1.55f - (1.f - s / kMaxZoom) * 0.55f);
-    // 4.
+    // Without coins there is nothing to play.
     if (coins.empty()) return;
-    // 5. The contact handlers run inside these steps.
+    // Three physics steps of a third of the frame; the contact handlers run inside them.
     PhysicsWorld* physics = physicsWorld();
     if (physics && dt > 0.f) {
         for (int i = 0; i < kPhysicsStepsPerFrame; ++i) physics->step(dt / kPhysicsStepsPerFrame);
     }
-    // 6.
+    // The shot coin's depth follows its height on the track; then the pass-between test.
     if (shotCoin) updateCoinsZOrders();
-    // 7.
     if (shotCoin && !passed) testPass();
 
     const Vec2 centre(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
-    // 8. No verdict and no camera step while the player pans.
+    // No verdict and no camera step while the player pans.
     if (panning) {
         if (!pinching) cameraNode->setPosition(gameLayer->convertToNodeSpace(centre));
         return;
     }
-    // 9.
+    // The camera's target: the shot coin while the coins move, the coins' centre while zooming,
+    // else the camera marker.
     Vec2 target = centre;
     if (shotCoin && !coinsSettled(dt)) {
-        // 10.
+        // It follows the shot coin only as far as the coin leaves its frame.
         target = screenCentreOf(shotCoin);
         if (!cameraFollows(target)) return;
     } else if (shotCoin) {
-        // 11.
+        // Every coin rests: the verdict on the shot.
         decideShot();
     } else if (zooming) {
-        // 12.
+        // The intro's zoom keeps the coins centred.
         target = getCenterCoinPoint();
     } else {
         // After an undo the level is ready once the coins have come to rest.
@@ -133,7 +133,6 @@ void GameScene::tick(float dt) {
         if (!pinching) cameraNode->setPosition(gameLayer->convertToNodeSpace(centre));
         target = screenCentreOf(cameraNode);
     }
-    // 13.
     moveCamera(target);
 }
 
@@ -245,17 +244,15 @@ void GameScene::didZoom() {
 
 void GameScene::updatePhysicsObjects(bool force) {
     if (gameLayer->getScale() == physicsScale && !force) return;
-    // 1.
+    // The bodies are rebuilt at the layer's scale; the level takes no shot until the quiet
+    // period after the rebuild is over.
     rebuildingPhysics = true;
-    // 2.
     const float s = gameLayer->getScale();
     if (track) track->updatePhysics(s);
     if (hole) hole->updatePhysics(s);
     for (Coin* coin : coins) coin->updatePhysics(s);
     for (PhysicsBodySprite* item : items) item->updatePhysics(s);
-    // 3.
     physicsScale = s;
-    // 4.
     runAction(Sequence::create(DelayTime::create(kRebuildQuietTime),
                                CallFunc::create([this] { didFinishUpdatePhysics(); }), nullptr));
 }

@@ -50,13 +50,13 @@ bool inTutorial() {
 }  // namespace
 
 void GameScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
-    // 1. The count is kept even while touches are ignored.
+    // The count is kept even while touches are ignored.
     touchCount += static_cast<int>(touches.size());
-    // 2. Nothing is selected, aimed or shot while an undo or a retry runs: the shot would take
+    // Nothing is selected, aimed or shot while an undo or a retry runs: the shot would take
     // the record the undo is about to restore.
     if (!inputEnabled || zooming || paused || undoing || touches.empty()) return;
 
-    // 3.
+    // Two fingers down while the level is ready: a pinch begins.
     if (touchCount == 2 && ready) {
         panning = false;
         aiming = false;
@@ -69,7 +69,7 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
         return;
     }
 
-    // 4.
+    // One finger: the coin under it is selected and aimed, else the view is panned.
     if (touchCount != 1 || pinching || shotCoin) return;
     const Vec2 p = touches[0]->getLocation();
     selectedCoin = nullptr;
@@ -102,16 +102,16 @@ void GameScene::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
     if (!inputEnabled || zooming || paused || undoing || touches.empty()) return;
 
     if (aiming && selectedCoin) {
-        // 1.
+        // The arrow turns and stretches with the pull.
         const Vec2 p = touches[0]->getLocation();
         const Vec2 q = screenCentreOf(selectedCoin);
         const Vec2 dir = normalised(p - q);
-        // 2. While aiming the sizes come from the coin's width.
+        // While aiming the sizes come from the coin's width.
         const float minPull = selectedCoin->getContentSize().width * kMinPullFactor;
         const float maxPull = minPull + kPullRange;
         const float pull = std::min(p.distance(touchStart), maxPull);
         if (pull > minPull) {
-            // 3. The stretch sound plays once per upward crossing of its threshold.
+            // The stretch sound plays once per upward crossing of its threshold.
             const float threshold = maxPull - (maxPull - minPull) / 1.5f;
             if (pull > threshold && stretchRearm) {
                 stretchRearm = false;
@@ -144,7 +144,7 @@ void GameScene::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
                 }
             }
         } else {
-            // 4.
+            // A pull too short to shoot: the coin shows selected, without the arrow.
             selectedCoin->setSelected(true);
             if (arrow) arrow->setVisible(false);
         }
@@ -185,9 +185,8 @@ void GameScene::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
 }
 
 void GameScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
-    // 1.
     touchCount -= static_cast<int>(touches.size());
-    // 2. Touches are ignored now, but the gesture still ends with the last finger: a pinch left
+    // Touches are ignored now, but the gesture still ends with the last finger: a pinch left
     // open would keep the bodies removed and refuse every later touch.
     if (!inputEnabled || zooming || paused || undoing) {
         if (touchCount <= 0) {
@@ -205,16 +204,16 @@ void GameScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
         return;
     }
 
-    // 3. The pinch ends when a finger lifts: the bodies come back at the new zoom.
+    // The pinch ends when a finger lifts: the bodies come back at the new zoom.
     if (touchCount <= 1 && ready && pinching) {
         pinching = false;
         ready = true;
         updatePhysicsObjects(true);
     }
-    // 4.
+    // Nothing more while a finger is still down.
     if (touchCount > 0) return;
 
-    // 5.
+    // The last finger lifts off an aimed coin: the shot, or the coin put back after a short pull.
     if (aiming && selectedCoin && !touches.empty()) {
         const Vec2 p = touches[0]->getLocation();
         if (arrow) arrow->setVisible(false);
@@ -271,7 +270,7 @@ void GameScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
         }
     }
 
-    // 6.
+    // Every gesture ends with the last finger.
     for (Coin* coin : coins) coin->setSelected(false);
     touchCount = 0;
     pinching = false;

@@ -21,18 +21,18 @@ constexpr float kRetryBubbleFade = 0.5f;
 }  // namespace
 
 void GameScene::undo() {
-    // 1. A won level stays as it was won.
+    // A won level stays as it was won.
     if (undoing || finished) return;
     // An undo still waiting would take back the shot before this one as well.
     while (getActionByTag(kWaitingUndoTag)) stopActionByTag(kWaitingUndoTag);
-    // 2. The running shot is no longer judged, and a hit on the button it made is void.
+    // The running shot is no longer judged, and a hit on the button it made is void.
     shotCoin = nullptr;
     buttonHitPending = false;
     cameraLatched = false;
     undoing = true;
     // Not ready again until the undo has ended and the coins rest.
     ready = false;
-    // 3.
+    // A white flash over the level; without one the undo happens at once.
     LayerColor* flash = LayerColor::create(Color4B(255, 255, 255, 0));
     if (!flash) {
         didAnimUndo();
@@ -40,7 +40,7 @@ void GameScene::undo() {
         return;
     }
     addChild(flash, kZUndoFlash, kUndoFlashTag);
-    // 4.
+    // The flash fades in; the coins go back while it covers the level.
     flash->runAction(Sequence::create(FadeTo::create(kFlashIn, 255),
                                       CallFunc::create([this] { didAnimUndo(); }), nullptr));
 }
@@ -52,16 +52,15 @@ void GameScene::scheduleUndo(float delay) {
 }
 
 void GameScene::didAnimUndo() {
-    // 1.
     log("UNDO: ANIM");
-    // 2.
+    // The camera goes back to where it was before the shot.
     if (!gameHistory.empty()) {
         const GamePosition& view = gameHistory.back();
         gameLayer->setPosition(view.position);
         gameLayer->setScale(view.scale);
         gameHistory.pop_back();
     }
-    // 3.
+    // The coins go back to where they were before the shot.
     if (!coinsHistory.empty()) {
         const CoinsPosition& record = coinsHistory.back();
         const Vec2 positions[] = {record.coin1, record.coin2, record.coin3};
@@ -70,15 +69,13 @@ void GameScene::didAnimUndo() {
         coinsHistory.pop_back();
         updateCoinsZOrders();
     }
-    // 4. After a missed shot the paid retry is offered.
+    // After a missed shot the paid retry is offered.
     if (retryButton && retryButton->isEnabled() && !passed && retryBubble) {
         retryBubble->runAction(FadeIn::create(kRetryBubbleFade));
     }
-    // 5.
+    // The next shot starts with no pass, the bodies rebuilt where the coins are; the flash then fades out.
     passed = false;
-    // 6.
     updatePhysicsObjects(true);
-    // 7.
     if (Node* flash = getChildByTag(kUndoFlashTag)) {
         flash->runAction(Sequence::create(DelayTime::create(kFlashHold), FadeTo::create(kFlashOut, 0),
                                           CallFunc::create([this] { didFinishUndo(); }), nullptr));
@@ -86,13 +83,13 @@ void GameScene::didAnimUndo() {
 }
 
 void GameScene::didFinishUndo() {
-    // 1. A level won while the flash ran keeps its input off.
+    // A level won while the flash ran keeps its input off.
     inputEnabled = !finished;
     undoing = false;
     // Ready only once every coin rests (at once after the reset, unless a magnet pulls one);
     // else the frames decide it.
     startSettling();
     ready = !shotCoin && !getCoinsAreMoving();
-    // 2.
+    // The flash goes.
     if (Node* flash = getChildByTag(kUndoFlashTag)) flash->removeFromParent();
 }

@@ -9,6 +9,7 @@
 #include "Scenes/StartScene.h"
 #include "SoundManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
 #include "engine/events/Event.h"
@@ -20,7 +21,6 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/director/Scheduler.h"
 #include "plugins/FacebookAgent.h"
 
 using namespace engine;

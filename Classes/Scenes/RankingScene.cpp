@@ -15,12 +15,12 @@
 #include "Scenes/MenuFrame.h"
 #include "engine/base/BackgroundRelease.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TableViewCell.h"
-#include "engine/scene/TextureCache.h"
 
 using namespace engine;
 
@@ -232,26 +232,25 @@ RankingScene::~RankingScene() {
 
 bool RankingScene::init() {
     if (!BaseSceneLayer::init()) return false;
-    // 1.
+    // One page view; the screen hears the client and shows the stored profile.
     NativeManager::trackPageView("Home");
     ApiManager::getInstance()->addDelegate(this);
     user = ApiManager::getInstance()->getUser();
-    // 2-3.
+    // The menu frame, titled "Ranking".
     addFrame("Ranking");
     const float H = visibleSize.height;
-    // 4-6.
+    // The back key, the player's own panel and the back button.
     addBackKey();
     buildUserPanel();
     addBackButton();
-    // 7. The list stands on the panel's background.
+    // The list stands on the panel's background.
     float listY = 0.06f * H;
     if (Node* background = userPanel ? userPanel->getChildByName("panelBackground") : nullptr) {
         listY = background->getPositionY() + 0.5f * background->getContentSize().height;
     }
     if (!addList(0.7f * H, listY)) return false;
-    // 8.
+    // The list's first rows, then room for the banner when one shows.
     reloadData();
-    // 9.
     if (AdsManager::getInstance()->showBannerAd()) updateViewWithBanner();
     return true;
 }

@@ -21,8 +21,8 @@
 #include "UserInfo.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/director/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/ClippingNode.h"
@@ -379,9 +379,31 @@ void RegisterScene::initStep2Layer() {
         step2Layer->addChild(countryTitle);
     }
 
+    addCountryChooser(Vec2(0.5f * W, (fb ? 0.36f : 0.38f) * H));
+
+    step2ErrorLabel = makeErrorLabel("This username is already taken. Be creative, copycat!", 0.9f * W);
+    if (step2ErrorLabel) {
+        step2ErrorLabel->setName(kStep2ErrorName);
+        step2ErrorLabel->setPosition(Vec2(0.5f * W, 0.18f * H));
+        step2Layer->addChild(step2ErrorLabel);
+    }
+
+    nextButton = GameUtils::createDefaultButton("Next");
+    if (nextButton) {
+        nextButton->setName(kNextButtonName);
+        nextButton->setCallback([this](Ref*) { didClickNext(); });
+        addAloneInMenu(step2Layer, nextButton, Vec2(0.5f * W, 0.1f * H));
+    }
+}
+
+void RegisterScene::addCountryChooser(const Vec2& flagAt) {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    // The chosen country's flag in its round frame (a placeholder until one is chosen), and
+    // under it the field that opens the country picker.
     flagSprite = nullptr;
     Node* flagNode = Node::create();
-    flagNode->setPosition(Vec2(0.5f * W, (fb ? 0.36f : 0.38f) * H));
+    flagNode->setPosition(flagAt);
     step2Layer->addChild(flagNode);
     Sprite* mask = Sprite::create(kFlagMask);
     ClippingNode* flagClip = ClippingNode::create(mask);
@@ -408,20 +430,6 @@ void RegisterScene::initStep2Layer() {
         opener->setContentSize(fieldSize);
         addAloneInMenu(countryField, opener, Vec2(0.5f * fieldSize.width, 0.5f * fieldSize.height));
         step2Layer->addChild(countryField);
-    }
-
-    step2ErrorLabel = makeErrorLabel("This username is already taken. Be creative, copycat!", 0.9f * W);
-    if (step2ErrorLabel) {
-        step2ErrorLabel->setName(kStep2ErrorName);
-        step2ErrorLabel->setPosition(Vec2(0.5f * W, 0.18f * H));
-        step2Layer->addChild(step2ErrorLabel);
-    }
-
-    nextButton = GameUtils::createDefaultButton("Next");
-    if (nextButton) {
-        nextButton->setName(kNextButtonName);
-        nextButton->setCallback([this](Ref*) { didClickNext(); });
-        addAloneInMenu(step2Layer, nextButton, Vec2(0.5f * W, 0.1f * H));
     }
 }
 

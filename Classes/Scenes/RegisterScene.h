@@ -21,6 +21,7 @@ class Label;
 class Layer;
 class Menu;
 class MenuItem;
+class MenuItemSprite;
 class MenuItemToggle;
 class Ref;
 class RenderTexture;
@@ -164,7 +165,17 @@ protected:
     void initCountries();
     void initStep1Layer();
     void initStep2Layer();
+    /// Step 2's country row: the flag at `flagAt` and the field that opens the picker.
+    void addCountryChooser(const engine::Vec2& flagAt);
     void initStep3Layer();
+    /// Step 3's parts, in the order `initStep3Layer` adds them: the logo, the title and the
+    /// upload; the avatar menu with the own-picture button (returned) and the stock avatars; the
+    /// complete button and the terms box; the page links; the first choice of avatar.
+    void addStep3Header();
+    engine::MenuItemSprite* addAvatarMenu();
+    void addTermsAndComplete();
+    void addPageLinks();
+    void chooseFirstAvatar(engine::MenuItemSprite* own);
     void initCountryLayer();
     /// Hides the country picker when it is open (leaving step 2).
     void hideCountryPicker();

@@ -23,6 +23,7 @@
 #include "engine/director/TransitionFade.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -34,7 +35,6 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
 
 using namespace engine;
 using namespace registerscene;
@@ -86,9 +86,25 @@ void RegisterScene::showStep3() {
 void RegisterScene::initStep3Layer() {
     // Built once: step 3 has no way back.
     if (avatarMenu) return;
+    addStep3Header();
+    MenuItemSprite* own = addAvatarMenu();
+    addTermsAndComplete();
     const float W = visibleSize.width;
     const float H = visibleSize.height;
+    step3ErrorLabel = makeErrorLabel("Hold on buddy something is wrong.", 0.9f * W);
+    if (step3ErrorLabel) {
+        step3ErrorLabel->setName(kStep3ErrorName);
+        step3ErrorLabel->setPosition(Vec2(0.5f * W, 0.08f * H));
+        step3Layer->addChild(step3ErrorLabel);
+    }
+    addPageLinks();
+    chooseFirstAvatar(own);
+}
 
+void RegisterScene::addStep3Header() {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    // The logo, what the step asks for, and the upload of a photo above the stock avatars.
     if (Sprite* logo = Sprite::create("images/ui/img_logo.png")) {
         logo->setPosition(Vec2(0.5f * W, 0.85f * H));
         step3Layer->addChild(logo);
@@ -106,12 +122,17 @@ void RegisterScene::initStep3Layer() {
         pick->setPosition(Vec2(0.5f * W, 0.4f * H));
         step3Layer->addChild(pick);
     }
+}
 
+MenuItemSprite* RegisterScene::addAvatarMenu() {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
     avatarMenu = Menu::create();
     avatarMenu->setName(kAvatarMenuName);
     avatarMenu->setPosition(Vec2(0.5f * W, 0.3f * H));
     step3Layer->addChild(avatarMenu);
 
+    // The own-picture button shows the Facebook picture or the picked photo inside a round clip.
     MenuItemSprite* own = GameUtils::createRoundButton(kAvatarDefault, true, true);
     if (own) {
         own->setTag(kOwnPictureTag);
@@ -131,6 +152,7 @@ void RegisterScene::initStep3Layer() {
         holder->addChild(avatarClippingNode);
         if (Sprite* border = Sprite::create("images/ui/img_avatar_border.png")) holder->addChild(border, 10);
     }
+    // The five stock avatars in a row.
     const float stockX[] = {-0.3f, -0.15f, 0.f, 0.15f, 0.3f};
     for (int tag = kFirstStockTag; tag <= kLastStockTag; ++tag) {
         char picture[64];
@@ -142,7 +164,13 @@ void RegisterScene::initStep3Layer() {
         stock->setCallback([this](Ref* sender) { didClickAvatar(sender); });
         avatarMenu->addChild(stock);
     }
+    return own;
+}
 
+void RegisterScene::addTermsAndComplete() {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    // "Complete registration", and above it the box that accepts the terms.
     if (MenuItemSprite* complete = GameUtils::createDefaultButton("Complete registration")) {
         complete->setName(kCompleteButtonName);
         complete->setCallback([this](Ref*) { didClickComplete(); });
@@ -166,14 +194,12 @@ void RegisterScene::initStep3Layer() {
                                    : Vec2(0.1f * W, 0.22f * H);
         addAloneInMenu(step3Layer, termsToggle, at);
     }
+}
 
-    step3ErrorLabel = makeErrorLabel("Hold on buddy something is wrong.", 0.9f * W);
-    if (step3ErrorLabel) {
-        step3ErrorLabel->setName(kStep3ErrorName);
-        step3ErrorLabel->setPosition(Vec2(0.5f * W, 0.08f * H));
-        step3Layer->addChild(step3ErrorLabel);
-    }
-
+void RegisterScene::addPageLinks() {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    // The privacy page bottom left, the terms bottom right.
     Menu* links = Menu::create();
     links->setAnchorPoint(Vec2::ZERO);
     links->setPosition(Vec2::ZERO);
@@ -196,7 +222,9 @@ void RegisterScene::initStep3Layer() {
         item->setPosition(Vec2(0.93f * W, 0.04f * H));
         links->addChild(item);
     }
+}
 
+void RegisterScene::chooseFirstAvatar(MenuItemSprite* own) {
     // The first choice: the Facebook picture for a Facebook registration, else stock avatar 1.
     const std::string pictureUrl = isFacebook ? facebookPictureUrl(facebookId) : std::string();
     if (isFacebook && !facebookId.empty() && own && avatarClippingNode) {

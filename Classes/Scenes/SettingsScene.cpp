@@ -86,7 +86,7 @@ SettingsScene::SettingsScene() { ApiManager::getInstance()->addDelegate(this); }
 SettingsScene::~SettingsScene() { ApiManager::getInstance()->removeDelegate(this); }
 
 bool SettingsScene::init() {
-    // 1-3.
+    // One page view; the coins and the choice are read afresh.
     if (!BaseSceneLayer::init()) return false;
     NativeManager::trackPageView("Settings");
     coinIds.clear();
@@ -94,10 +94,10 @@ bool SettingsScene::init() {
     selectedCoin.clear();
     const float W = visibleSize.width;
     const float H = visibleSize.height;
-    // 4.
+    // The menu backdrop.
     if (BackgroundLayer* backdrop = BackgroundLayer::create("menu")) addChild(backdrop);
 
-    // 5. Top to bottom; each y follows from the row above.
+    // Top to bottom; each y follows from the row above.
     if (Label* title = Label::createWithTTF("Settings", kFontTitle, 55.f, Size::ZERO, TextHAlignment::CENTER,
                                             TextVAlignment::CENTER)) {
         title->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -135,42 +135,40 @@ bool SettingsScene::init() {
         controls->addChild(toggle);
     };
     SoundManager* sound = SoundManager::getInstance();
-    // 3-4.
+    // Music, and its switch.
     const float musicY = 0.75f * H;
     if (Label* music = makeText("Music", 16.f)) {
         music->setPosition(Vec2(0.07f * W, musicY));
         addChild(music);
     }
     addToggle(kMusicToggleName, sound->getMusicOn(), musicY, &SettingsScene::didClickMusicToggle);
-    // 5.
     const float divider1Y = musicY - 0.04f * H;
     if (Sprite* divider = Sprite::create(kDivider)) {
         divider->setPosition(Vec2(0.5f * W, divider1Y));
         addChild(divider);
     }
-    // 6-7.
+    // Sound effects, and their switch.
     const float soundY = divider1Y - 0.04f * H;
     if (Label* effects = makeText("Sound FX", 16.f)) {
         effects->setPosition(Vec2(0.07f * W, soundY));
         addChild(effects);
     }
     addToggle(kSoundToggleName, sound->getSoundOn(), soundY, &SettingsScene::didClickSoundToggle);
-    // 8.
     const float divider2Y = soundY - 0.04f * H;
     if (Sprite* divider = Sprite::create(kDivider)) {
         divider->setPosition(Vec2(0.5f * W, divider2Y));
         addChild(divider);
     }
-    // 9-10.
+    // The back button and the back key.
     MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
     MenuFrame::addBackKey(this, [this] { didClickBack(); }, true);
-    // 11.
+    // The coin carousel, under its title.
     const float selectY = divider2Y - 0.04f * H;
     if (Label* select = makeText("Select coin", 16.f)) {
         select->setPosition(Vec2(0.07f * W, selectY));
         addChild(select);
     }
-    // 12. The coin row's origin is where the centre coin stands.
+    // The coin row's origin is where the centre coin stands.
     const float rowY = selectY - 0.07f * H;
     coinRow = Node::create();
     coinRow->setContentSize(Size(W, 0.2f * H));
@@ -178,26 +176,25 @@ bool SettingsScene::init() {
     coinRow->setPosition(Vec2(0.5f * W, rowY));
     coinRow->setName(kCoinRowName);
     addChild(coinRow);
-    // 13.
+    // Swipes turn the carousel.
     if (SwipeGestureRecognizer* swipes = Carousel::createSwipes([this](Ref* sender) { didSwipe(sender); })) {
         addChild(swipes);
     }
-    // 14. The arrows at ±0.4 W from the row's origin.
+    // The arrows at ±0.4 W from the row's origin.
     if (Menu* arrows = Carousel::createArrowsMenu(
             visibleSize, kLeftArrowName, kRightArrowName, [this] { didClickLeft(); }, [this] { didClickRight(); })) {
         arrows->setPosition(Vec2::ZERO);
         coinRow->addChild(arrows);
     }
-    // 15.
+    // The stored coin is centred.
     const std::string stored = UserDefault::getInstance()->getStringForKey(kUDSelectedCoin, kIAPCoinDefault);
     initCoinButtons(stored.c_str());
-    // 16.
     const float divider3Y = rowY - 0.07f * H;
     if (Sprite* divider = Sprite::create(kDivider)) {
         divider->setPosition(Vec2(0.5f * W, divider3Y));
         addChild(divider);
     }
-    // 17-19.
+    // Changing the password: a field and its button.
     const float passwordLabelY = divider3Y - 0.04f * H;
     if (Label* label = makeText("Change password", 16.f)) {
         label->setPosition(Vec2(0.07f * W, passwordLabelY));
@@ -230,7 +227,7 @@ bool SettingsScene::init() {
         passwordField->setInputFlag(ui::EditBox::InputFlag::PASSWORD);
     }
     addChange(kChangePasswordName, passwordField, passwordY, &SettingsScene::didClickChangePassword);
-    // 20-22.
+    // Changing the e-mail address: a field and its button.
     const float emailLabelY = passwordY - 0.1f * H;
     if (Label* label = makeText("Change email", 16.f)) {
         label->setPosition(Vec2(0.07f * W, emailLabelY));
@@ -246,7 +243,7 @@ bool SettingsScene::init() {
     }
     addChange(kChangeEmailName, emailField, emailY, &SettingsScene::didClickChangeEmail);
     addChild(controls);
-    // 23.
+    // The log-out button at the bottom.
     if (MenuItemSprite* logout = GameUtils::createDefaultButton("Logout")) {
         logout->setName(kLogoutName);
         logout->setCallback([this](Ref*) { didClickLogout(); });
@@ -255,7 +252,7 @@ bool SettingsScene::init() {
             addChild(menu);
         }
     }
-    // 6-7.
+    // The loading popup, hidden until a change is sent.
     loadingPopup = LoadingPopupLayer::create();
     if (loadingPopup) {
         loadingPopup->hide(false);
@@ -273,11 +270,11 @@ void SettingsScene::onExit() {
 // --- The coin row --------------------------------------------------------------------------
 
 bool SettingsScene::initCoinButtons(const char* coinId) {
-    // 1.
+    // The carousel's menu of coin buttons.
     Menu* coinMenu = Menu::create();
     coinMenu->setPosition(Vec2::ZERO);
     coinRow->addChild(coinMenu);
-    // 2.
+    // The store's coin skins (the category "coins") and the default coin.
     store::VirtualCategory* coins = nullptr;
     for (store::VirtualCategory* category : store::StoreInfo::getInstance()->getCategories()) {
         if (category && category->getName() == "coins") {
@@ -289,10 +286,9 @@ bool SettingsScene::initCoinButtons(const char* coinId) {
         coinRow->setVisible(false);
         return false;
     }
-    // 3.
     coinIds = coins->getGoodItemIds();
     coinIds.push_back(kIAPCoinDefault);
-    // 4.
+    // A button per coin; one the player does not own is shown locked.
     store::StoreInventory* inventory = store::StoreInventory::getInstance();
     for (const std::string& id : coinIds) {
         if (!store::StoreInfo::getInstance()->getItemByItemId(id)) continue;
@@ -321,7 +317,7 @@ bool SettingsScene::initCoinButtons(const char* coinId) {
         }
         carousel.addItem(button);
     }
-    // 5. The centre at the row's origin, the neighbours at ±0.15 W.
+    // The centre at the row's origin, the neighbours at ±0.15 W.
     Carousel::Slots slots;
     slots.centreX = 0.f;
     slots.sideOffset = 0.15f;
@@ -330,7 +326,7 @@ bool SettingsScene::initCoinButtons(const char* coinId) {
     carousel.setSlots(slots);
     carousel.setWidth(visibleSize.width);
     carousel.placeItems(coinMenu, nullptr);
-    // 6. Forward until the wanted coin stands owned at the centre; after a whole round the
+    // Forward until the wanted coin stands owned at the centre; after a whole round the
     // default coin is wanted instead, and after a second round (the default coin missing or
     // locked) the row stays where it is. The coin at the centre is compared, not the last
     // selected one: after a round the selection may still name a coin that has moved on.
@@ -352,7 +348,6 @@ bool SettingsScene::initCoinButtons(const char* coinId) {
         if (turns > n) target = kIAPCoinDefault;
     }
     if (MenuItemSprite* coin = ownedCentreCoin()) selectedCoin = coin->getName();
-    // 7.
     return true;
 }
 

@@ -96,23 +96,23 @@ ShopScene::~ShopScene() {
 }
 
 bool ShopScene::init() {
-    // 1.
+    // One page view.
     if (!BaseSceneLayer::init()) return false;
     NativeManager::trackPageView("Shop");
     visibleSize = Director::getInstance()->getVisibleSize();
     const float W = visibleSize.width;
     const float H = visibleSize.height;
 
-    // 2.
+    // The render target of the blurred picture under the item detail.
     const Size size = getContentSize();
     renderTexture = GameUtils::createSnapshot(size, Texture2D::PixelFormat::RGBA4444);
     if (renderTexture) renderTexture->retain();
 
-    // 3.
+    // The chip counter and the menu backdrop.
     if (Node* hud = HudLayer::create()) addChild(hud, HudLayer::kZOrder);
     if (BackgroundLayer* backdrop = BackgroundLayer::create("menu")) addChild(backdrop);
 
-    // 4.
+    // The title.
     if (Label* title = Label::createWithTTF("Shop", kFontTitle, 55.f, Size::ZERO, TextHAlignment::CENTER,
                                             TextVAlignment::CENTER)) {
         title->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -121,7 +121,7 @@ bool ShopScene::init() {
         addChild(title);
     }
 
-    // 5. Tabs from the last category to the first; the first made (leftmost) is selected.
+    // Tabs from the last category to the first; the first made (leftmost) is selected.
     tabMenu = Menu::create();
     tabMenu->setPosition(Vec2(0.5f * W, 0.78f * H));
     for (store::VirtualCategory* category : store::StoreInfo::getInstance()->getCategories()) {
@@ -156,7 +156,7 @@ bool ShopScene::init() {
     tabMenu->alignItemsHorizontallyWithPadding(5.f * fit);
     addChild(tabMenu);
 
-    // 6.
+    // The list of the catalogue's items, filled top down.
     tableView = CustomTableView::create(this, Size(W, 0.75f * H));
     if (tableView) {
         tableView->setDelegate(this);
@@ -167,18 +167,18 @@ bool ShopScene::init() {
         tableView->reloadData();
     }
 
-    // 7.
+    // The back button and the back key.
     MenuFrame::addBackButton(this, W, H, [this] { didClickBack(); });
     MenuFrame::addBackKey(this, [this] { didClickBack(); }, true);
 
-    // 8.
+    // The loading popup, hidden until a purchase is sent.
     loadingPopup = LoadingPopupLayer::create();
     if (loadingPopup) {
         loadingPopup->hide(false);
         addChild(loadingPopup, INT_MAX);
     }
 
-    // 9.
+    // Room for the banner when one shows.
     if (AdsManager::getInstance()->showBannerAd()) updateViewWithBanner();
     return true;
 }
@@ -285,9 +285,9 @@ TableViewCell* ShopScene::newCell() {
 }
 
 TableViewCell* ShopScene::tableCellAtIndex(CustomTableView* table, long idx) {
-    // 1.
+    // A recycled row is filled again; a new one is built once (below).
     TableViewCell* cell = table ? table->dequeueCell() : nullptr;
-    // 2.
+    // What the row shows of its item.
     std::string name;
     std::string priceText;
     std::string picturePath;
@@ -312,7 +312,7 @@ TableViewCell* ShopScene::tableCellAtIndex(CustomTableView* table, long idx) {
             }
         }
     }
-    // 3-4. A new row is built once; every use then updates its named children.
+    // A new row is built once; every use then updates its named children.
     if (!cell) cell = newCell();
     if (Sprite* badge = dynamic_cast<Sprite*>(cell->getChildByName("countBgSprite"))) {
         badge->setVisible(count > 0);
@@ -394,7 +394,7 @@ void ShopScene::tableCellTouched(CustomTableView* /*table*/, TableViewCell* cell
 // --- Buying --------------------------------------------------------------------------------
 
 void ShopScene::didClickBuy(Ref* sender) {
-    // 1.
+    // The row's item; the click.
     auto* node = dynamic_cast<Node*>(sender);
     if (!node) return;
     const int tag = node->getTag();
@@ -420,12 +420,11 @@ void ShopScene::didClickBuy(Ref* sender) {
         reloadTable();
         return;
     }
-    // 2.
+    // A price the chips do not cover is told, not bought.
     if (!store::StoreInventory::getInstance()->canAfford(itemId)) {
         showMessage(kNotEnoughChipsText);
         return;
     }
-    // 3.
     buyItem(itemId.c_str());
 }
 

@@ -16,11 +16,11 @@
 #include "NativeManager.h"
 #include "Scenes/AwardScene.h"
 #include "Scenes/GameScene.h"
-#include "Scenes/SettingsScene.h"
-#include "Scenes/ShopScene.h"
 #include "Scenes/Layers/GameOverViewLayer.h"
 #include "Scenes/MenuFrame.h"
 #include "Scenes/RankingScene.h"
+#include "Scenes/SettingsScene.h"
+#include "Scenes/ShopScene.h"
 #include "SoundManager.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -29,6 +29,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -38,7 +39,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TableViewCell.h"
-#include "engine/scene/TextureCache.h"
 
 #include "Scenes/Layers/HudLayer.h"
 #include "Scenes/Layers/VersusOutcome.h"
@@ -169,24 +169,23 @@ void StartScene::onExit() {
 }
 
 bool StartScene::init() {
-    // 1.
     if (!BaseSceneLayer::init()) return false;
-    // 2.
+    // The home screen keeps its sprite frames when it goes; one page view.
     releaseFramesOnExit = false;
     NativeManager::trackPageView("Home");
     visibleSize = Director::getInstance()->getVisibleSize();
     const float W = visibleSize.width;
     const float H = visibleSize.height;
-    // 3. The render target of the blurred picture under the result popup.
+    // The render target of the blurred picture under the result popup.
     const Size size = getContentSize();
     renderTexture = GameUtils::createSnapshot(size, Texture2D::PixelFormat::RGBA4444);
     if (renderTexture) renderTexture->retain();
-    // 4.
+    // The chip counter, the menu backdrop and the node that holds the screen's content.
     if (HudLayer* hud = HudLayer::create()) addChild(hud, kChipCounterZ);
     if (BackgroundLayer* background = BackgroundLayer::create("menu")) addChild(background, 0);
     contentNode = Node::create();
     addChild(contentNode);
-    // 5. Settings, hidden without a stored profile.
+    // Settings, hidden without a stored profile.
     if (MenuItemSprite* settings = GameUtils::createMenuAlphaSprite("images/ui/ico_settings.png", 150)) {
         settings->setAnchorPoint(Vec2(0.5f, 0.5f));
         settings->setCallback([this](Ref* sender) { didClickSettings(sender); });
@@ -198,7 +197,7 @@ bool StartScene::init() {
         if (!files->isFileExist(files->getWritablePath() + "User.plist")) menu->setVisible(false);
         addChild(menu);
     }
-    // 6-8. Ranking, shop, awards and the new-game button.
+    // Ranking, shop, awards and the new-game button.
     Menu* mainMenu = Menu::create();
     struct Round {
         const char* picture;
@@ -233,12 +232,12 @@ bool StartScene::init() {
     }
     mainMenu->setPosition(Vec2(0.5f * W, 0.73f * H));
     contentNode->addChild(mainMenu);
-    // 9.
+    // The logo.
     if (Sprite* logo = Sprite::create("images/ui/img_logo.png")) {
         logo->setPosition(Vec2(0.5f * W, 0.85f * H));
         contentNode->addChild(logo);
     }
-    // 10. Tabs; the selected one is shown disabled.
+    // Tabs; the selected one is shown disabled.
     tabMenu = Menu::create();
     const char* const tabTexts[] = {"INVITES", "CURRENT", "PAST"};
     for (int tag = kTabInvites; tag <= kTabPast; ++tag) {
@@ -254,13 +253,13 @@ bool StartScene::init() {
     tabMenu->setPosition(Vec2(0.5f * W, 0.48f * H));
     tabMenu->alignItemsHorizontallyWithPadding(5.f);
     contentNode->addChild(tabMenu);
-    // 11.
+    // The text shown while the selected tab lists no game.
     noGamesLabel = makeLabel("NO GAMES FOUND", 16.f, TextHAlignment::CENTER, Vec2(0.5f, 0.5f), Size(0.f, -1.f));
     if (noGamesLabel) {
         noGamesLabel->setPosition(Vec2(0.5f * W, 0.26f * H));
         contentNode->addChild(noGamesLabel);
     }
-    // 12.
+    // The list of the selected tab's games, filled top down.
     tableView = CustomTableView::create(this, Size(W, 0.44f * H));
     if (!tableView) return false;
     tableView->setDelegate(this);
@@ -268,15 +267,14 @@ bool StartScene::init() {
     tableView->setPosition(Vec2::ZERO);
     tableView->setClippingToBounds(true);
     addChild(tableView);
-    // 13.
+    // The list's first rows, then the loading popup, hidden.
     reloadData();
-    // 14.
     loadingPopup = LoadingPopupLayer::create();
     if (loadingPopup) {
         loadingPopup->hide(true);
         addChild(loadingPopup, INT_MAX);
     }
-    // 15.
+    // Room for the banner when one shows.
     if (AdsManager::getInstance()->showBannerAd()) updateViewWithBanner();
     return true;
 }
@@ -515,15 +513,15 @@ TableViewCell* StartScene::newCell() {
 }
 
 TableViewCell* StartScene::tableCellAtIndex(CustomTableView* table, long idx) {
-    // 1.
+    // The game of the row (an empty map past the list's end) and its status.
     const ValueVector& games = selectedGames();
     ValueMap game;
     if (idx >= 0 && idx < static_cast<long>(games.size())) game = games[static_cast<size_t>(idx)].asValueMap();
     const std::string status = valueForKey(game, "status").asString();
-    // 2-3.
+    // Which side of the game is the player's, and the opponent's name.
     const Sides sides = sidesOf(game);
     const std::string name = hasKey(sides.other, "username") ? valueForKey(sides.other, "username").asString() : "";
-    // 4.
+    // The row's subtitle: the invitation, the game running or the past game's outcome.
     std::string worldText;
     std::string subtitle;
     if (hasKey(game, "world")) {
@@ -547,12 +545,12 @@ TableViewCell* StartScene::tableCellAtIndex(CustomTableView* table, long idx) {
             }
         }
     }
-    // 5.
+    // The opponent's picture and flag.
     const std::string avatarUrl = hasKey(sides.other, "avatar") ? valueForKey(sides.other, "avatar").asString() : "";
     const std::string initials = hasKey(sides.other, "country")
                                      ? CountryHelper::getInstance()->getCountryInitials(valueForKey(sides.other, "country").asString())
                                      : "";
-    // 6.
+    // A recycled row is filled again; a new one is built once.
     TableViewCell* cell = table ? table->dequeueCell() : nullptr;
     const bool recycled = cell != nullptr;
     if (!cell) {
@@ -593,7 +591,7 @@ TableViewCell* StartScene::tableCellAtIndex(CustomTableView* table, long idx) {
             if (recycled || avatar->getUrl() != avatarUrl) avatar->setUrl(avatarUrl);
         }
     }
-    // 7.
+    // The row's buttons for its tab, then the name fitted before them.
     rebuildButtons(cell, idx, game, sides.me, sides.other);
     fitNameBeforeButtons(cell, 0.95f * visibleSize.width);
     return cell;

@@ -18,15 +18,16 @@
 #include <fstream>
 #include <string>
 
+#include "../BenchStats.h"
+#include "../BusiestLevel.h"
 #include "Constants.h"
 #include "GameManager.h"
 #include "Helpers/Physics/PhysicsBodyParser.h"
-#include "LevelFile.h"
 #include "Items/Coin.h"
-#include "../BenchStats.h"
-#include "../BusiestLevel.h"
 #include "LevelByHand.h"
+#include "LevelFile.h"
 #include "Scenes/GameScene.h"
+#include "Scenes/GameSceneView.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -41,18 +42,6 @@
 #include "engine/testing/TestEngine.h"
 
 using namespace engine;
-
-/// The level scene's coins and game layer, for the benchmark (the scene names it its friend).
-class GameSceneTestAccess {
-public:
-    explicit GameSceneTestAccess(GameScene* scene) : s(scene) {}
-    const std::vector<Coin*>& coins() const { return s->coins; }
-    Layer* gameLayer() const { return s->gameLayer; }
-    bool playable() const { return s->ready && !s->zooming && !s->rebuildingPhysics; }
-
-private:
-    GameScene* s;
-};
 
 namespace {
 
@@ -177,7 +166,7 @@ void tickLevel(benchmark::State& state, LevelEngine& level) {
         return;
     }
     GameScene* scene = level.start();
-    GameSceneTestAccess access(scene);
+    GameSceneView access(scene);
     level.frames.runUntil([&] { return access.playable(); }, 600);
     if (access.coins().size() != 3) {
         state.SkipWithError("the level did not load");
@@ -223,7 +212,7 @@ void loadBusyLevel(benchmark::State& state, const std::function<void()>& beforeE
     }
     LevelEngine level;
     {
-        GameSceneTestAccess access(level.start());
+        GameSceneView access(level.start());
         level.frames.step(1);
         const bool loaded = access.coins().size() == 3;
         level.stop();
@@ -253,7 +242,7 @@ Scene* runningScene() { return Director::getInstance()->getRunningScene(); }
 /// What the real load has built once its first frame has run, with the shapes of its level once
 /// it can be played (the load takes off the shapes it builds; the intro builds them again).
 bench::SceneCensus realLoadCensus(LevelEngine& level) {
-    GameSceneTestAccess access(level.start());
+    GameSceneView access(level.start());
     level.frames.step(1);
     bench::SceneCensus census = bench::takeCensus(runningScene());
     level.frames.runUntil([&] { return access.playable(); }, 600);

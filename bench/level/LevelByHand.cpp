@@ -160,8 +160,7 @@ void countNode(Node* node, SceneCensus& census) {
     if (dynamic_cast<MenuItem*>(node)) ++census.menuItems;
     if (dynamic_cast<ClippingNode*>(node)) ++census.clippingNodes;
     if (dynamic_cast<Layer*>(node)) ++census.layers;
-    if (ActionManager* actions = node->getActionManager())
-        census.actions += static_cast<int>(actions->getNumberOfRunningActionsInTarget(node));
+    census.actions += static_cast<int>(node->getNumberOfRunningActions());
     for (Node* child : node->getChildren()) countNode(child, census);
 }
 

@@ -32,10 +32,14 @@
 #include <vector>
 
 #include "../BenchStats.h"
+#include "../BusiestLevel.h"
 #include "GameManager.h"
 #include "GameMode.h"
+#include "Helpers/BackgroundLayer.h"
 #include "Helpers/GameUtils.h"
+#include "Helpers/PopupLayer.h"
 #include "LevelPlay.h"
+#include "Scenes/MenuFrame.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
@@ -43,7 +47,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
-#include "engine/render/gl/EglOffscreenContext.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gl/GLES2RenderBackend.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DrawNode.h"
@@ -53,17 +57,14 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
-#include "../BusiestLevel.h"
-#include "Helpers/BackgroundLayer.h"
-#include "Helpers/PopupLayer.h"
-#include "Scenes/MenuFrame.h"
+#include "host/offscreen/EglOffscreenContext.h"
 
 namespace {
 
 using namespace engine;
+using host::EglOffscreenContext;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kScale = 1.875f;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Everything the engine offers, for game code that wants one include.
+// Everything the engine offers, for game code that wants one include, module by module in
+// the order they are built on each other.
 
 // base
 #include "engine/base/AutoreleasePool.h"
@@ -10,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Value.h"
 
 // io
@@ -17,17 +19,43 @@
 #include "engine/io/Plist.h"
 #include "engine/io/UserDefault.h"
 
-// director
-#include "engine/director/Application.h"
-#include "engine/director/Device.h"
-#include "engine/director/Director.h"
-#include "engine/director/GLView.h"
-#include "engine/director/Scheduler.h"
-#include "engine/director/TransitionFade.h"
-#include "engine/director/TransitionScene.h"
+// events
+#include "engine/events/Event.h"
+#include "engine/events/EventCustom.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventKeyboard.h"
+#include "engine/events/EventListener.h"
+#include "engine/events/EventListenerCustom.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouchAllAtOnce.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/EventTouch.h"
+#include "engine/events/NotificationCenter.h"
+#include "engine/events/Touch.h"
+
+// network
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+
+// render
+#include "engine/render/CustomCommand.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/GroupCommand.h"
+#include "engine/render/Image.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/QuadCommand.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderCommand.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 // scene
-#include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/AnimationFrame.h"
@@ -36,7 +64,6 @@
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/FontFreeType.h"
 #include "engine/scene/FontResolver.h"
-#include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LabelProtocol.h"
 #include "engine/scene/Layer.h"
@@ -54,8 +81,6 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TableViewCell.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 // actions
 #include "engine/actions/Action.h"
@@ -64,20 +89,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/ActionTween.h"
-
-// events
-#include "engine/events/Event.h"
-#include "engine/events/EventCustom.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventKeyboard.h"
-#include "engine/events/EventListener.h"
-#include "engine/events/EventListenerCustom.h"
-#include "engine/events/EventListenerKeyboard.h"
-#include "engine/events/EventListenerTouchAllAtOnce.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/events/EventTouch.h"
-#include "engine/events/NotificationCenter.h"
-#include "engine/events/Touch.h"
+#include "engine/actions/Animate.h"
 
 // physics
 #include "engine/physics/EventListenerPhysicsContact.h"
@@ -86,17 +98,19 @@
 #include "engine/physics/PhysicsContactPostSolve.h"
 #include "engine/physics/PhysicsContactPreSolve.h"
 #include "engine/physics/PhysicsMaterial.h"
-#include "engine/physics/PhysicsNodeHooks.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsShapeBox.h"
 #include "engine/physics/PhysicsShapeCircle.h"
 #include "engine/physics/PhysicsShapePolygon.h"
 #include "engine/physics/PhysicsWorld.h"
 
-// network
-#include "engine/network/HttpClient.h"
-#include "engine/network/HttpRequest.h"
-#include "engine/network/HttpResponse.h"
+// director
+#include "engine/director/Application.h"
+#include "engine/director/Device.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/director/TransitionFade.h"
+#include "engine/director/TransitionScene.h"
 
 // audio
 #include "engine/audio/AudioBackend.h"
@@ -108,17 +122,3 @@
 #include "engine/ui/EditBoxDelegate.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/WebView.h"
-
-// render
-#include "engine/render/CustomCommand.h"
-#include "engine/render/GLProgram.h"
-#include "engine/render/GLProgramCache.h"
-#include "engine/render/GLProgramState.h"
-#include "engine/render/GroupCommand.h"
-#include "engine/render/NullRenderBackend.h"
-#include "engine/render/QuadCommand.h"
-#include "engine/render/RenderBackend.h"
-#include "engine/render/RenderCommand.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Shaders.h"

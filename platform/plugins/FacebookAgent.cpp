@@ -4,8 +4,8 @@
 #include <rapidjson/writer.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "plugins/OfflineScript.h"
 #include "plugins/PluginManager.h"
 #include "plugins/PluginUtils.h"

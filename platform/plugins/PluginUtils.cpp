@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 
 namespace plugin {
 

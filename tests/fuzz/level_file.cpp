@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InputInjector input(&frames);
     auto* game = dynamic_cast<GameScene*>(scene->getChildren().empty() ? nullptr : scene->getChildren().front());
     FUZZ_CHECK(game != nullptr);
-    GameSceneTestAccess access(game);
+    GameSceneView access(game);
     levelplay::Player player(&access, &frames, &input);
     // Loading happens on the first frame after the transition; the intro zooms in after it.
     frames.step(2);

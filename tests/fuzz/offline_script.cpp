@@ -14,8 +14,8 @@
 
 #include "AdsManager.h"
 #include "FuzzSupport.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/io/UserDefault.h"
 #include "plugins/FacebookAgent.h"
 #include "plugins/OfflineScript.h"

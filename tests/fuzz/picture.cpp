@@ -1,8 +1,8 @@
 // Pictures (PNG, JPEG, anything else): what decodes is within the size limits, holds exactly
 // four bytes a pixel, and becomes a texture of the same size.
 #include "FuzzSupport.h"
-#include "engine/scene/Image.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUpEngineOnce();

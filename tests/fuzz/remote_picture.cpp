@@ -23,11 +23,11 @@
 #include "TestBackend.h"
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
-#include "engine/scene/Image.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "FuzzSupport.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
-#include "engine/scene/Image.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/FontResolver.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/TextureCache.h"
 
 namespace testsupport {
 

@@ -7,6 +7,7 @@
 #include "AdsManager.h"
 #include "ApiManager.h"
 #include "EngineState.h"
+#include "FramePump.h"
 #include "GameConfig.h"
 #include "GameManager.h"
 #include "Scenes/Layers/HudLayer.h"
@@ -14,8 +15,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/director/TransitionScene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -108,21 +109,11 @@ engine::Scene* GameFixture::runInScene(engine::Node* layer) {
 }
 
 bool GameFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        frames.step();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return testsupport::pumpUntil([this] { frames.step(); }, done, limit);
 }
 
 void GameFixture::pumpFor(std::chrono::milliseconds wall) {
-    const auto until = std::chrono::steady_clock::now() + wall;
-    while (std::chrono::steady_clock::now() < until) {
-        frames.step();
-        std::this_thread::sleep_for(2ms);
-    }
+    testsupport::pumpFor([this] { frames.step(); }, wall);
 }
 
 bool GameFixture::finishTransition() {

@@ -17,6 +17,9 @@ public:
 
     /// The directory, without a trailing "/" ("" when it could not be made).
     const std::string& path() const { return _path; }
+    /// The directory with a trailing "/", as the engine's writable path is ("" when it could
+    /// not be made).
+    std::string folder() const { return _path.empty() ? _path : _path + "/"; }
     /// `path()` + "/" + `relative`.
     std::string operator/(const std::string& relative) const { return _path + "/" + relative; }
 

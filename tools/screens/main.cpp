@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "GameApp.h"
-#include "OffscreenDisplay.h"
 #include "ScreenShots.h"
 #include "TestBackend.h"
 #include "engine/base/AutoreleasePool.h"
@@ -27,6 +26,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Label.h"
+#include "host/offscreen/OffscreenDisplay.h"
 
 #ifndef PENNIVO_RESOURCE_DIR
 #define PENNIVO_RESOURCE_DIR "Resources"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Scenes/GameScene.h"
+#include "Scenes/GameSceneView.h"
 #include "engine/base/Geometry.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/InputInjector.h"
@@ -20,52 +21,6 @@ class Coin;
 class Hole;
 class PhysicsBodySprite;
 class Track;
-
-/// Reads and sets the level scene's state from outside (the scene names it its friend): the
-/// level tests and the level solver play the scene through it.
-class GameSceneTestAccess {
-public:
-    explicit GameSceneTestAccess(GameScene* scene) : s(scene) {}
-
-    const std::vector<Coin*>& coins() const { return s->coins; }
-    const std::vector<PhysicsBodySprite*>& items() const { return s->items; }
-    Track* track() const { return s->track; }
-    Hole* hole() const { return s->hole; }
-    engine::Layer* gameLayer() const { return s->gameLayer; }
-    engine::Node* cameraNode() const { return s->cameraNode; }
-    Coin* shotCoin() const { return s->shotCoin; }
-    const std::vector<CoinsPosition>& coinsHistory() const { return s->coinsHistory; }
-    const std::vector<GamePosition>& gameHistory() const { return s->gameHistory; }
-    int moves() const { return s->moves; }
-    int par() const { return s->par; }
-    int levelCount() const { return s->levelCount; }
-    int starsCollected() const { return s->starsCollected; }
-    int touchCount() const { return s->touchCount; }
-    float physicsScale() const { return s->physicsScale; }
-    bool finished() const { return s->finished; }
-    bool passed() const { return s->passed; }
-    bool ready() const { return s->ready; }
-    bool zooming() const { return s->zooming; }
-    bool undoing() const { return s->undoing; }
-    bool paused() const { return s->paused; }
-    bool inputEnabled() const { return s->inputEnabled; }
-    bool buttonHitPending() const { return s->buttonHitPending; }
-    bool fellOff() const { return s->fellOff; }
-    bool coinsTouched() const { return s->coinsTouched; }
-    bool pinching() const { return s->pinching; }
-    bool rebuildingPhysics() const { return s->rebuildingPhysics; }
-    PauseLayer* pauseLayer() const { return s->pauseLayer; }
-    engine::Label* tutorialLabel() const { return s->tutorialLabel; }
-
-    void setAntiSticky(bool on) { s->antiSticky = on; }
-    void setAntiSlip(bool on) { s->antiSlip = on; }
-    void setMagnetShield(bool on) { s->magnetShield = on; }
-    void setPassed(bool on) { s->passed = on; }
-    void setInputEnabled(bool on) { s->inputEnabled = on; }
-
-private:
-    GameScene* s;
-};
 
 /// Plays a level scene headless the way a player does: the engine set up as the game sets it
 /// up for a level, frames of 1/60 s on a frozen engine clock, and shots given as real touches.
@@ -111,7 +66,7 @@ engine::Vec2 screenCentre(const engine::Node* node);
 /// A level scene being played: the touches and frames that reach it.
 class Player {
 public:
-    Player(GameSceneTestAccess* access, engine::FrameDriver* frames, engine::InputInjector* input)
+    Player(const GameSceneView* access, engine::FrameDriver* frames, engine::InputInjector* input)
         : _access(access), _frames(frames), _input(input) {}
 
     /// Frames until the level accepts a shot and the quiet period after a rebuild of the bodies
@@ -134,7 +89,7 @@ public:
     std::vector<engine::Vec2> coinPositions() const;
 
 private:
-    GameSceneTestAccess* _access;
+    const GameSceneView* _access;
     engine::FrameDriver* _frames;
     engine::InputInjector* _input;
 };

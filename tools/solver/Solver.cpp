@@ -77,7 +77,7 @@ public:
         }
         if (!_scene) return false;
         _scene->retain();
-        _access = std::make_unique<GameSceneTestAccess>(_scene);
+        _access = std::make_unique<GameSceneView>(_scene);
         _player = std::make_unique<levelplay::Player>(_access.get(), &_frames, &_input);
         Director::getInstance()->runWithScene(physicsScene);
         if (introFrames > 0) {
@@ -180,7 +180,7 @@ private:
     FrameDriver _frames{levelplay::kFrame};
     InputInjector _input{&_frames};
     GameScene* _scene = nullptr;
-    std::unique_ptr<GameSceneTestAccess> _access;
+    std::unique_ptr<GameSceneView> _access;
     std::unique_ptr<levelplay::Player> _player;
 };
 

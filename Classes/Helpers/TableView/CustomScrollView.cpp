@@ -171,7 +171,7 @@ void CustomScrollView::onTouchMoved(Touch* touch, engine::Event* /*event*/) {
     if (std::find(_activeTouches.begin(), _activeTouches.end(), touch) == _activeTouches.end()) return;
 
     if (_activeTouches.size() == 1 && _dragging) {
-        // 1. The frame is taken in the parent's space and compared with a world point,
+        // The frame is taken in the parent's space and compared with a world point,
         //    which is the same space for a view placed directly in a screen layer.
         Rect frame(getPositionX(), getPositionY(), _viewSize.width, _viewSize.height);
         Vec2 newPoint = convertTouchToNodeSpace(_activeTouches[0]);
@@ -184,7 +184,7 @@ void CustomScrollView::onTouchMoved(Touch* touch, engine::Event* /*event*/) {
             case DirectionHorizontal: distance = move.x; break;
             case DirectionBoth: distance = move.length(); break;
         }
-        // 2. The threshold applies to each move event until one passes it; that one moves nothing.
+        // The threshold applies to each move event until one passes it; that one moves nothing.
         if (!_touchMoved && std::fabs(pointsToInches(distance)) < kMoveThresholdInches) return;
         if (!_touchMoved) move = Vec2::ZERO;
         _touchMoved = true;
@@ -194,7 +194,7 @@ void CustomScrollView::onTouchMoved(Touch* touch, engine::Event* /*event*/) {
         if (_direction == DirectionHorizontal) move.y = 0.f;
         if (_direction == DirectionVertical) move.x = 0.f;
 
-        // 3. Rubber band: content beyond an edge follows the finger at 0.4 of its movement.
+        // Rubber band: content beyond an edge follows the finger at 0.4 of its movement.
         const Size& content = _container->getContentSize();
         const Vec2& position = _container->getPosition();
         bool beyondEdge = false;
@@ -207,7 +207,7 @@ void CustomScrollView::onTouchMoved(Touch* touch, engine::Event* /*event*/) {
         }
         Vec2 applied = beyondEdge ? move * kRubberBandFactor : move;
 
-        // 4. Clamp into the insets; the step kept for coasting is the finger's movement less
+        // Clamp into the insets; the step kept for coasting is the finger's movement less
         //    whatever the insets cut off.
         Vec2 unclamped = position + applied;
         Vec2 clamped = clampToInsets(unclamped);

@@ -282,7 +282,7 @@ void CustomTableView::_updateContentSize() {
     }
 }
 
-Vec2 CustomTableView::__offsetFromIndex(long idx) {
+Vec2 CustomTableView::_layoutOffsetFromIndex(long idx) {
     // The offsets are those of the last layout; a data source whose count changed without a
     // reload must not make the table read past them.
     long last = static_cast<long>(_cellOffsets.size()) - 1;
@@ -291,7 +291,7 @@ Vec2 CustomTableView::__offsetFromIndex(long idx) {
 }
 
 Vec2 CustomTableView::_offsetFromIndex(long idx) {
-    Vec2 offset = __offsetFromIndex(idx);
+    Vec2 offset = _layoutOffsetFromIndex(idx);
     if (_verticalFillOrder == VerticalFillOrderTopDown) {
         Size cellSize = _dataSource->tableCellSizeForIndex(this, idx);
         offset.y = _container->getContentSize().height - offset.y - cellSize.height;
@@ -299,7 +299,7 @@ Vec2 CustomTableView::_offsetFromIndex(long idx) {
     return offset;
 }
 
-long CustomTableView::__indexFromOffset(Vec2 offset) {
+long CustomTableView::_layoutIndexFromOffset(Vec2 offset) {
     long n = std::min(numberOfCells(), static_cast<long>(_cellOffsets.size()) - 1);
     float value = isVerticalList() ? offset.y : offset.x;
     long low = 0;
@@ -320,7 +320,7 @@ long CustomTableView::__indexFromOffset(Vec2 offset) {
 
 long CustomTableView::_indexFromOffset(Vec2 offset) {
     if (_verticalFillOrder == VerticalFillOrderTopDown) offset.y = _container->getContentSize().height - offset.y;
-    long index = __indexFromOffset(offset);
+    long index = _layoutIndexFromOffset(offset);
     if (index == -1) return -1;
     index = std::max(index, 0L);
     if (index > numberOfCells() - 1) return -1;

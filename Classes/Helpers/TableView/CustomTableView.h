@@ -72,9 +72,13 @@ public:
     // Internal steps, public for the tests of the layout arithmetic.
     void _updateCellPositions();
     void _updateContentSize();
-    engine::Vec2 __offsetFromIndex(long idx);
+    /// The offset of cell `idx` in layout order (from the container's start, before a top-down
+    /// fill order turns it round); `_offsetFromIndex` gives it in the container's coordinates.
+    engine::Vec2 _layoutOffsetFromIndex(long idx);
     engine::Vec2 _offsetFromIndex(long idx);
-    long __indexFromOffset(engine::Vec2 offset);
+    /// The cell at an offset in layout order (binary search; -1 past the end);
+    /// `_indexFromOffset` takes the offset in the container's coordinates.
+    long _layoutIndexFromOffset(engine::Vec2 offset);
     long _indexFromOffset(engine::Vec2 offset);
     void _setIndexForCell(long idx, engine::TableViewCell* cell);
     void _addCellIfNecessary(engine::TableViewCell* cell);

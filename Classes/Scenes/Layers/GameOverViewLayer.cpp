@@ -56,15 +56,15 @@ void GameOverViewLayer::animateUsers(const ValueMap& me, const ValueMap& other, 
     const float W = win.width;
     const float H = win.height;
 
-    // 1-2. Values; a side without "score" has no result, an other without "id" no rematch.
+    // Values; a side without "score" has no result, an other without "id" no rematch.
     const VersusOutcome::Scores scores = VersusOutcome::scoresOf(me, other, status ? status : "");
     opponentId = scores.opponentId;
     const bool complete = me.count("score") && other.count("score") && opponentId >= 0;
 
-    // 3. Badges, bell, scores, chip rows and subtitle, as on the score layer.
+    // Badges, bell, scores, chip rows and subtitle, as on the score layer.
     Label* subtitle = VersusOutcome::build(this, scores, me, other);
 
-    // 4. The title, at full size at once.
+    // The title, at full size at once.
     Label* title = Label::createWithTTF("Well Done", kFontTitle, 68.f, Size::ZERO, TextHAlignment::CENTER,
                                         TextVAlignment::CENTER);
     if (title) {
@@ -76,7 +76,7 @@ void GameOverViewLayer::animateUsers(const ValueMap& me, const ValueMap& other, 
         addChild(title);
     }
 
-    // 5. "Rematch" above "Dashboard", centred at 0.15 H. The lower button reaches the bottom
+    // "Rematch" above "Dashboard", centred at 0.15 H. The lower button reaches the bottom
     // edge there: it is raised so that it stays on the screen and, with a banner on screen,
     // above the banner, where it can be tapped.
     const float floor = AdsManager::getInstance()->isBannerReceived() ? MenuFrame::kBannerShare * H : 0.f;
@@ -108,7 +108,7 @@ void GameOverViewLayer::animateUsers(const ValueMap& me, const ValueMap& other, 
         addChild(menu);
     }
 
-    // 6. The outcome; no sound.
+    // The outcome; no sound.
     const VersusOutcome::Texts texts = VersusOutcome::textsFor(scores, VersusOutcome::Screen::ResultPopup);
     if (title) title->setString(texts.title);
     if (subtitle) subtitle->setString(texts.subtitle);

@@ -69,7 +69,7 @@ Node* PlayerBadge::createUserNode(const char* name, const char* avatarUrl, const
     if (!badge) return nullptr;
     badge->setAnchorPoint(Vec2(0.5f, 0.5f));
 
-    // 1. The profile picture, cut to the opaque part of the default avatar picture.
+    // The profile picture, cut to the opaque part of the default avatar picture.
     Sprite* stencil = Sprite::create(kAvatarPicture);
     const Size stencilSize = stencil ? stencil->getContentSize() : Size::ZERO;
     if (ClippingNode* clip = ClippingNode::create(stencil)) {
@@ -88,7 +88,7 @@ Node* PlayerBadge::createUserNode(const char* name, const char* avatarUrl, const
         badge->addChild(clip, kZAvatar);
     }
 
-    // 2. The border around it.
+    // The border around it.
     if (Sprite* border = Sprite::create(kBorderPicture)) {
         border->setScale(1.05f);
         border->setPosition(Vec2::ZERO);
@@ -96,7 +96,7 @@ Node* PlayerBadge::createUserNode(const char* name, const char* avatarUrl, const
         badge->addChild(border, kZBorder);
     }
 
-    // 3. The flag, scaled to cover its mask, in a group at the picture's lower corner.
+    // The flag, scaled to cover its mask, in a group at the picture's lower corner.
     Node* flagGroup = Node::create();
     if (flagGroup) {
         flagGroup->setName(kFlagGroupName);
@@ -128,7 +128,7 @@ Node* PlayerBadge::createUserNode(const char* name, const char* avatarUrl, const
         badge->addChild(flagGroup, kZFlag);
     }
 
-    // 4. The user name under the picture.
+    // The user name under the picture.
     if (Label* label = Label::createWithTTF(name ? name : "", kFontText, kNameFontSize, Size::ZERO,
                                             TextHAlignment::CENTER, TextVAlignment::CENTER)) {
         label->setAnchorPoint(Vec2(0.5f, 0.5f));

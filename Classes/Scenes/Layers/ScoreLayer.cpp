@@ -21,6 +21,7 @@
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
@@ -31,7 +32,6 @@
 #include "engine/io/FileUtils.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
-#include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -154,7 +154,7 @@ bool ScoreLayer::init(int retryCount, const std::vector<std::string>& powerUps, 
                       int levelScore, const std::vector<Achievement*>& earned) {
     if (!LayerColor::initWithColor(Color4B(0, 0, 0, 0))) return false;
 
-    // 1. Start.
+    // Start.
     NativeManager::trackPageView("Score");
     retries = retryCount;
     usedPowerUps = powerUps;
@@ -187,7 +187,7 @@ bool ScoreLayer::init(int retryCount, const std::vector<std::string>& powerUps, 
         return EaseOut::create(MoveBy::create(0.3f, Vec2(0.f, -Director::getInstance()->getWinSize().height)), 0.7f);
     };
 
-    // 2. The bell and its rays, ringing, then dropping off the screen.
+    // The bell and its rays, ringing, then dropping off the screen.
     bellBackdrop = Sprite::create(kBellPicture);
     if (bellBackdrop) {
         bellBackdrop->setName(kBellBackdropName);
@@ -214,7 +214,7 @@ bool ScoreLayer::init(int retryCount, const std::vector<std::string>& powerUps, 
         bell->runAction(Sequence::create(DelayTime::create(kIntro), dropAway(), nullptr));
     }
 
-    // 3. The texts.
+    // The texts.
     titleLabel = centredLabel("Well Done", kFontTitle, 68.f);
     if (titleLabel) {
         titleLabel->setName(kTitleName);
@@ -237,7 +237,7 @@ bool ScoreLayer::init(int retryCount, const std::vector<std::string>& powerUps, 
         popIn(captionLabel, kIntro + 0.9f, kPopIn);
     }
 
-    // 4. One row per bonus; the number counts on through each row's points.
+    // One row per bonus; the number counts on through each row's points.
     int total = score;
     // The node that carries the count-ups and the end of the points phase.
     Node* counter = pointsLabel ? static_cast<Node*>(pointsLabel) : static_cast<Node*>(this);
@@ -446,7 +446,7 @@ void ScoreLayer::animateFinal() {
     const Size win = Director::getInstance()->getWinSize();
     GameManager* game = GameManager::getInstance();
 
-    // 1. Values. The opponent's score counts only once it has played (the player answers its
+    // Values. The opponent's score counts only once it has played (the player answers its
     // challenge); a map without "score" or "id" reads as no result and no opponent id.
     const ValueMap me = game->getMe();
     const ValueMap opponent = game->getOpponent();
@@ -456,16 +456,16 @@ void ScoreLayer::animateFinal() {
     if (game->isFinalPlayer()) scores.other = VersusOutcome::scoreOf(opponent);
     opponentId = scores.opponentId;
 
-    // 2-5 and 7. Badges, bell, scores, chip rows and the subtitle.
+    // Badges, bell, scores, chip rows and the subtitle.
     Label* subtitle = VersusOutcome::build(this, scores, me, opponent);
 
-    // 6. The title.
+    // The title.
     if (titleLabel) {
         titleLabel->setPosition(Vec2(0.5f * win.width, 0.85f * win.height));
         titleLabel->runAction(EaseElasticOut::create(ScaleTo::create(0.8f, 1.f), 1.f));
     }
 
-    // 8. The buttons. A rematch needs the opponent's result and id.
+    // The buttons. A rematch needs the opponent's result and id.
     Menu* menu = Menu::create();
     if (menu) {
         menu->setName(kOutcomeMenuName);
@@ -492,7 +492,7 @@ void ScoreLayer::animateFinal() {
         addChild(menu);
     }
 
-    // 9. The outcome.
+    // The outcome.
     const VersusOutcome::Texts texts = VersusOutcome::textsFor(scores, VersusOutcome::Screen::ScoreLayer);
     if (VersusOutcome::hasWinner(scores) && scores.mine > scores.other) SoundManager::getInstance()->playEffect(kSoundWin);
     if (titleLabel) titleLabel->setString(texts.title);

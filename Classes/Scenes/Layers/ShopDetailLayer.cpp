@@ -59,18 +59,17 @@ int ShopDetailLayer::chipsPriceOf(const store::VirtualItem* item) {
 }
 
 bool ShopDetailLayer::init(store::VirtualItem* item) {
-    // 1.
     if (!PopupLayer::init() || !item) return false;
     const Size win = Director::getInstance()->getWinSize();
     const float W = win.width;
     const float H = win.height;
-    // 2.
+    // One page view, named after the item; the popup dims the screen under it.
     char page[512];
     std::snprintf(page, sizeof page, "Shop/Detail/%s", item->getName().c_str());
     NativeManager::trackPageView(page);
     setOpacity(170);
 
-    // 3. The frame.
+    // The frame.
     Sprite* stencil = Sprite::create(kFramePicture);
     ClippingNode* clip = ClippingNode::create(stencil);
     if (!clip) return false;
@@ -80,7 +79,7 @@ bool ShopDetailLayer::init(store::VirtualItem* item) {
     clip->setName(kClipName);
     addChild(clip, 5);
 
-    // 4. The picture covers the frame.
+    // The picture covers the frame.
     const std::string path = GameUtils::getImageNameForIAP(item->getItemId().c_str());
     Sprite* picture = path.empty() ? nullptr : Sprite::create(path);
     float pictureHeight = 0.f;
@@ -101,14 +100,14 @@ bool ShopDetailLayer::init(store::VirtualItem* item) {
     clip->addChild(picture);
     const float pictureExtent = 0.75f * pictureHeight * pictureScale;
 
-    // 5.
+    // The item's name under its picture.
     Label* name = makeText(item->getName(), 22.f);
     if (!name) return false;
     name->setName(kNameLabelName);
     name->setPosition(Vec2(0.5f * W, clip->getPositionY() - pictureExtent));
     addChild(name);
 
-    // 6.
+    // Its price in chips (none for an item not sold for chips).
     const int price = chipsPriceOf(item);
     char priceText[32] = "";
     if (price >= 0) std::snprintf(priceText, sizeof priceText, "%i", price);
@@ -118,7 +117,7 @@ bool ShopDetailLayer::init(store::VirtualItem* item) {
     priceLabel->setPosition(Vec2(0.5f * W, name->getPositionY() - name->getContentSize().height));
     addChild(priceLabel);
 
-    // 7. The chips icon right of the price; the pair stays centred.
+    // The chips icon right of the price; the pair stays centred.
     if (price >= 0) {
         if (Sprite* chips = Sprite::create("images/ui/ico_chips.png")) {
             const Size own = chips->getContentSize();
@@ -132,7 +131,7 @@ bool ShopDetailLayer::init(store::VirtualItem* item) {
         }
     }
 
-    // 8.
+    // Its description.
     const Size box(static_cast<float>(static_cast<int>(0.8f * W)), static_cast<float>(static_cast<int>(0.8f * H)));
     Label* description = makeText(item->getDescription(), 18.f, box);
     if (!description) return false;
@@ -140,7 +139,7 @@ bool ShopDetailLayer::init(store::VirtualItem* item) {
     description->setPosition(Vec2(0.5f * W, priceLabel->getPositionY() - pictureExtent));
     addChild(description);
 
-    // 9. CLOSE in the middle of the description box's height.
+    // CLOSE in the middle of the description box's height.
     if (MenuItemSprite* close = GameUtils::createSmallDefaultButton("CLOSE")) {
         close->setName(kCloseButtonName);
         close->setCallback([this](Ref* sender) { didClickClose(sender); });

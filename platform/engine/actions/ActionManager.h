@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/scene/ActionRunner.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ class Node;
 /// once for look-ups; the manager releases it, and the target once it has no actions
 /// left, after the current `update` returns. One action object runs at most once at a
 /// time (asserted).
-class ActionManager : public Ref {
+class ActionManager : public Ref, public ActionRunner {
 public:
     ActionManager();
     ~ActionManager() override;
@@ -28,20 +29,20 @@ public:
     /// Starts `action` on `target` (both retained until the action ends or is removed).
     /// `paused` applies only when the target has no actions yet; otherwise the target
     /// keeps its current paused state.
-    void addAction(Action* action, Node* target, bool paused);
+    void addAction(Action* action, Node* target, bool paused) override;
     /// Stops and removes every action of every target.
     void removeAllActions();
     /// Stops and removes every action of `target` (takes effect at once).
-    void removeAllActionsFromTarget(Node* target);
+    void removeAllActionsFromTarget(Node* target) override;
     /// Stops and removes `action` wherever it runs.
-    void removeAction(Action* action);
+    void removeAction(Action* action) override;
     /// Stops and removes the first running action of `target` with `tag`.
-    void removeActionByTag(int tag, Node* target);
+    void removeActionByTag(int tag, Node* target) override;
     /// The first running action of `target` with `tag`, or null.
-    Action* getActionByTag(int tag, const Node* target) const;
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
+    Action* getActionByTag(int tag, const Node* target) const override;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
+    void pauseTarget(Node* target) override;
+    void resumeTarget(Node* target) override;
     bool isTargetPaused(const Node* target) const;
     /// True while `action` runs in this manager.
     bool isActionRunning(const Action* action) const;

@@ -1,9 +1,3 @@
-# audio: the SDL2_mixer backend (Debian libsdl2-dev, libsdl2-mixer-dev). Without them the
-# engine still builds and only the null backend plays.
-pkg_check_modules(PENNIVO_SDL_MIXER QUIET IMPORTED_TARGET sdl2 SDL2_mixer)
-if(PENNIVO_SDL_MIXER_FOUND)
-  target_link_libraries(engine PUBLIC PkgConfig::PENNIVO_SDL_MIXER)
-  target_compile_definitions(engine PUBLIC PENNIVO_HAVE_SDL_MIXER=1)
-else()
-  message(STATUS "SDL2 / SDL2_mixer not found: the SDL2_mixer audio backend is left out")
-endif()
+# audio: the audio engine over a backend it is given; the null backend records every call. The
+# desktop's real sound is the host's (platform/host/audio).
+engine_module(audio USES base io)

@@ -7,16 +7,19 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Device.h"
 #include "engine/director/GLView.h"
-#include "engine/director/Scheduler.h"
 #include "engine/director/TransitionScene.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/NotificationCenter.h"
-#include "engine/physics/PhysicsNodeHooks.h"
+#include "engine/network/HttpClient.h"
+#include "engine/physics/PhysicsNodeBinding.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TextureCache.h"
 
 namespace engine {
 
@@ -37,6 +40,12 @@ Director::Director() {
     _eventDispatcher = new EventDispatcher();
     _renderer = new Renderer();
     registerActionManager();
+    // Nodes made from now on run on this director's scheduler, actions and events.
+    SceneContext::install(this);
+    // Scenes made with physics get their worlds from the physics module.
+    PhysicsNodeBinding::registered();
+    // Answers of the HTTP client reach the game through this scheduler's main-thread queue.
+    network::HttpClient::setMainThreadScheduler(_scheduler);
 }
 
 void Director::registerActionManager() {
@@ -144,16 +153,16 @@ void Director::completeTransition() {
     if (!transition) return;
     Scene* incoming = transition->getInScene();
     incoming->retain();
-    // 1. The outgoing scene leaves and is released.
+    // The outgoing scene leaves and is released.
     transition->releaseOutScene();
-    // 2. The transition itself goes; the incoming scene is now the running one.
+    // The transition itself goes; the incoming scene is now the running one.
     transition->onExit();
     transition->cleanup();
     replaceInStack(transition, incoming);
     _runningScene = incoming;  // keeps the reference taken above
     transition->release();
     _eventDispatcher->setInputEnabled(true);
-    // 3. Only now the incoming scene hears that the transition has finished.
+    // Only now the incoming scene hears that the transition has finished.
     incoming->onEnterTransitionDidFinish();
 }
 
@@ -199,7 +208,7 @@ void Director::setNextScene() {
 
 Size Director::getWinSize() const { return _openGLView ? _openGLView->getDesignResolutionSize() : Size::ZERO; }
 
-Size Director::getWinSizeInPixels() const { return getWinSize() * _contentScaleFactor; }
+Size Director::getWinSizeInPixels() const { return getWinSize() * getContentScaleFactor(); }
 
 Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
 
@@ -216,8 +225,10 @@ void Director::setContentScaleFactor(float scaleFactor) {
         log("director: content scale factor %f refused (must be > 0)", static_cast<double>(scaleFactor));
         return;
     }
-    _contentScaleFactor = scaleFactor;
+    Texture2D::setContentScaleFactor(scaleFactor);
 }
+
+float Director::getContentScaleFactor() const { return Texture2D::getContentScaleFactor(); }
 
 void Director::setAnimationInterval(float interval) {
     if (!(interval > 0.f) || !std::isfinite(interval)) {
@@ -230,9 +241,12 @@ void Director::setAnimationInterval(float interval) {
 void Director::setOpenGLView(GLView* view) {
     if (view == _openGLView) return;
     safeRetain(view);
+    _renderer->setView(view);
     safeRelease(_openGLView);
     _openGLView = view;
 }
+
+ActionRunner* Director::getActionRunner() const { return _actionManager; }
 
 TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }
 
@@ -240,16 +254,16 @@ TextureCache* Director::getTextureCache() const { return TextureCache::getInstan
 
 void Director::stepPhysics(float dt) {
     if (!_runningScene) return;
+    auto autoStep = [dt](Scene* scene) {
+        PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;
+        if (world && world->isAutoStep()) world->step(dt);
+    };
     if (TransitionScene* transition = asTransition(_runningScene)) {
-        if (transition->getOutScene() && transition->getOutScene()->getPhysicsWorld()) {
-            physicsUpdateWorld(transition->getOutScene()->getPhysicsWorld(), dt);
-        }
-        if (transition->getInScene() && transition->getInScene()->getPhysicsWorld()) {
-            physicsUpdateWorld(transition->getInScene()->getPhysicsWorld(), dt);
-        }
+        autoStep(transition->getOutScene());
+        autoStep(transition->getInScene());
         return;
     }
-    if (_runningScene->getPhysicsWorld()) physicsUpdateWorld(_runningScene->getPhysicsWorld(), dt);
+    autoStep(_runningScene);
 }
 
 void Director::mainLoop(float dt) {
@@ -310,7 +324,7 @@ void Director::resetForTests() {
     _scheduler->setTimeScale(1.f);
     NotificationCenter::getInstance()->clear();
     Device::setDPI(Device::DEFAULT_DPI);
-    _contentScaleFactor = 1.f;
+    Texture2D::setContentScaleFactor(1.f);
     _animationInterval = 1.f / 60.f;
     _deltaTime = 0.f;
     _totalFrames = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/scene/SceneContext.h"
 
 namespace engine {
 
@@ -23,8 +24,9 @@ class TransitionScene;
 /// manager, then per-frame updates, then timers), the automatic physics step of the running
 /// scene(s), the pending scene change, visit and render, then the autorelease pool drains.
 /// Scene changes asked for during a frame take effect at its scene-change step; when
-/// several are asked for, the last one wins.
-class Director {
+/// several are asked for, the last one wins. It is the scene graph's context: nodes made after
+/// it join its scheduler, action manager and event dispatcher.
+class Director : public SceneContext {
 public:
     static Director* getInstance();
 
@@ -45,7 +47,7 @@ public:
     bool isInTransition() const;
 
     /// The window in design points (the design resolution after the policy); zero without a view.
-    Size getWinSize() const;
+    Size getWinSize() const override;
     /// The window in pixels: win size × content scale factor.
     Size getWinSizeInPixels() const;
     /// The part of the window that is visible, in design points.
@@ -55,9 +57,9 @@ public:
     Vec2 convertToGL(const Vec2& viewPoint) const;
     Vec2 convertToUI(const Vec2& glPoint) const;
 
-    /// Pixels per point of the textures in use (> 0).
+    /// Pixels per point of the textures in use (> 0); the textures made from now on take it.
     void setContentScaleFactor(float scaleFactor);
-    float getContentScaleFactor() const { return _contentScaleFactor; }
+    float getContentScaleFactor() const;
 
     /// Seconds per frame the host aims for (> 0; default 1/60).
     void setAnimationInterval(float interval);
@@ -70,14 +72,15 @@ public:
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     bool isDisplayStats() const { return _displayStats; }
 
-    /// The GL view (retained); null until set.
+    /// The GL view (retained); null until set. The director's renderer draws into it.
     GLView* getOpenGLView() const { return _openGLView; }
     void setOpenGLView(GLView* view);
 
-    Scheduler* getScheduler() const { return _scheduler; }
+    Scheduler* getScheduler() const override { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    Renderer* getRenderer() const { return _renderer; }
+    ActionRunner* getActionRunner() const override;
+    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
+    Renderer* getRenderer() const override { return _renderer; }
     /// The process-wide texture cache (TextureCache::getInstance()).
     TextureCache* getTextureCache() const;
 
@@ -128,7 +131,6 @@ private:
     Scene* _nextScene = nullptr;     // kept alive by the stack
     std::vector<Scene*> _scenesStack;  // each retained
 
-    float _contentScaleFactor = 1.f;
     float _animationInterval = 1.f / 60.f;
     float _deltaTime = 0.f;
     unsigned int _totalFrames = 0;

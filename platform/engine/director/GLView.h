@@ -7,6 +7,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventKeyboard.h"
+#include "engine/render/RenderView.h"
 
 namespace engine {
 
@@ -40,7 +41,8 @@ struct GLContextAttrs {
 /// The window the engine draws into. It knows the frame size in pixels, the design
 /// resolution in points and how one maps to the other, holds the scissor state, and turns
 /// the host's input (frame pixels, y down) into touch and key events (design points, y up).
-class GLView : public Ref {
+/// It is the renderer's view (the director hands it to its renderer).
+class GLView : public Ref, public RenderView {
 public:
     /// A view with the default frame size (autoreleased).
     static GLView* create(const std::string& viewName);
@@ -61,31 +63,31 @@ public:
 
     /// Frame size in pixels; the design resolution policy is applied again.
     void setFrameSize(float width, float height);
-    const Size& getFrameSize() const { return _frameSize; }
+    const Size& getFrameSize() const override { return _frameSize; }
 
     /// Design resolution in points and the policy that fits it to the frame.
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     /// The design resolution after the policy (with FIXED_HEIGHT, the width follows the frame).
-    const Size& getDesignResolutionSize() const { return _designResolutionSize; }
+    const Size& getDesignResolutionSize() const override { return _designResolutionSize; }
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
     /// Pixels per design point.
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     /// The frame area the design resolution occupies, in pixels.
-    const Rect& getViewPortRect() const { return _viewPortRect; }
+    const Rect& getViewPortRect() const override { return _viewPortRect; }
     /// The visible part of the design, in points.
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
-    Rect getVisibleRect() const;
+    Rect getVisibleRect() const override;
 
     /// Scissor test state, in world points (the GL backend applies it).
-    bool isScissorEnabled() const { return _scissorEnabled; }
-    void setScissorEnabled(bool enabled) { _scissorEnabled = enabled; }
+    bool isScissorEnabled() const override { return _scissorEnabled; }
+    void setScissorEnabled(bool enabled) override { _scissorEnabled = enabled; }
     void enableScissor() { _scissorEnabled = true; }
     void disableScissor() { _scissorEnabled = false; }
-    void setScissorInPoints(float x, float y, float w, float h);
+    void setScissorInPoints(float x, float y, float w, float h) override;
     /// The scissor rectangle in points.
-    Rect getScissorRect() const { return _scissorRect; }
+    Rect getScissorRect() const override { return _scissorRect; }
     /// The scissor rectangle in frame pixels (origin bottom-left).
     Rect getScissorRectInPixels() const;
 

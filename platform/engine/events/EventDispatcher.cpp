@@ -8,26 +8,28 @@
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/EventNodeGraph.h"
 #include "engine/events/EventTouch.h"
-#include "engine/scene/Node.h"
 
 namespace engine {
 
 namespace {
 
+const EventNodeGraph* g_nodeGraph = nullptr;
+
 // Walks `node`'s subtree in drawing order (negative z children, the node, the others),
 // numbering the nodes found in `wanted`.
-void numberInDrawingOrder(Node* node, const std::unordered_set<Node*>& wanted,
+void numberInDrawingOrder(const EventNodeGraph& graph, Node* node, const std::unordered_set<Node*>& wanted,
                           std::unordered_map<Node*, size_t>& rank, size_t& counter) {
-    const auto& children = node->getChildren();
+    const auto& children = graph.getChildren(node);
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        numberInDrawingOrder(children[i], wanted, rank, counter);
+    for (; i < children.size() && graph.getLocalZOrder(children[i]) < 0; ++i) {
+        numberInDrawingOrder(graph, children[i], wanted, rank, counter);
     }
     if (wanted.count(node)) rank[node] = counter;
     ++counter;
     for (; i < children.size(); ++i) {
-        numberInDrawingOrder(children[i], wanted, rank, counter);
+        numberInDrawingOrder(graph, children[i], wanted, rank, counter);
     }
 }
 
@@ -51,10 +53,10 @@ private:
 class RetainNode {
 public:
     explicit RetainNode(Node* node) : _node(node) {
-        if (_node) _node->retain();
+        if (_node) g_nodeGraph->retain(_node);
     }
     ~RetainNode() {
-        if (_node) _node->release();
+        if (_node) g_nodeGraph->release(_node);
     }
     RetainNode(const RetainNode&) = delete;
     RetainNode& operator=(const RetainNode&) = delete;
@@ -67,6 +69,10 @@ private:
 
 EventDispatcher::EventDispatcher() = default;
 
+void EventDispatcher::setNodeGraph(const EventNodeGraph* graph) { g_nodeGraph = graph; }
+
+const EventNodeGraph* EventDispatcher::getNodeGraph() { return g_nodeGraph; }
+
 EventDispatcher::~EventDispatcher() {
     removeAllEventListeners();
 }
@@ -74,6 +80,10 @@ EventDispatcher::~EventDispatcher() {
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!node) {
         log("events: a scene-graph listener needs a node");
+        return;
+    }
+    if (!g_nodeGraph) {
+        log("events: no scene graph registered; a scene-graph listener cannot be added");
         return;
     }
     if (!listener) {
@@ -178,7 +188,7 @@ void EventDispatcher::collectTargets(Node* target, bool recursive, std::unordere
     if (!target) return;
     out.insert(target);
     if (!recursive) return;
-    for (Node* child : target->getChildren()) collectTargets(child, true, out);
+    for (Node* child : g_nodeGraph->getChildren(target)) collectTargets(child, true, out);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
@@ -319,7 +329,7 @@ size_t EventDispatcher::getListenerCount(const EventListener::ListenerID& listen
 
 bool EventDispatcher::isEligible(const EventListener* listener) {
     if (!listener->_isRegistered || !listener->_isEnabled || listener->_paused) return false;
-    return !listener->_node || listener->_node->isRunning();
+    return !listener->_node || g_nodeGraph->isRunning(listener->_node);
 }
 
 std::vector<EventListener*> EventDispatcher::orderedListeners(const EventListener::ListenerID& id) {
@@ -358,16 +368,16 @@ void EventDispatcher::sortList(ListenerList& list) {
         for (EventListener* l : graph) {
             wanted.insert(l->_node);
             Node* root = l->_node;
-            while (root->getParent()) root = root->getParent();
+            while (Node* parent = g_nodeGraph->getParent(root)) root = parent;
             if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
         }
         std::unordered_map<Node*, size_t> rank;
         size_t counter = 0;
-        for (Node* root : roots) numberInDrawingOrder(root, wanted, rank, counter);
+        for (Node* root : roots) numberInDrawingOrder(*g_nodeGraph, root, wanted, rank, counter);
         // Top-most first: higher global z, then later in drawing order. Stable, so the
         // listeners of one node keep the order they were added in.
         std::stable_sort(graph.begin(), graph.end(), [&rank](const EventListener* a, const EventListener* b) {
-            float za = a->_node->getGlobalZOrder(), zb = b->_node->getGlobalZOrder();
+            float za = g_nodeGraph->getGlobalZOrder(a->_node), zb = g_nodeGraph->getGlobalZOrder(b->_node);
             if (za != zb) return za > zb;
             return rank[a->_node] > rank[b->_node];
         });
@@ -445,7 +455,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         bool stopped = false;
         std::vector<Touch*> remaining;
 
-        // 1. One-by-one listeners, touch by touch, in priority order.
+        // One-by-one listeners, touch by touch, in priority order.
         for (Touch* touch : touches) {
             bool swallowed = false;
             for (EventListener* l : oneByOne) {
@@ -483,7 +493,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (!swallowed && !_swallowedTouches.count(touch)) remaining.push_back(touch);
         }
 
-        // 2. All-at-once listeners with the touches nobody swallowed.
+        // All-at-once listeners with the touches nobody swallowed.
         if (!stopped && !remaining.empty()) {
             event->setTouches(remaining);
             for (EventListener* l : allAtOnce) {
@@ -510,7 +520,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             event->setTouches(touches);
         }
 
-        // 3. A finished touch is forgotten everywhere, also by claimers that were paused meanwhile.
+        // A finished touch is forgotten everywhere, also by claimers that were paused meanwhile.
         if (finishing) forgetTouches(touches);
     }
     event->setCurrentTarget(nullptr);

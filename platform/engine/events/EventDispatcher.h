@@ -15,6 +15,7 @@ namespace engine {
 class Event;
 class EventCustom;
 class EventListenerCustom;
+class EventNodeGraph;
 class EventTouch;
 class Node;
 class Touch;
@@ -28,11 +29,17 @@ class Touch;
 /// listeners of a node that is not running, or paused, receive nothing. Visibility is not
 /// tested. Adding or removing listeners inside a callback is safe: a removed listener
 /// receives nothing more, an added one starts with the next event. While input is
-/// disabled (during scene transitions) touch and key events are dropped.
+/// disabled (during scene transitions) touch and key events are dropped. What the
+/// dispatcher knows of nodes it asks the scene graph through `EventNodeGraph`.
 class EventDispatcher : public Ref {
 public:
     EventDispatcher();
     ~EventDispatcher() override;
+
+    /// The scene graph's answers about nodes, for every dispatcher (not owned; it must outlive
+    /// them). The scene graph registers its own before its first node is made.
+    static void setNodeGraph(const EventNodeGraph* graph);
+    static const EventNodeGraph* getNodeGraph();
 
     /// Registers `listener` (retained) at the scene-graph priority of `node`.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
+#include "engine/base/Scheduler.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 
@@ -33,6 +32,7 @@ struct HttpClient::Outcome {
 namespace {
 
 HttpClient* s_instance = nullptr;
+Scheduler* s_mainThreadScheduler = nullptr;
 HttpClient::Responder s_responder;
 std::once_flag s_curlInitOnce;
 bool s_curlReady = false;
@@ -433,10 +433,9 @@ void HttpClient::setScheduler(Scheduler* scheduler) {
     _scheduler = scheduler;
 }
 
-Scheduler* HttpClient::getScheduler() const {
-    if (_scheduler) return _scheduler;
-    return Director::getInstance()->getScheduler();
-}
+Scheduler* HttpClient::getScheduler() const { return _scheduler ? _scheduler : s_mainThreadScheduler; }
+
+void HttpClient::setMainThreadScheduler(Scheduler* scheduler) { s_mainThreadScheduler = scheduler; }
 
 }  // namespace network
 }  // namespace engine

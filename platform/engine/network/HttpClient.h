@@ -53,11 +53,14 @@ public:
     void setCaBundlePath(const std::string& path);
     std::string getCaBundlePath() const;
 
-    /// The scheduler whose main-thread queue receives the answers (null = the director's).
-    /// Taken when a request is sent.
+    /// The scheduler whose main-thread queue receives the answers (null = the main-thread
+    /// scheduler below). Taken when a request is sent.
     void setScheduler(Scheduler* scheduler);
-    /// The scheduler later sends will use.
+    /// The scheduler later sends will use (null when none was given).
     Scheduler* getScheduler() const;
+    /// The main thread's scheduler, for every client not given one of its own (not retained:
+    /// it must outlive the sends that use it). The director gives its own when it is made.
+    static void setMainThreadScheduler(Scheduler* scheduler);
 
     /// Answers a request in place of the network: fills the status code and body (a code of 0
     /// is a transport failure). Its answer still reaches the request's callback through the

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/physics/PhysicsNodeBinding.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -30,7 +31,7 @@ PhysicsBody* PhysicsBody::create() {
     return nullptr;
 }
 
-PhysicsBody::PhysicsBody() = default;
+PhysicsBody::PhysicsBody() { PhysicsNodeBinding::registered(); }
 
 PhysicsBody::~PhysicsBody() {
     if (_cpBody) {

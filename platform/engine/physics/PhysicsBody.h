@@ -128,8 +128,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend void physicsNodeBodyChanged(Node* node, PhysicsBody* oldBody, PhysicsBody* newBody);
-    friend void physicsNodeTransformChanged(Node* node);
+    friend class PhysicsNodeBinding;
 
     /// Pushes mass and moment to Chipmunk (dynamic bodies only).
     void updateMassAndMoment();

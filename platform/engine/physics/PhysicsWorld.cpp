@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsNodeBinding.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/scene/Scene.h"
 
@@ -45,6 +46,7 @@ cpSpace* newSpaceQuietly() {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene* scene) : _scene(scene) {
+    PhysicsNodeBinding::registered();
     _space = newSpaceQuietly();
     cpSpaceSetUserData(_space, this);
     cpSpaceSetGravity(_space, cpv(0.0, -98.0));

@@ -73,8 +73,7 @@ public:
 
 private:
     friend class PhysicsBody;
-    friend void physicsNodeDidEnter(Node* node);
-    friend void physicsNodeTransformChanged(Node* node);
+    friend class PhysicsNodeBinding;
     struct Callbacks;
 
     /// Installs the Chipmunk collision handler that applies our mask rules and raises contacts.

@@ -10,6 +10,7 @@ namespace engine {
 class GLProgram;
 class GLProgramState;
 class QuadCommand;
+class RenderView;
 class Texture2D;
 
 /// How a render target is cleared when it is bound.
@@ -36,6 +37,10 @@ enum class PrimitiveMode { TRIANGLES, LINES, POINTS };
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
+
+    /// The window frames are drawn into (null = none: one point per pixel of the surface);
+    /// the renderer gives its own view to the backend it is given.
+    virtual void setView(const RenderView*) {}
 
     /// Start and end of one `Renderer::render` pass.
     virtual void beginFrame() {}

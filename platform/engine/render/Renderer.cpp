@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/director/GLView.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/QuadCommand.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/RenderView.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
@@ -21,8 +20,6 @@ std::vector<Renderer*>& liveRenderers() {
     static auto* renderers = new std::vector<Renderer*>();  // outlives every renderer
     return *renderers;
 }
-
-GLView* currentView() { return Director::getInstance()->getOpenGLView(); }
 
 // Groups nest only as deep as the scene graph; a deeper chain is a group that contains itself.
 constexpr int kMaxGroupDepth = 256;
@@ -140,8 +137,7 @@ void Renderer::render() {
     _drawnCommands = 0;
     Rect seen = _viewRect;
     if (seen.size.width <= 0.f || seen.size.height <= 0.f) {
-        GLView* view = currentView();
-        seen = view ? view->getVisibleRect() : Rect();
+        seen = _view ? _view->getVisibleRect() : Rect();
     }
     _backend->beginFrame();
     processQueue(0, 0, seen, false);
@@ -174,9 +170,15 @@ void Renderer::renderQueueToTarget(int renderQueueID, Texture2D* target, const R
 
 void Renderer::setBackend(std::unique_ptr<RenderBackend> backend) {
     _backend = backend ? std::move(backend) : std::unique_ptr<RenderBackend>(new NullRenderBackend());
+    _backend->setView(_view);
     auto& all = liveRenderers();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     all.push_back(this);
+}
+
+void Renderer::setView(RenderView* view) {
+    _view = view;
+    _backend->setView(view);
 }
 
 bool Renderer::checkVisibility(const AffineTransform& transform, const Size& size) const {
@@ -186,22 +188,18 @@ bool Renderer::checkVisibility(const AffineTransform& transform, const Size& siz
 }
 
 void Renderer::setScissor(bool enabled, const Rect& worldRect) {
-    if (GLView* view = currentView()) {
-        view->setScissorEnabled(enabled);
-        if (enabled) view->setScissorInPoints(worldRect.origin.x, worldRect.origin.y, worldRect.size.width,
-                                              worldRect.size.height);
+    if (_view) {
+        _view->setScissorEnabled(enabled);
+        if (enabled) _view->setScissorInPoints(worldRect.origin.x, worldRect.origin.y, worldRect.size.width,
+                                               worldRect.size.height);
     }
     applyScissor(enabled, enabled ? worldRect : Rect::ZERO);
 }
 
-bool Renderer::isScissorEnabled() const {
-    GLView* view = currentView();
-    return view ? view->isScissorEnabled() : _scissorEnabled;
-}
+bool Renderer::isScissorEnabled() const { return _view ? _view->isScissorEnabled() : _scissorEnabled; }
 
 Rect Renderer::getScissorRect() const {
-    GLView* view = currentView();
-    if (view) return view->isScissorEnabled() ? view->getScissorRect() : Rect::ZERO;
+    if (_view) return _view->isScissorEnabled() ? _view->getScissorRect() : Rect::ZERO;
     return _scissorRect;
 }
 
@@ -212,10 +210,9 @@ void Renderer::applyScissor(bool enabled, const Rect& worldRect) {
 }
 
 void Renderer::syncScissorFromView() {
-    GLView* view = currentView();
-    if (!view) return;
-    const bool enabled = view->isScissorEnabled();
-    const Rect rect = enabled ? view->getScissorRect() : Rect::ZERO;
+    if (!_view) return;
+    const bool enabled = _view->isScissorEnabled();
+    const Rect rect = enabled ? _view->getScissorRect() : Rect::ZERO;
     if (enabled != _scissorEnabled || !(rect == _scissorRect)) applyScissor(enabled, rect);
 }
 

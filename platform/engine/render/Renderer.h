@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class RenderView;
 class Texture2D;
 
 /// Collects the frame's draw commands during `visit` and hands them to the backend.
@@ -69,7 +70,13 @@ public:
     /// The backend of the most recently made (or re-backed) renderer still alive; programs link through it.
     static RenderBackend* getActiveBackend();
 
-    /// The part of the world that is seen, in points; an empty rect (the default) sees everything.
+    /// The window this renderer draws into (not retained; null = none, the default): where the
+    /// frame sits, what is seen and the scissor state. The renderer hands it to its backend.
+    void setView(RenderView* view);
+    RenderView* getView() const { return _view; }
+
+    /// The part of the world that is seen, in points; an empty rect (the default) sees the
+    /// view's visible part (everything without a view).
     void setViewRect(const Rect& worldRect) { _viewRect = worldRect; }
     const Rect& getViewRect() const { return _viewRect; }
     /// True when a box of `size` points at `transform` overlaps the seen rect.
@@ -77,7 +84,7 @@ public:
 
     /// Scissor state while commands execute, in world points (clipping nodes set it from
     /// their custom commands and put the previous state back). It is kept in step with the
-    /// GL view's scissor: this sets the view's, and a custom command that changes the
+    /// view's scissor: this sets the view's, and a custom command that changes the
     /// view's directly is seen once it returns.
     void setScissor(bool enabled, const Rect& worldRect);
     bool isScissorEnabled() const;
@@ -96,6 +103,7 @@ private:
     void syncScissorFromView();
 
     std::unique_ptr<RenderBackend> _backend;
+    RenderView* _view = nullptr;
     std::unordered_map<int, std::vector<RenderCommand*>> _queues;
     std::vector<int> _groupStack{0};
     size_t _drawnCommands = 0;

@@ -1,10 +1,11 @@
-# render/gl: the GL ES 2 backend and the EGL surfaceless context, over Mesa's libEGL and
-# libGLESv2 (Debian libegl-dev, libgles-dev; libegl-mesa0 and libgl1-mesa-dri at run time).
-# Without them the engine still builds: the backend's `create` then gives null.
-pkg_check_modules(PENNIVO_GLES2 QUIET IMPORTED_TARGET egl glesv2)
-if(PENNIVO_GLES2_FOUND)
-  target_link_libraries(engine PUBLIC PkgConfig::PENNIVO_GLES2)
-  target_compile_definitions(engine PUBLIC PENNIVO_HAVE_GLES2=1)
-else()
-  message(STATUS "EGL / GL ES 2 not found: the GL renderer is left out")
-endif()
+# render/gl: the GL ES 2 backend, over libGLESv2 (Debian libgles-dev; libgl1-mesa-dri at run
+# time), drawing into whatever GL context the host made current. Without it the engine still
+# builds: the backend's `create` then gives null.
+engine_module(render USES base io)
+# Pictures: libpng and libjpeg decode and encode them.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+target_link_libraries(engine_render PUBLIC PNG::PNG JPEG::JPEG)
+pennivo_optional_package(engine_render PENNIVO_GLES2 MODULES glesv2
+  LINK PUBLIC DEFINE PUBLIC PENNIVO_HAVE_GLES2
+  MISSING "GL ES 2 not found: the GL renderer is left out")

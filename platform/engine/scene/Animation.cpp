@@ -1,10 +1,10 @@
 #include "engine/scene/Animation.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/AnimationFrame.h"
 #include "engine/scene/SpriteFrame.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 namespace engine {
 

@@ -7,12 +7,11 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/FontFreeType.h"
 #include "engine/scene/FontResolver.h"
-#include "engine/scene/Image.h"
-#include "engine/scene/Texture2D.h"
 
 namespace engine {
 
@@ -447,8 +446,7 @@ bool Label::renderPixels(std::vector<uint8_t>& pixels, int& width, int& height, 
 }
 
 Texture2D* Label::getTextTexture() {
-    float scale = Director::getInstance()->getContentScaleFactor();
-    if (!(scale > 0.f)) scale = 1.f;
+    float scale = Texture2D::getContentScaleFactor();
     if (!_textureDirty && _textureScale == scale) return _texture;
     _textureDirty = false;
     _textureScale = scale;

@@ -1,8 +1,8 @@
 #include "engine/scene/Layer.h"
+#include "engine/scene/SceneContext.h"
 
 #include <cstdio>
 
-#include "engine/director/Director.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ bool Layer::init() {
     if (!Node::init()) return false;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::ZERO);
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneContext::currentWinSize());
     return true;
 }
 

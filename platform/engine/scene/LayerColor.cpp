@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/director/Director.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/SceneContext.h"
 
 namespace engine {
 
@@ -41,7 +41,7 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    Size win = Director::getInstance()->getWinSize();
+    Size win = SceneContext::currentWinSize();
     return initWithColor(color, win.width, win.height);
 }
 

@@ -4,11 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/scene/SceneContext.h"
 
 namespace engine {
 
@@ -69,7 +69,7 @@ bool Menu::init() { return initWithArray({}); }
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
     _enabled = true;
-    const Size winSize = Director::getInstance()->getWinSize();
+    const Size winSize = SceneContext::currentWinSize();
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setContentSize(winSize);

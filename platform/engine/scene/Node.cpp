@@ -1,21 +1,21 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/actions/Action.h"
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
+#include "engine/base/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/EventNodeGraph.h"
 #include "engine/events/Touch.h"
-#include "engine/physics/PhysicsBody.h"
-#include "engine/physics/PhysicsNodeHooks.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/scene/ActionRunner.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneContext.h"
+#include "engine/scene/ScenePhysics.h"
 
 namespace engine {
 
@@ -35,6 +35,25 @@ uint8_t scaleChannel(uint8_t value, uint8_t factor) {
     return static_cast<uint8_t>((static_cast<unsigned>(value) * factor + 127u) / 255u);
 }
 
+// The scene graph as the event dispatcher sees it.
+class NodeGraphForEvents : public EventNodeGraph {
+public:
+    bool isRunning(const Node* node) const override { return node->isRunning(); }
+    void retain(Node* node) const override { node->retain(); }
+    void release(Node* node) const override { node->release(); }
+    Node* getParent(const Node* node) const override { return node->getParent(); }
+    const std::vector<Node*>& getChildren(const Node* node) const override { return node->getChildren(); }
+    int getLocalZOrder(const Node* node) const override { return node->getLocalZOrder(); }
+    float getGlobalZOrder(const Node* node) const override { return node->getGlobalZOrder(); }
+};
+
+// Registers the scene graph with the event dispatchers once, before the first node is made.
+void registerWithEvents() {
+    static const NodeGraphForEvents graph;
+    static const bool registered = (EventDispatcher::setNodeGraph(&graph), true);
+    (void)registered;
+}
+
 }  // namespace
 
 Node* Node::create() {
@@ -48,10 +67,15 @@ Node* Node::create() {
 }
 
 Node::Node() : _transformStamp(++s_transformClock) {
-    Director* director = Director::getInstance();
-    _scheduler = director->getScheduler();
-    _actionManager = director->getActionManager();
-    _eventDispatcher = director->getEventDispatcher();
+    registerWithEvents();
+    if (SceneContext* context = SceneContext::current()) {
+        _scheduler = context->getScheduler();
+        _actionManager = context->getActionRunner();
+        _eventDispatcher = context->getEventDispatcher();
+    } else {
+        log("node: made before the director; make the director first (Director::getInstance())");
+        assert(!"a node is made before the director");
+    }
     _orderOfArrival = nextOrderOfArrival();
 }
 
@@ -65,8 +89,7 @@ Node::~Node() {
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
     if (_physicsBody) {
-        physicsNodeBodyChanged(this, _physicsBody, nullptr);
-        safeRelease(_physicsBody);
+        ScenePhysics::installed()->bodyChanged(this, _physicsBody, nullptr);
         _physicsBody = nullptr;
     }
     safeRelease(_glProgramState);
@@ -81,7 +104,7 @@ void Node::setPosition(const Vec2& position) {
     if (_position == position) return;
     _position = position;
     setTransformDirty();
-    if (_physicsBody) physicsNodeTransformChanged(this);
+    if (_physicsBody) ScenePhysics::installed()->nodeTransformChanged(this);
 }
 
 void Node::setNormalizedPosition(const Vec2& fraction) {
@@ -141,7 +164,7 @@ void Node::setRotation(float degrees) {
     if (_rotation == degrees) return;
     _rotation = degrees;
     setTransformDirty();
-    if (_physicsBody) physicsNodeTransformChanged(this);
+    if (_physicsBody) ScenePhysics::installed()->nodeTransformChanged(this);
 }
 
 void Node::setSkewX(float degrees) {
@@ -426,7 +449,7 @@ void Node::onEnter() {
     }
     releaseAll(children);
     resume();
-    if (_physicsBody) physicsNodeDidEnter(this);
+    if (_physicsBody) ScenePhysics::installed()->nodeDidEnter(this);
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -447,7 +470,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    if (_physicsBody) physicsNodeWillExit(this);
+    if (_physicsBody) ScenePhysics::installed()->nodeWillExit(this);
     pause();
     _running = false;
     std::vector<Node*> children = retainedChildren();
@@ -585,19 +608,13 @@ void Node::stopAction(Action* action) {
     if (action) _actionManager->removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) {
-    if (tag == Action::INVALID_TAG) return;
-    _actionManager->removeActionByTag(tag, this);
-}
+void Node::stopActionByTag(int tag) { _actionManager->removeActionByTag(tag, this); }
 
-Action* Node::getActionByTag(int tag) {
-    if (tag == Action::INVALID_TAG) return nullptr;
-    return _actionManager->getActionByTag(tag, this);
-}
+Action* Node::getActionByTag(int tag) { return _actionManager->getActionByTag(tag, this); }
 
 size_t Node::getNumberOfRunningActions() const { return _actionManager->getNumberOfRunningActionsInTarget(this); }
 
-void Node::setActionManager(ActionManager* manager) {
+void Node::setActionManager(ActionRunner* manager) {
     if (manager == _actionManager || !manager) return;
     stopAllActions();
     _actionManager = manager;
@@ -716,10 +733,9 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 void Node::setPhysicsBody(PhysicsBody* body) {
     if (body == _physicsBody) return;
     PhysicsBody* old = _physicsBody;
-    safeRetain(body);
     _physicsBody = body;
-    physicsNodeBodyChanged(this, old, body);
-    safeRelease(old);
+    // A body exists (this one or the old one), so the physics module has registered itself.
+    ScenePhysics::installed()->bodyChanged(this, old, body);
 }
 
 std::string Node::getDescription() const {

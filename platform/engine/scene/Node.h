@@ -12,7 +12,7 @@
 namespace engine {
 
 class Action;
-class ActionManager;
+class ActionRunner;
 class EventDispatcher;
 class GLProgramState;
 class PhysicsBody;
@@ -213,8 +213,9 @@ public:
     virtual void stopActionByTag(int tag);
     virtual Action* getActionByTag(int tag);
     virtual size_t getNumberOfRunningActions() const;
-    virtual void setActionManager(ActionManager* manager);
-    virtual ActionManager* getActionManager() const { return _actionManager; }
+    /// The manager that runs this node's actions (the director's unless set).
+    virtual void setActionManager(ActionRunner* manager);
+    virtual ActionRunner* getActionManager() const { return _actionManager; }
 
     // --- scheduling ------------------------------------------------------------------
     /// Per-frame callback of scheduled member functions.
@@ -343,7 +344,7 @@ protected:
     bool _contentSizeDirty = true;
 
     GLProgramState* _glProgramState = nullptr;
-    ActionManager* _actionManager = nullptr;
+    ActionRunner* _actionManager = nullptr;
     Scheduler* _scheduler = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     PhysicsBody* _physicsBody = nullptr;

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
+#include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -59,8 +59,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         return false;
     }
     if (!Node::init()) return false;
-    float scale = Director::getInstance()->getContentScaleFactor();
-    if (!(scale > 0.f)) scale = 1.f;
+    float scale = Texture2D::getContentScaleFactor();
     scale *= resolution;
     const int pixelsWide = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int pixelsHigh = std::max(1, static_cast<int>(std::lround(height * scale)));
@@ -116,7 +115,8 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 }
 
 void RenderTexture::beginWithClearFlags(const RenderTargetClear& clear) {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    SceneContext* context = SceneContext::current();
+    Renderer* renderer = context ? context->getRenderer() : nullptr;
     if (!renderer || !_texture) return;
     if (_drawing) {
         log("RenderTexture: begin while already drawing; the earlier begin is ended first");
@@ -187,7 +187,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     // The caller hears back on a later frame, as after a real GPU read-back.
     retain();
     SaveCallback done = callback;
-    Director::getInstance()->getScheduler()->performFunctionInMainThread([this, done, fullPath]() {
+    getScheduler()->performFunctionInMainThread([this, done, fullPath]() {
         if (done) done(this, fullPath);
         release();
     });

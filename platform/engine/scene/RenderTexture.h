@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/render/GroupCommand.h"
+#include "engine/render/Image.h"
 #include "engine/render/RenderBackend.h"
-#include "engine/scene/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Texture2D.h"
 
 namespace engine {
 

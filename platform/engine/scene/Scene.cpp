@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/physics/PhysicsNodeHooks.h"
+#include "engine/scene/SceneContext.h"
+#include "engine/scene/ScenePhysics.h"
 
 namespace engine {
 
@@ -30,7 +30,7 @@ Scene* Scene::createWithPhysics() {
 
 Scene::~Scene() {
     if (_physicsWorld) {
-        physicsDestroyWorld(_physicsWorld);
+        ScenePhysics::installed()->destroyWorld(_physicsWorld);
         _physicsWorld = nullptr;
     }
 }
@@ -39,13 +39,14 @@ bool Scene::init() {
     if (!Node::init()) return false;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::ZERO);
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneContext::currentWinSize());
     return true;
 }
 
 bool Scene::initWithPhysics() {
     if (!init()) return false;
-    _physicsWorld = physicsCreateWorld(this);
+    const ScenePhysics* physics = ScenePhysics::installed();
+    _physicsWorld = physics ? physics->createWorld(this) : nullptr;
     if (!_physicsWorld) log("scene: no physics world available; the scene runs without one");
     return true;
 }

@@ -1,8 +1,8 @@
 #include "engine/scene/SpriteFrame.h"
 
 #include "engine/base/Log.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 namespace engine {
 

@@ -19,8 +19,8 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
 #include "engine/ui/HtmlPage.h"
 #include "engine/ui/PageWorker.h"
 

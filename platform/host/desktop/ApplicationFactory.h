@@ -29,8 +29,9 @@ struct DesktopOptions {
     std::string apiBaseUrl;
 };
 
-/// Creates the one application object the host runs (never deleted). The placeholder
-/// application provides it until the game supplies its own in Classes/ApplicationFactory.cpp.
+/// Creates the one application object the host runs (never deleted): the game's, with the
+/// settings file and the back end's base URL the options name; the game's picture picker gets
+/// the desktop's file chooser.
 engine::Application* createApplication(const DesktopOptions& options);
 
 }  // namespace host

@@ -15,11 +15,7 @@
 #include <system_error>
 #include <thread>
 
-#include "ApplicationFactory.h"
-#include "OffscreenDisplay.h"
-#include "SdlWindow.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/SdlMixerAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/director/Application.h"
 #include "engine/director/Device.h"
@@ -27,9 +23,11 @@
 #include "engine/director/GLView.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
-#ifdef PENNIVO_HAVE_PLUGINS
+#include "host/audio/SdlMixerAudioBackend.h"
+#include "host/desktop/ApplicationFactory.h"
+#include "host/offscreen/OffscreenDisplay.h"
+#include "host/window/SdlWindow.h"
 #include "plugins/PluginManager.h"
-#endif
 
 #ifndef PENNIVO_RESOURCE_DIR
 #define PENNIVO_RESOURCE_DIR "Resources"
@@ -266,12 +264,7 @@ void prepareEngine(const host::DesktopOptions& options) {
 
 bool loadSettings(const host::DesktopOptions& options) {
     if (options.settingsFile.empty()) return true;
-#ifdef PENNIVO_HAVE_PLUGINS
     return plugin::PluginManager::getInstance()->loadScriptFromFile(options.settingsFile);
-#else
-    engine::log("host: no plug-ins in this build; settings file %s not used", options.settingsFile.c_str());
-    return true;
-#endif
 }
 
 // Runs the frame loop: a fixed number of frames back to back, or paced at the animation
@@ -334,7 +327,7 @@ int main(int argc, char** argv) {
         if (!window) {
             engine::log("host: no window can be opened; running headless");
             options.headless = true;
-        } else if (auto audio = engine::SdlMixerAudioBackend::create()) {
+        } else if (auto audio = host::SdlMixerAudioBackend::create()) {
             engine::AudioEngine::getInstance()->setBackend(std::move(audio));
             realAudio = true;
         }

@@ -8,6 +8,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -23,12 +24,14 @@ public:
 
 /// Drives a private ActionManager frame by frame, like the director does: advance the
 /// actions, then drain the autorelease pool. Nodes made by `makeNode` use this manager and
-/// are running (entered), so their actions advance.
+/// are running (entered), so their actions advance. The director is made first, as the game
+/// makes it: nodes take their scheduler and event dispatcher from it.
 class ActionsFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.f / 60.f;
 
     void SetUp() override {
+        Director::getInstance();
         AutoreleasePool::getInstance()->clear();
         CountedNode::destroyed = 0;
         manager = new ActionManager();

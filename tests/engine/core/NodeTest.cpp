@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Node.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/FrameDriver.h"

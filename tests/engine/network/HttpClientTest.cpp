@@ -8,11 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "FramePump.h"
 #include "TestBackend.h"
 #include "TestCertificates.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -102,26 +103,26 @@ protected:
         request->release();
     }
 
+    // One frame of the test's scheduler.
+    void frame() {
+        ++_frame;
+        _scheduler->update(kFrame);
+    }
+
     // Runs frames until `done` holds or the limit passes.
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kPumpLimit) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            ++_frame;
-            _scheduler->update(kFrame);
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return testsupport::pumpUntil([this] { frame(); }, done, limit);
     }
 
     bool pumpUntilAnswered(const Answer& answer, int calls = 1) {
         return pumpUntil([&] { return answer.calls >= calls; });
     }
 
+    // Runs `frames` frames a millisecond apart, so an answer that should not come has the
+    // time to.
     void pumpFrames(int frames) {
         for (int i = 0; i < frames; ++i) {
-            ++_frame;
-            _scheduler->update(kFrame);
+            frame();
             std::this_thread::sleep_for(1ms);
         }
     }
@@ -263,8 +264,9 @@ TEST_F(HttpClientTest, CallbackRunsOnTheMainThreadOnALaterFrameAndTheRequestIsHe
 
     EXPECT_EQ(answer.calls, 0) << "the callback ran inside send";
     ASSERT_TRUE(backend.waitForRequests(1, 5s));
-    // The transfer is done on the worker, but nothing runs until a frame drains the queue.
-    std::this_thread::sleep_for(200ms);
+    // The transfer is done on the worker and its answer waits in the main-thread queue:
+    // nothing runs until a frame drains it.
+    ASSERT_TRUE(testsupport::pumpUntil([] {}, [this] { return _scheduler->pendingMainThreadFunctions() > 0; }, 5s));
     EXPECT_EQ(answer.calls, 0) << "the callback ran outside a frame";
     EXPECT_GE(request->getReferenceCount(), 2u) << "the client does not hold the request in flight";
 
@@ -351,18 +353,21 @@ TEST_F(HttpClientTest, ResendAfter401CarriesTheReplacedHeadersAndTheCurrentTimeo
 }
 
 TEST_F(HttpClientTest, AnswersGoThroughTheDirectorsFramesByDefault) {
+    // The director, once it is made, gives every client without a scheduler of its own the
+    // main thread's.
+    Scheduler* mainThread = Director::getInstance()->getScheduler();
     client()->setScheduler(nullptr);
-    ASSERT_EQ(client()->getScheduler(), Director::getInstance()->getScheduler());
+    ASSERT_EQ(client()->getScheduler(), mainThread);
     backend.on("GET", "/api/leaderboard", ScriptedAnswer::json(200, "{\"data\":[]}"));
     Answer answer;
     sendAndRelease(makeRequest(HttpRequest::Type::GET, url("/api/leaderboard?p=1"), {}, "", &answer));
     EXPECT_EQ(answer.calls, 0);
-    auto deadline = std::chrono::steady_clock::now() + kPumpLimit;
-    while (answer.calls == 0 && std::chrono::steady_clock::now() < deadline) {
-        ++_frame;
-        Director::getInstance()->mainLoop(kFrame);
-        std::this_thread::sleep_for(1ms);
-    }
+    testsupport::pumpUntil(
+        [this] {
+            ++_frame;
+            Director::getInstance()->mainLoop(kFrame);
+        },
+        [&] { return answer.calls > 0; }, kPumpLimit);
     EXPECT_EQ(answer.calls, 1);
     EXPECT_EQ(answer.code, 200);
     EXPECT_EQ(answer.thread, _mainThread);

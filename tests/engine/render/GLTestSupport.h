@@ -13,17 +13,17 @@
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/EglOffscreenContext.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gl/GLES2RenderBackend.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Texture2D.h"
 #include "engine/testing/TestEngine.h"
+#include "host/offscreen/EglOffscreenContext.h"
 
 namespace gltest {
 
 /// The process's one off-screen context, made on first use (null when EGL is missing).
-inline engine::EglOffscreenContext* sharedContext() {
-    static std::unique_ptr<engine::EglOffscreenContext> context = engine::EglOffscreenContext::create();
+inline host::EglOffscreenContext* sharedContext() {
+    static std::unique_ptr<host::EglOffscreenContext> context = host::EglOffscreenContext::create();
     return context.get();
 }
 
@@ -106,7 +106,7 @@ class GLFixture : public ::testing::Test {
 protected:
     void startEngine(const engine::Size& frame = engine::Size(720.f, 960.f),
                      const engine::Size& design = engine::Size(384.f, 512.f), float contentScale = 1.875f) {
-        engine::EglOffscreenContext* context = sharedContext();
+        host::EglOffscreenContext* context = sharedContext();
         if (!context) GTEST_SKIP() << "no EGL surfaceless context (Mesa) on this machine";
         ASSERT_TRUE(context->makeCurrent());
         _engine.reset(new engine::TestEngine(frame, design, engine::ResolutionPolicy::FIXED_HEIGHT));

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "SdlWindow.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
@@ -37,6 +36,7 @@
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/EditBoxDelegate.h"
+#include "host/window/SdlWindow.h"
 
 namespace {
 

@@ -39,14 +39,12 @@ if(TARGET pennivo)
   endif()
 endif()
 
-# The window's input tests: SdlWindow compiled in, run for real under xvfb-run (a second
+# The window's input tests: the host's SDL window, run for real under xvfb-run (a second
 # ctest entry; in the plain run they skip without a display).
-pkg_check_modules(PENNIVO_TEST_SDL2 QUIET IMPORTED_TARGET sdl2)
-if(PENNIVO_TEST_SDL2_FOUND)
-  target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/host/desktop/SdlWindow.cpp")
-  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/host/desktop")
-  target_link_libraries(${target} PRIVATE PkgConfig::PENNIVO_TEST_SDL2)
-  target_compile_definitions(${target} PRIVATE PENNIVO_HAVE_SDL2=1 PENNIVO_WINDOW_TESTS=1)
+target_link_libraries(${target} PRIVATE host_window)
+get_target_property(window_definitions host_window INTERFACE_COMPILE_DEFINITIONS)
+if(window_definitions MATCHES "PENNIVO_HAVE_SDL2")
+  target_compile_definitions(${target} PRIVATE PENNIVO_WINDOW_TESTS=1)
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
     add_test(NAME engine.render.window_input_on_virtual_display

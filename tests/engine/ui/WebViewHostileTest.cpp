@@ -33,10 +33,10 @@ constexpr auto kSettleBound = std::chrono::seconds(20);
 // machine lays out several times slower than a release build (over the view's 5 s).
 constexpr auto kLargePageBound = std::chrono::seconds(90);
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryIsOurs = false;  // the sanitizer's shadow and quarantine are in the figure
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryIsOurs = false;  // the sanitizer's shadow (and quarantine) are in the figure
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryIsOurs = false;
 #else
 constexpr bool kMemoryIsOurs = true;

@@ -7,10 +7,10 @@
 #include "VisualsSupport.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/scene/Image.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 using namespace engine;
 using visuals::VisualsTest;

@@ -5,11 +5,11 @@
 #include "VisualsSupport.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/FontResolver.h"
-#include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/Texture2D.h"
 
 using namespace engine;
 using visuals::VisualsTest;

@@ -14,7 +14,8 @@
 #include "STValueMapFromJSON.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
-#include "engine/director/Scheduler.h"
+#include "engine/base/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -118,20 +119,6 @@ void Recorder::add(Call call) {
 
 // --- Files ---------------------------------------------------------------------------------------
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pennivo-account-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    char* made = mkdtemp(buffer.data());
-    _path = made ? std::string(made) + "/" : std::string();
-}
-
-TempDir::~TempDir() {
-    if (_path.empty()) return;
-    std::error_code error;
-    std::filesystem::remove_all(_path, error);
-}
-
 std::string dataFile(const std::string& name) { return std::string(PENNIVO_TEST_DATA_DIR) + "/" + name; }
 
 bool installProductsFixture(const std::string& writableDir, const std::string& fixture) {
@@ -158,44 +145,14 @@ std::string opensslSha1Hex(const std::string& text) {
 
 // --- AccountTest ---------------------------------------------------------------------------------
 
-void AccountTest::SetUp() {
-    ASSERT_FALSE(dir.path().empty());
-    ASSERT_TRUE(backend.start());
-
-    engine::Clock::setManual(0, kStartTime);
-    engine::FileUtils::getInstance()->setWritablePath(dir.path());
-    engine::UserDefault::resetForTests();
-    loadSettings(kSigningSecret);
-
+void AccountTest::startStore() {
     // The store runs with the catalogue the game builds from the cached product list.
-    store::StoreService::destroyInstance();
-    ASSERT_TRUE(installProductsFixture(dir.path()));
+    ASSERT_TRUE(installProductsFixture(dir.folder()));
     store::StoreService::getInstance()->startStoreService(PennivoAssets::create());
-
-    scheduler = new engine::Scheduler();
-    engine::network::HttpClient::getInstance()->setScheduler(scheduler);
-
-    ApiManager::destroyInstance();
-    api()->addDelegate(&recorder);
 }
 
 void AccountTest::TearDown() {
-    api()->removeDelegate(&recorder);
-    ApiManager::waitForListWorkers(10s);
-    backend.stop();
-    engine::network::HttpClient::destroyInstance();
-    if (scheduler) {
-        scheduler->runFunctionsFromMainThreadQueue();
-        scheduler->release();
-        scheduler = nullptr;
-    }
-    ApiManager::destroyInstance();
-    store::StoreService::destroyInstance();
-    GameConfig::getInstance()->resetToDefaults();
-    engine::UserDefault::resetForTests();
-    engine::Clock::setAutomatic();
-    engine::AutoreleasePool::getInstance()->clear();
-
+    BackendTest::TearDown();
     // Nothing secret ever reaches the log: tokens, passwords, the signing secret.
     for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find(kSecretMarker), std::string::npos) << "a secret reached the log: " << line;
@@ -203,76 +160,13 @@ void AccountTest::TearDown() {
     }
 }
 
-void AccountTest::loadSettings(const std::string& signingSecret) {
-    const std::string json = "{\"apiBaseUrl\": \"" + apiBase() + "\", \"placeholderEmailDomain\": \"" +
-                             kPlaceholderDomain + "\", \"resultSigningSecret\": \"" + signingSecret + "\"}";
-    ASSERT_TRUE(GameConfig::getInstance()->loadFromString(json, "account test"));
-}
-
-void AccountTest::signIn(const std::string& access, const std::string& refresh, int userId,
-                         const engine::ValueMap& profile) {
-    engine::UserDefault* settings = engine::UserDefault::getInstance();
-    settings->setStringForKey("PennivoUDApiAccessToken", access);
-    settings->setStringForKey("PennivoUDApiRefreshToken", refresh);
-    settings->setIntegerForKey("PennivoUDApiUserId", userId);
-    settings->flush();
-    if (!profile.empty()) {
-        ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(profile, dir.path() + "User.plist"));
-    }
-    restartClient();
-}
-
-void AccountTest::restartClient() {
-    api()->removeDelegate(&recorder);
-    ApiManager::destroyInstance();
-    api()->addDelegate(&recorder);
-}
-
-bool AccountTest::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        scheduler->update(1.f / 60.f);
-        engine::AutoreleasePool::getInstance()->clear();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+std::string AccountTest::settingsWithSecret(const std::string& signingSecret) {
+    return std::string("\"placeholderEmailDomain\": \"") + kPlaceholderDomain + "\", \"resultSigningSecret\": \"" +
+           signingSecret + "\"";
 }
 
 bool AccountTest::pumpUntilCall(const std::string& name, int times) {
     return pumpUntil([&] { return recorder.count(name) >= times; });
-}
-
-void AccountTest::settle(std::chrono::milliseconds quiet) {
-    auto deadline = std::chrono::steady_clock::now() + quiet;
-    size_t seen = backend.requestCount();
-    while (std::chrono::steady_clock::now() < deadline) {
-        scheduler->update(1.f / 60.f);
-        engine::AutoreleasePool::getInstance()->clear();
-        std::this_thread::sleep_for(2ms);
-        if (backend.requestCount() != seen) {
-            seen = backend.requestCount();
-            deadline = std::chrono::steady_clock::now() + quiet;
-        }
-    }
-    ApiManager::waitForListWorkers(5s);
-    scheduler->update(1.f / 60.f);
-}
-
-std::vector<testbackend::RecordedRequest> AccountTest::requestsTo(const std::string& path) const {
-    std::vector<testbackend::RecordedRequest> out;
-    for (const testbackend::RecordedRequest& request : backend.requests()) {
-        if (request.path == path) out.push_back(request);
-    }
-    return out;
-}
-
-std::vector<std::string> AccountTest::clientHeaders(const testbackend::RecordedRequest& request) {
-    return request.headerLines({"Content-Type", "Authorization", "X-Security"});
-}
-
-int AccountTest::balance(const std::string& itemId) {
-    return store::StoreInventory::getInstance()->getItemBalance(itemId);
 }
 
 }  // namespace accounttest

@@ -1,9 +1,9 @@
 #pragma once
 
-// The fixture of the account, result, catalogue and store-bridge tests: a loopback test back
-// end, a fresh writable directory and stored settings, the store started with the catalogue
-// built from the products fixture, the engine clock frozen at a fixed time, and the HTTP
-// client's answers delivered through the test's own scheduler.
+// The fixture of the account, result, catalogue and store-bridge tests: the back-end client's
+// fixture (BackendTest) with the store started with the catalogue built from the products
+// fixture, the result-signing secret in the settings, a recorder of the client's callbacks, and
+// a log that no secret may reach.
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "ApiManager.h"
+#include "BackendTest.h"
 #include "TestBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 
 namespace engine {
-class Scheduler;
 namespace network {
 class HttpResponse;
 }  // namespace network
@@ -27,8 +27,8 @@ class HttpResponse;
 
 namespace accounttest {
 
-/// The wall clock the tests start at (2026-01-01 00:00:00 UTC).
-constexpr std::time_t kStartTime = 1767225600;
+/// The wall clock the tests start at (the fixture's).
+constexpr std::time_t kStartTime = testsupport::BackendTest::kStartTime;
 /// The result-signing secret of the tests' settings (30 printable characters).
 constexpr const char* kSigningSecret = "0123456789abcdefghijklmnopqrst";
 /// The placeholder e-mail domain of the tests' settings.
@@ -78,20 +78,6 @@ private:
     void add(Call call);
 };
 
-/// A temporary directory removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    /// The directory, ending in "/".
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
-
 /// The path of a file of tests/game/account/data.
 std::string dataFile(const std::string& name);
 /// Writes the products fixture `fixture` (a JSON file of data/, {"products": [...], "version": 1})
@@ -101,41 +87,24 @@ bool installProductsFixture(const std::string& writableDir, const std::string& f
 std::string opensslSha1Hex(const std::string& text);
 
 /// The fixture: see the top of this file. `api()` is the client under test.
-class AccountTest : public ::testing::Test {
+class AccountTest : public testsupport::BackendTest {
 protected:
-    void SetUp() override;
+    AccountTest() : BackendTest(&recorder) {}
     void TearDown() override;
 
-    ApiManager* api() { return ApiManager::getInstance(); }
-    /// "http://127.0.0.1:<port>/api", the base the client is configured with.
-    std::string apiBase() const { return backend.baseUrl() + "/api"; }
-
-    /// Stores a session (and, when not empty, a cached profile) and restarts the client.
-    void signIn(const std::string& access, const std::string& refresh, int userId,
-                const engine::ValueMap& profile = engine::ValueMap());
-    /// A new client that reads the stored session and files.
-    void restartClient();
+    std::string settingsMembers() const override { return settingsWithSecret(kSigningSecret); }
+    void startStore() override;
     /// Loads the tests' settings (base address, placeholder domain) with `signingSecret`.
-    void loadSettings(const std::string& signingSecret);
+    void loadSettingsWithSecret(const std::string& signingSecret) { loadSettings(settingsWithSecret(signingSecret)); }
 
-    /// Runs frames until `done` holds; false after `limit`.
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
     /// Runs frames until the recorder saw a callback named `name` (`times` in all).
     bool pumpUntilCall(const std::string& name, int times = 1);
-    /// Runs frames until nothing more arrives for a while.
-    void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
 
-    /// Requests received so far whose path is `path`.
-    std::vector<testbackend::RecordedRequest> requestsTo(const std::string& path) const;
-    /// The client's own header lines of a request (Content-Type, Authorization, X-Security).
-    static std::vector<std::string> clientHeaders(const testbackend::RecordedRequest& request);
-    static int balance(const std::string& itemId);
-
-    TempDir dir;
-    testbackend::TestBackend backend;
-    engine::Scheduler* scheduler = nullptr;
     engine::LogCapture log;
     Recorder recorder;
+
+private:
+    static std::string settingsWithSecret(const std::string& signingSecret);
 };
 
 }  // namespace accounttest

@@ -55,7 +55,7 @@ protected:
     void writeProducts(const std::string& productsJson) {
         engine::ValueMap list =
             STValueMapFromJSON::getValueMapFromJsonString("{\"version\": 1, \"products\": " + productsJson + "}");
-        ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(list, dir.path() + "ProductList.plist"));
+        ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(list, writable("ProductList.plist")));
     }
 };
 
@@ -215,7 +215,7 @@ TEST_F(CatalogueTest, CompareCurrencyPacksOrdersByCountAndTreatsAMissingCountAsE
 }
 
 TEST_F(CatalogueTest, WithoutAProductListOnlyChipsAndTheDefaultCoinAndNoStoredKeysTouched) {
-    engine::FileUtils::getInstance()->removeFile(dir.path() + "ProductList.plist");
+    engine::FileUtils::getInstance()->removeFile(writable("ProductList.plist"));
     engine::UserDefault::getInstance()->setIntegerForKey("PennivoUDStoreVersion", 7);
     PennivoAssets* assets = PennivoAssets::create();
     EXPECT_EQ(assets->getVersion(), 0);

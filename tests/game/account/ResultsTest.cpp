@@ -330,7 +330,7 @@ TEST_F(ResultsTest, AResultAsksForProfileAndGamesBeforeTellingTheDelegates) {
 }
 
 TEST_F(ResultsTest, WithoutASigningSecretNoResultIsSentAndTheCallFails) {
-    loadSettings("");
+    loadSettingsWithSecret("");
     api()->updateGame(8, 11000, "completed", 0, "");
     api()->createGame("science", 3, 11000, 0, "", -1);
     // Told on a later frame, as a lost answer would be.

@@ -40,8 +40,8 @@ private:
 class AdsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
-        apptest::resetGameServices(dir.path());
+        ASSERT_FALSE(dir.folder().empty());
+        apptest::resetGameServices(dir.folder());
         GameConfig::getInstance()->loadFromString(
             apptest::settingsJson({{"adBannerUnitId", kBannerId}, {"adFullScreenUnitId", kFullScreenId}}), "test");
         ads = AdsManager::getInstance();
@@ -71,7 +71,7 @@ protected:
     void setAdsAllowed(bool allowed) { engine::UserDefault::getInstance()->setBoolForKey(kUDUserHasAds, allowed); }
     void deliver() { engine::FrameDriver().step(1); }
 
-    apptest::TempDir dir;
+    testsupport::TempDir dir{"app"};
     AdsManager* ads = nullptr;
     std::vector<std::string> journal;
     JournalDelegate first{"first", journal};

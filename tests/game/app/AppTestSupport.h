@@ -11,6 +11,8 @@
 #include "GameConfig.h"
 #include "GameManager.h"
 #include "SoundManager.h"
+#include "TempDir.h"
+#include "TestFiles.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/AutoreleasePool.h"
@@ -18,42 +20,13 @@
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/io/FileUtils.h"
-#include "engine/network/HttpClient.h"
 #include "engine/io/UserDefault.h"
+#include "engine/network/HttpClient.h"
 #include "host/desktop/ApplicationFactory.h"
 #include "plugins/PluginManager.h"
 #include "store/StoreService.h"
 
 namespace apptest {
-
-/// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pennivo-app-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data())) _path = std::string(buffer.data()) + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    /// The directory, ending in "/" ("" when it could not be made).
-    const std::string& path() const { return _path; }
-    std::string file(const std::string& name) const { return _path + name; }
-
-private:
-    std::string _path;
-};
-
-inline void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 /// Settings file text with the given members (texts), in the game's settings format.
 inline std::string settingsJson(const std::vector<std::pair<std::string, std::string>>& members) {

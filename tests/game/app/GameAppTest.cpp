@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "TestBackend.h"
 #include "Constants.h"
 #include "GameApp.h"
 #include "IAPEventHandler.h"
@@ -14,6 +13,7 @@
 #include "Scenes/GameScene.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/StartScene.h"
+#include "TestBackend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/director/TransitionFade.h"
@@ -55,20 +55,20 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
+        ASSERT_FALSE(dir.folder().empty());
         // Whatever the client sends goes to a loopback back end, never out of the machine.
         ASSERT_TRUE(backend.start());
         apiBaseUrl = backend.baseUrl() + "/api";
-        apptest::resetGameServices(dir.path());
-        apptest::writeFile(dir.file("settings.json"),
+        apptest::resetGameServices(dir.folder());
+        testsupport::writeFile(dir / "settings.json",
                            apptest::settingsJson({{"apiBaseUrl", apiBaseUrl},
                                                   {"storeSecret", kSecret},
                                                   {"storeGameKey", kGameKey},
                                                   {"storeEnvironmentKey", kEnvironmentKey},
                                                   {"adBannerUnitId", "ca-app-pub-0000000000000000/1111111111"}}));
-        options.writablePath = dir.path();
+        options.writablePath = dir.folder();
         options.resourceRoot = PENNIVO_RESOURCE_DIR;
-        options.settingsFile = dir.file("settings.json");
+        options.settingsFile = dir / "settings.json";
     }
     void TearDown() override {
         launch.reset();
@@ -88,7 +88,7 @@ protected:
         return dynamic_cast<GameApp*>(launch->app());
     }
 
-    apptest::TempDir dir;
+    testsupport::TempDir dir{"app"};
     testbackend::TestBackend backend;
     std::string apiBaseUrl;
     host::DesktopOptions options;
@@ -146,7 +146,7 @@ TEST_F(GameAppTest, PicturesResolveInTheChosenSetOnly) {
     };
     for (const Case& c : {Case{1536, "/resources-ipadhd/"}, Case{1535, "/resources-iphonehd/"}}) {
         SCOPED_TRACE(c.folder);
-        apptest::resetGameServices(dir.path());
+        apptest::resetGameServices(dir.folder());
         options.width = c.width;
         options.height = 2048;
         start();
@@ -184,7 +184,7 @@ TEST_F(GameAppTest, WithoutAViewTheLaunchMakesTheWindow) {
 TEST_F(GameAppTest, FirstStartOpensTheTutorialSignedOutOrIn) {
     for (bool signedIn : {false, true}) {
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
-        apptest::resetGameServices(dir.path());
+        apptest::resetGameServices(dir.folder());
         if (signedIn) apptest::storeSession("token-a", 7);
         start();
         auto* game = dynamic_cast<GameScene*>(runningScreen());
@@ -260,7 +260,7 @@ TEST_F(GameAppTest, ForegroundRefreshesSignedInAndOut) {
     engine::Clock::setManual(1000000, 1798000000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signedIn ? "signed in" : "signed out");
-        apptest::resetGameServices(dir.path());
+        apptest::resetGameServices(dir.folder());
         finishTutorial();
         if (c.signedIn) apptest::storeSession("token-d", 5);
         GameApp* app = start();
@@ -322,9 +322,9 @@ TEST_F(GameAppTest, LaunchPreloadsTheClicksAndTheMusicAndRegistersWithTheClient)
 TEST_F(GameAppTest, InitStoreLeavesTheDefaultCoinAtOneFromZeroAndFromFive) {
     for (int stored : {0, 5}) {
         SCOPED_TRACE(stored);
-        apptest::resetGameServices(dir.path());
+        apptest::resetGameServices(dir.folder());
         // The balance a earlier run left in the store's file.
-        apptest::writeFile(dir.file(store::StoreInventory::kFileName),
+        testsupport::writeFile(dir / store::StoreInventory::kFileName,
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                            "<key>balances</key><dict><key>coin_pence</key><integer>" +
                                std::to_string(stored) +
@@ -359,7 +359,7 @@ TEST_F(GameAppTest, InitStoreHandsOverTheSettingsAndRegistersTheBridge) {
 TEST_F(GameAppTest, TheChipsCountComesFromTheStoreWhenSignedIn) {
     finishTutorial();
     apptest::storeSession("token-f", 4);
-    apptest::writeFile(dir.file(store::StoreInventory::kFileName),
+    testsupport::writeFile(dir / store::StoreInventory::kFileName,
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                        "<key>balances</key><dict><key>currency_chips</key><integer>250</integer></dict>"
                        "<key>equipped</key><array/></dict></plist>\n");
@@ -368,7 +368,7 @@ TEST_F(GameAppTest, TheChipsCountComesFromTheStoreWhenSignedIn) {
 }
 
 TEST_F(GameAppTest, MissingStoreKeysLeaveTheOnlineServiceOffAndTheGameRunning) {
-    apptest::writeFile(dir.file("settings.json"), apptest::settingsJson({{"apiBaseUrl", apiBaseUrl}}));
+    testsupport::writeFile(dir / "settings.json", apptest::settingsJson({{"apiBaseUrl", apiBaseUrl}}));
     engine::LogCapture log;
     GameApp* app = start();
     EXPECT_FALSE(store::StoreService::getInstance()->isOnlineServiceStarted());
@@ -449,9 +449,9 @@ TEST_F(GameAppTest, MissingOrCorruptSettingsStartWithSafeDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        apptest::resetGameServices(dir.path());
-        options.settingsFile = dir.file(std::string("settings-") + c.name + ".json");
-        if (c.write) apptest::writeFile(options.settingsFile, c.text);
+        apptest::resetGameServices(dir.folder());
+        options.settingsFile = dir / (std::string("settings-") + c.name + ".json");
+        if (c.write) testsupport::writeFile(options.settingsFile, c.text);
         finishTutorial();
         engine::LogCapture log;
         start();

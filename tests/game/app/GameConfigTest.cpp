@@ -15,7 +15,7 @@ protected:
     void TearDown() override { GameConfig::getInstance()->resetToDefaults(); }
 
     GameConfig* config = GameConfig::getInstance();
-    apptest::TempDir dir;
+    testsupport::TempDir dir{"app"};
 };
 
 void expectDefaults(const GameConfig* config) {
@@ -36,8 +36,8 @@ void expectDefaults(const GameConfig* config) {
 }
 
 TEST_F(GameConfigTest, ReadsEveryValueAndPublishesTheAddresses) {
-    const std::string path = dir.file("settings.json");
-    apptest::writeFile(path, apptest::settingsJson({
+    const std::string path = dir / "settings.json";
+    testsupport::writeFile(path, apptest::settingsJson({
                                  {"apiBaseUrl", "https://api.example.test/api"},
                                  {"termsUrl", "https://www.example.test/terms-and-conditions"},
                                  {"storeSecret", "secret-of-the-store"},
@@ -89,12 +89,12 @@ TEST_F(GameConfigTest, BadFilesGiveOneLogLineAndSafeDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A good file first, so that a bad one must also drop what was read before.
-        const std::string good = dir.file("good.json");
-        apptest::writeFile(good, apptest::settingsJson({{"storeSecret", "old"}, {"apiBaseUrl", "https://a.test/api"}}));
+        const std::string good = dir / "good.json";
+        testsupport::writeFile(good, apptest::settingsJson({{"storeSecret", "old"}, {"apiBaseUrl", "https://a.test/api"}}));
         ASSERT_TRUE(config->loadFromFile(good));
 
-        const std::string path = dir.file(std::string("bad-") + c.name);
-        if (c.text) apptest::writeFile(path, c.text);
+        const std::string path = dir / (std::string("bad-") + c.name);
+        if (c.text) testsupport::writeFile(path, c.text);
         engine::LogCapture log;
         EXPECT_FALSE(config->loadFromFile(path));
         EXPECT_FALSE(config->isLoaded());

@@ -15,8 +15,8 @@
 #include "JNIBridge.h"
 #include "NativeManager.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Image.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
 #include "host/bridge/JniHelper.h"
@@ -67,8 +67,8 @@ public:
 class HostBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
-        apptest::resetGameServices(dir.path());
+        ASSERT_FALSE(dir.folder().empty());
+        apptest::resetGameServices(dir.folder());
         ASSERT_NE(javaVM(), nullptr) << "the Java VM did not start";
         JniHelper::setJavaVM(javaVM());
         env = JniHelper::getEnv();
@@ -132,7 +132,7 @@ protected:
         frames.step(1);
     }
 
-    apptest::TempDir dir;
+    testsupport::TempDir dir{"app"};
     JNIEnv* env = nullptr;
     jclass bridge = nullptr;
     jclass activity = nullptr;
@@ -284,8 +284,8 @@ TEST_F(HostBridgeTest, TheNativeEntryMakesTheGameAndHandsOverTheJavaVM) {
 TEST_F(HostBridgeTest, TheNativeEntryReadsTheSettingsShippedWithTheResources) {
     for (bool shipped : {true, false}) {
         SCOPED_TRACE(shipped ? "shipped" : "no file");
-        apptest::TempDir empty;
-        if (!shipped) engine::FileUtils::getInstance()->setDefaultResourceRootPath(empty.path());
+        testsupport::TempDir empty{"app"};
+        if (!shipped) engine::FileUtils::getInstance()->setDefaultResourceRootPath(empty.folder());
         GameConfig::getInstance()->resetToDefaults();
         engine::LogCapture log;
         pennivo_android_app_init(env, nullptr);
@@ -306,7 +306,7 @@ TEST_F(HostBridgeTest, TheNativeEntryReadsTheSettingsShippedWithTheResources) {
         EXPECT_EQ(log.contains("no settings file named"), !shipped);
         app.reset();
         engine::network::HttpClient::destroyInstance();
-        apptest::resetGameServices(dir.path());
+        apptest::resetGameServices(dir.folder());
     }
 }
 

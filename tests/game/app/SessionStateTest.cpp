@@ -104,9 +104,9 @@ TEST(AchievementTest, TheFixedTable) {
 }
 
 TEST(AchievementTest, AchievedSurvivesARestart) {
-    apptest::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    engine::FileUtils::getInstance()->setWritablePath(dir.path());
+    testsupport::TempDir dir{"app"};
+    ASSERT_FALSE(dir.folder().empty());
+    engine::FileUtils::getInstance()->setWritablePath(dir.folder());
     engine::UserDefault::resetForTests();
 
     Achievement noFall(kAchievNoFallOff);

@@ -15,8 +15,8 @@ namespace {
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
-        apptest::resetGameServices(dir.path());
+        ASSERT_FALSE(dir.folder().empty());
+        apptest::resetGameServices(dir.folder());
         sound = SoundManager::getInstance();
         audio = apptest::audioRecorder();
         ASSERT_NE(audio, nullptr);
@@ -32,7 +32,7 @@ protected:
         return found;
     }
 
-    apptest::TempDir dir;
+    testsupport::TempDir dir{"app"};
     SoundManager* sound = nullptr;
     engine::NullAudioBackend* audio = nullptr;
 };

@@ -149,119 +149,18 @@ void RecordingDelegate::addAccount(const std::string& name, engine::network::Htt
     if (onCall) onCall();
 }
 
-// --- TempDir -------------------------------------------------------------------------------------
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pennivo-client-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    char* made = mkdtemp(buffer.data());
-    _path = made ? std::string(made) + "/" : std::string();
-}
-
-TempDir::~TempDir() {
-    if (_path.empty()) return;
-    std::error_code error;
-    std::filesystem::remove_all(_path, error);
-}
-
 // --- ClientTest ----------------------------------------------------------------------------------
 
 void ClientTest::SetUp() {
     suiteLog();
     _logStart = suiteLog().lines().size();
     mainThread = std::this_thread::get_id();
-    ASSERT_FALSE(dir.path().empty());
-    ASSERT_TRUE(backend.start());
+    BackendTest::SetUp();
+}
 
-    engine::Clock::setManual(0, kStartTime);
-    engine::FileUtils::getInstance()->setWritablePath(dir.path());
-    engine::UserDefault::resetForTests();
-
-    GameConfig* config = GameConfig::getInstance();
-    ASSERT_TRUE(config->loadFromString("{\"apiBaseUrl\": \"" + apiBase() +
-                                           "\", \"placeholderEmailDomain\": \"users.invalid\"}",
-                                       "client test"));
-
-    store::StoreService::destroyInstance();
+void ClientTest::startStore() {
     ClientAssets assets;
     store::StoreService::getInstance()->startStoreService(&assets);
-
-    scheduler = new engine::Scheduler();
-    engine::network::HttpClient::getInstance()->setScheduler(scheduler);
-
-    ApiManager::destroyInstance();
-    api()->addDelegate(&recorder);
-}
-
-void ClientTest::TearDown() {
-    if (ApiManager::getInstance()) ApiManager::getInstance()->removeDelegate(&recorder);
-    EXPECT_TRUE(ApiManager::waitForListWorkers(10s)) << "a list worker outlived the test";
-    backend.stop();
-    engine::network::HttpClient::destroyInstance();
-    if (scheduler) {
-        // Answers still queued run against no client; the pages of lists are dropped there.
-        scheduler->runFunctionsFromMainThreadQueue();
-        scheduler->release();
-        scheduler = nullptr;
-    }
-    ApiManager::destroyInstance();
-    store::StoreService::destroyInstance();
-    GameConfig::getInstance()->resetToDefaults();
-    engine::UserDefault::resetForTests();
-    engine::Clock::setAutomatic();
-    engine::AutoreleasePool::getInstance()->clear();
-}
-
-void ClientTest::signIn(const std::string& access, const std::string& refresh, int userId) {
-    engine::UserDefault* settings = engine::UserDefault::getInstance();
-    settings->setStringForKey("PennivoUDApiAccessToken", access);
-    settings->setStringForKey("PennivoUDApiRefreshToken", refresh);
-    settings->setIntegerForKey("PennivoUDApiUserId", userId);
-    settings->flush();
-    restartClient();
-}
-
-void ClientTest::restartClient() {
-    api()->removeDelegate(&recorder);
-    ApiManager::destroyInstance();
-    api()->addDelegate(&recorder);
-}
-
-bool ClientTest::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        scheduler->update(1.f / 60.f);
-        engine::AutoreleasePool::getInstance()->clear();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-bool ClientTest::pumpUntilRequests(size_t count) {
-    bool arrived = pumpUntil([&] { return backend.requestCount() >= count; });
-    settle();
-    return arrived;
-}
-
-void ClientTest::settle(std::chrono::milliseconds duration) {
-    // Waits until the back end and the workers are quiet and nothing is queued any more.
-    auto deadline = std::chrono::steady_clock::now() + duration;
-    // A client that never stops sending (a refresh loop) ends the wait all the same.
-    const auto hardLimit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    size_t seen = backend.requestCount();
-    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() < hardLimit) {
-        scheduler->update(1.f / 60.f);
-        engine::AutoreleasePool::getInstance()->clear();
-        std::this_thread::sleep_for(2ms);
-        if (backend.requestCount() != seen) {
-            seen = backend.requestCount();
-            deadline = std::chrono::steady_clock::now() + duration;
-        }
-    }
-    ApiManager::waitForListWorkers(5s);
-    scheduler->update(1.f / 60.f);
 }
 
 std::vector<std::string> ClientTest::logLines() const {
@@ -275,18 +174,6 @@ bool ClientTest::logContains(const std::string& text) const {
         if (line.find(text) != std::string::npos) return true;
     }
     return false;
-}
-
-std::vector<std::string> ClientTest::clientHeaders(const testbackend::RecordedRequest& request) {
-    return request.headerLines({"Content-Type", "Authorization", "X-Security"});
-}
-
-int ClientTest::balance(const std::string& itemId) {
-    return store::StoreInventory::getInstance()->getItemBalance(itemId);
-}
-
-engine::ValueMap ClientTest::readPlist(const std::string& name) const {
-    return engine::FileUtils::getInstance()->getValueMapFromFile(writable(name));
 }
 
 }  // namespace clienttest

@@ -1,8 +1,8 @@
 #pragma once
 
-// The fixture of the back-end client's tests: a loopback test back end, a fresh writable
-// directory and stored settings, a small store catalogue, the engine clock frozen at a fixed
-// time, and the HTTP client's answers delivered through the test's own scheduler.
+// The fixture of the back-end client's tests: the back-end client's fixture (BackendTest) with
+// a small store catalogue, a recorder of the client's callbacks and the log of the whole test
+// program, which no token may reach.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "ApiManager.h"
+#include "BackendTest.h"
 #include "TestBackend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Value.h"
-#include "engine/director/Scheduler.h"
 
 namespace engine {
 namespace network {
@@ -28,8 +29,8 @@ class HttpResponse;
 
 namespace clienttest {
 
-/// The wall clock the tests start at (2026-01-01 00:00:00 UTC).
-constexpr std::time_t kStartTime = 1767225600;
+/// The wall clock the tests start at (the fixture's).
+constexpr std::time_t kStartTime = testsupport::BackendTest::kStartTime;
 /// The marker every token of the tests holds: it must never reach the log.
 constexpr const char* kSecretMarker = "SECRET";
 
@@ -74,60 +75,19 @@ private:
     void addAccount(const std::string& name, engine::network::HttpResponse* response, bool success, const char* error);
 };
 
-/// A temporary directory removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    /// The directory, ending in "/".
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
-
 /// The fixture: see the top of this file. `api()` is the client under test; `backend` answers.
-class ClientTest : public ::testing::Test {
+class ClientTest : public testsupport::BackendTest {
 protected:
+    ClientTest() : BackendTest(&recorder) {}
     void SetUp() override;
-    void TearDown() override;
 
-    ApiManager* api() { return ApiManager::getInstance(); }
-    /// The API base the client is configured with ("http://127.0.0.1:<port>/api").
-    std::string apiBase() const { return backend.baseUrl() + "/api"; }
-
-    /// Stores a session in the settings and makes a fresh client read it.
-    void signIn(const std::string& access, const std::string& refresh, int userId);
-    /// Simulates a restart of the game: a new client reads the stored session and files.
-    void restartClient();
-
-    /// Runs frames (scheduler updates) until `done` holds; false after `limit`.
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
-    /// Runs frames until at least `count` requests reached the back end and every answer
-    /// that can come has been delivered (the back end idle for a short while).
-    bool pumpUntilRequests(size_t count);
-    /// Runs frames for a while so that anything still on its way arrives.
-    void settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
+    std::string settingsMembers() const override { return "\"placeholderEmailDomain\": \"users.invalid\""; }
+    void startStore() override;
 
     /// The log lines written since the test started.
     std::vector<std::string> logLines() const;
     bool logContains(const std::string& text) const;
 
-    /// The client's own header lines of a recorded request (Content-Type, Authorization,
-    /// X-Security), in arrival order.
-    static std::vector<std::string> clientHeaders(const testbackend::RecordedRequest& request);
-
-    /// Store balance of an item.
-    static int balance(const std::string& itemId);
-    /// The whole content of a file in the writable directory, as a value map.
-    engine::ValueMap readPlist(const std::string& name) const;
-    std::string writable(const std::string& name) const { return dir.path() + name; }
-
-    TempDir dir;
-    testbackend::TestBackend backend;
-    engine::Scheduler* scheduler = nullptr;
     RecordingDelegate recorder;
     std::thread::id mainThread;
 

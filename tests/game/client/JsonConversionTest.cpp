@@ -7,9 +7,9 @@
 
 #include "ClientTestSupport.h"
 #include "ListPage.h"
-#include "rapidjson/document.h"
 #include "STValueMapFromJSON.h"
 #include "engine/io/FileUtils.h"
+#include "rapidjson/document.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -244,13 +244,13 @@ TEST(JsonConversionTest, DeepNestingNeitherCrashesNorExhaustsTheStack) {
 }
 
 TEST(JsonConversionTest, AFileIsReadThroughTheSearchPathsAndAMissingOneIsEmpty) {
-    clienttest::TempDir dir;
+    testsupport::TempDir dir{"client"};
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    ASSERT_TRUE(files->writeStringToFile(R"({"world": "science", "level": 3})", dir.path() + "level.json"));
-    ValueMap map = STValueMapFromJSON::getValueMapFromJsonFile(dir.path() + "level.json");
+    ASSERT_TRUE(files->writeStringToFile(R"({"world": "science", "level": 3})", dir / "level.json"));
+    ValueMap map = STValueMapFromJSON::getValueMapFromJsonFile(dir / "level.json");
     EXPECT_EQ(map["world"], Value("science"));
     EXPECT_EQ(map["level"], Value(3));
-    EXPECT_TRUE(STValueMapFromJSON::getValueMapFromJsonFile(dir.path() + "missing.json").empty());
+    EXPECT_TRUE(STValueMapFromJSON::getValueMapFromJsonFile(dir / "missing.json").empty());
 }
 
 namespace {

@@ -1,5 +1,5 @@
-# The client's tests talk to the loopback test back end.
-target_link_libraries(${target} PRIVATE testbackend)
+# The client's tests talk to the loopback test back end through the shared back-end fixture.
+target_link_libraries(${target} PRIVATE game_test_support testbackend)
 
 # The list workers and the refresh queue are run under ThreadSanitizer in a build with
 # PENNIVO_TSAN=ON; the label "tsan" picks these tests there (ctest -L tsan). This script runs

@@ -21,10 +21,10 @@
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsShapePolygon.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/TextureCache.h"
 
 using namespace engine;
 

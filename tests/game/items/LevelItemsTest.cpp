@@ -27,9 +27,9 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsShapeBox.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/TextureCache.h"
 
 using namespace engine;
 using itemstest::PlayWorld;

@@ -11,6 +11,7 @@
 #include "Helpers/Physics/PhysicsBodyParser.h"
 #include "ItemsTestSupport.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsShapePolygon.h"
@@ -26,6 +27,8 @@ constexpr float kTolerance = 1e-4f;
 class ParserTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Nodes take their services from the director, so it is made first, as the game does.
+        Director::getInstance();
         node = Node::create();
         node->retain();
         node->setContentSize(Size(100.f, 50.f));

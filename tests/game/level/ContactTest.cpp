@@ -101,7 +101,7 @@ TEST_F(ContactTest, StickyItemsSlowTheCoinOnceASecond) {
         restart();
         useLevelFile(levelFile(c.items));
         ASSERT_NE(openReady("Math", 0), nullptr);
-        access->setAntiSticky(c.antiSticky);
+        setup->setAntiSticky(c.antiSticky);
         const std::vector<float> speeds = shootAndRecordSpeeds(Shot{0, Vec2(0.f, 1.f), 1.f});
         const auto changes = jumps(speeds);
         ASSERT_EQ(changes.size(), c.slowDowns);
@@ -118,7 +118,7 @@ TEST_F(ContactTest, SlipperyItemsSpeedTheCoinUp) {
         restart();
         useLevelFile(levelFile("\"slippery\": [" + item("water", 1, 192.f, 200.f) + "]"));
         ASSERT_NE(openReady("Math", 0), nullptr);
-        access->setAntiSlip(antiSlip);
+        setup->setAntiSlip(antiSlip);
         const std::vector<float> speeds = shootAndRecordSpeeds(Shot{0, Vec2(0.f, 1.f), 0.5f});
         const auto changes = jumps(speeds);
         if (antiSlip) {
@@ -140,7 +140,7 @@ TEST_F(ContactTest, MagnetsPullCoinsInTheirFieldUnlessShielded) {
         restart();
         useLevelFile(levelFile("\"attract\": [" + item("magnet", 1, 110.f, 200.f) + "]"));
         ASSERT_NE(openReady("Math", 0), nullptr);
-        access->setMagnetShield(shield);
+        setup->setMagnetShield(shield);
         Magnet* magnet = nullptr;
         for (PhysicsBodySprite* placed : access->items()) {
             if (auto* m = dynamic_cast<Magnet*>(placed)) magnet = m;
@@ -215,7 +215,7 @@ TEST_P(ButtonPressTest, TheStrikesStrengthDecidesThePress) {
     ASSERT_NE(button, nullptr);
     PhysicsBody* body = access->coins()[0]->getPhysicsBody();
     ASSERT_NE(body, nullptr);
-    access->setPassed(c.passed);
+    setup->setPassed(c.passed);
     const float rest = button->getPositionY();
 
     body->setVelocity(Vec2(30.f, c.speedY));
@@ -223,10 +223,10 @@ TEST_P(ButtonPressTest, TheStrikesStrengthDecidesThePress) {
     ASSERT_NE(button->getActionByTag(GameScene::kButtonBumpTag), nullptr);
     EXPECT_EQ(access->buttonHitPending(), c.presses && !c.passed);
     // A weak second strike while the bump runs changes nothing.
-    access->setPassed(true);
+    setup->setPassed(true);
     body->setVelocity(Vec2(0.f, 300.f));
     scene->handleBuzzerBody(body);
-    access->setPassed(c.passed);
+    setup->setPassed(c.passed);
 
     float top = rest;
     for (int i = 0; i < 18; ++i) {

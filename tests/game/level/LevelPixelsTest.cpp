@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         LevelTest::SetUp();
         if (HasFatalFailure()) return;
-        EglOffscreenContext* context = gltest::sharedContext();
+        host::EglOffscreenContext* context = gltest::sharedContext();
         if (!context) GTEST_SKIP() << "no EGL surfaceless context (Mesa) on this machine";
         ASSERT_TRUE(context->makeCurrent());
         auto backend = GLES2RenderBackend::create(720, 960, true);

@@ -21,11 +21,11 @@
 #include "engine/director/MessageBox.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/FontResolver.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/TextureCache.h"
 
 using namespace engine;
 
@@ -40,7 +40,9 @@ void LevelTest::SetUp() {
 
 void LevelTest::TearDown() {
     _access.reset();
+    _setup.reset();
     access = nullptr;
+    setup = nullptr;
     Director::getInstance()->resetForTests();
     if (scene) scene->release();
     scene = nullptr;
@@ -76,8 +78,10 @@ GameScene* LevelTest::open(const char* world, int level, GameMode mode) {
     if (!scene) return nullptr;
     // Kept alive for the test, also when an overlay leaves the level for another screen.
     scene->retain();
-    _access = std::make_unique<GameSceneTestAccess>(scene);
+    _access = std::make_unique<GameSceneView>(scene);
     access = _access.get();
+    _setup = std::make_unique<GameSceneView::Setup>(scene);
+    setup = _setup.get();
     Director::getInstance()->runWithScene(physicsScene);
     return scene;
 }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "GameMode.h"
+#include "LevelPlay.h"
 #include "Scenes/GameScene.h"
 #include "engine/base/Geometry.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/InputInjector.h"
 #include "engine/testing/TestEngine.h"
-#include "LevelPlay.h"
 
 namespace leveltest {
 
@@ -78,7 +78,9 @@ protected:
     T* overlay(int z) const;
 
     GameScene* scene = nullptr;
-    GameSceneTestAccess* access = nullptr;
+    /// The scene's state, read-only, and the set-ups a test starts from.
+    GameSceneView* access = nullptr;
+    GameSceneView::Setup* setup = nullptr;
     std::unique_ptr<engine::TestEngine> engine;
     engine::FrameDriver frames{kFrame};
     engine::InputInjector input{&frames};
@@ -89,7 +91,8 @@ private:
     levelplay::Player player();
 
     std::string _dir;
-    std::unique_ptr<GameSceneTestAccess> _access;
+    std::unique_ptr<GameSceneView> _access;
+    std::unique_ptr<GameSceneView::Setup> _setup;
 };
 
 template <typename T>

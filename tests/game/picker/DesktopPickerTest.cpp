@@ -16,10 +16,11 @@
 #include "PngFixture.h"
 #include "TempDir.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/TestEngine.h"
 #include "host/bridge/JniHelper.h"
+#include "host/desktop/DesktopPictureChooser.h"
 #include "host/picker/FileChooser.h"
 
 namespace {
@@ -56,6 +57,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(dir.path().empty());
         host::JniHelper::setJavaVM(nullptr);  // the desktop: no Java host
+        ImagePicker::getInstance()->setChooser(host::DesktopPictureChooser::getInstance());
         const std::vector<unsigned char> png = testsupport::makePng(3, 2);
         picture = dir.write("pictures/coin face.png", std::string(png.begin(), png.end()));
         notAPicture = dir.write("pictures/notes.png", "just some text, not a picture\n");
@@ -82,11 +84,13 @@ protected:
         GameConfig::getInstance()->loadFromString("{\"imagePickerCommand\": \"" + command + "\"}",
                                                   "test settings");
     }
-    // Runs frames until the delegate heard something (the chooser is a real process).
+    // Runs frames until the delegate heard something (the chooser is a real process) and the
+    // chooser's worker has finished too: the answer can reach the main thread a moment before
+    // the worker returns, and a pick made in that moment finds the chooser still open.
     bool waitForAnswer() {
         for (int i = 0; i < 1000; ++i) {
             driver.step(1);
-            if (picker.calls > 0) return true;
+            if (picker.calls > 0 && !host::FileChooser::isRunning()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -356,6 +360,19 @@ TEST_F(DesktopPickerTest, WithoutAChooserSetTheDelegateHearsNullAtOnce) {
     EXPECT_EQ(picker.calls, 1);
     EXPECT_EQ(picker.last, nullptr);
     EXPECT_TRUE(log.contains("picker: no file chooser is set"));
+}
+
+TEST_F(DesktopPickerTest, AHostWithoutAFileChooserGivesTheDelegateNullAtOnceAndRunsNothing) {
+    useChooser(script("never-run", "printf '%s\\n' '" + picture + "'"));
+    ImagePicker::getInstance()->setChooser(nullptr);
+    engine::LogCapture log;
+    ImagePicker::getInstance()->pickImage(&picker);
+    EXPECT_EQ(picker.calls, 1);
+    EXPECT_EQ(picker.last, nullptr);
+    EXPECT_TRUE(log.contains("picker: this host has no file chooser"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "never-run.args")) << "no chooser program was started";
+    ImagePicker::getInstance()->cancelPick(&picker);  // nothing open: nothing to end
+    EXPECT_FALSE(log.contains("could not be ended"));
 }
 
 }  // namespace

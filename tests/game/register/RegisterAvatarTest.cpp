@@ -16,8 +16,8 @@
 #include "ApiManager.h"
 #include "FrameTimer.h"
 #include "GameConfig.h"
-#include "ImagePicker.h"
 #include "Helpers/LoadingPopupLayer.h"
+#include "ImagePicker.h"
 #include "PngFixture.h"
 #include "RegisterTestSupport.h"
 #include "Scenes/RegisterScene.h"
@@ -28,16 +28,17 @@
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/network/HttpClient.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/EglOffscreenContext.h"
 #include "engine/render/gl/GLES2RenderBackend.h"
 #include "engine/scene/ClippingNode.h"
-#include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/MenuItemToggle.h"
 #include "engine/scene/Scene.h"
 #include "host/bridge/JniHelper.h"
+#include "host/desktop/DesktopPictureChooser.h"
+#include "host/offscreen/EglOffscreenContext.h"
 #include "host/picker/FileChooser.h"
 
 using testbackend::ScriptedAnswer;
@@ -269,6 +270,7 @@ TEST_F(AvatarTest, LeavingTheScreenEndsTheDesktopChooserItOpenedAndTheNextPickOp
     reachStep3();
     if (HasFatalFailure()) return;
     host::JniHelper::setJavaVM(nullptr);  // the desktop: the chooser is a child process
+    ImagePicker::getInstance()->setChooser(host::DesktopPictureChooser::getInstance());
     const std::string pidFile = root() + "chooser.pid";
     const std::string stuck = root() + "stuck-chooser";
     {
@@ -319,8 +321,8 @@ TEST_F(AvatarTest, LeavingTheScreenEndsTheDesktopChooserItOpenedAndTheNextPickOp
 // --- The picked photo ----------------------------------------------------------------------------
 
 /// The process's one off-screen GL context (null without EGL): photos are drawn for real.
-engine::EglOffscreenContext* glContext() {
-    static std::unique_ptr<engine::EglOffscreenContext> context = engine::EglOffscreenContext::create();
+host::EglOffscreenContext* glContext() {
+    static std::unique_ptr<host::EglOffscreenContext> context = host::EglOffscreenContext::create();
     return context.get();
 }
 

@@ -175,11 +175,15 @@ TEST_F(RegisterTest, TheCountryPickerListsTheFileInOrderAndAChoiceShowsItsFlag) 
     EXPECT_NE(flag->getTexture(), placeholder);
     EXPECT_EQ(fieldText(RegisterScene::kCountryFieldName), screen->getCountries()[1].name);
 
-    // A second opening makes a new popup; a second choice replaces the first.
+    // A second opening makes a new popup; a second choice replaces the first. The first one is
+    // held until the comparison, so a new popup cannot be made at its address.
     PopupLayer* first = screen->getCountryPopup();
+    first->retain();
     chooseCountry(0);
+    const bool newPopup = screen->getCountryPopup() != first;
+    first->release();
     if (HasFatalFailure()) return;
-    EXPECT_NE(screen->getCountryPopup(), first);
+    EXPECT_TRUE(newPopup);
     EXPECT_EQ(screen->getSelectedCountry(), 0);
     EXPECT_EQ(fieldText(RegisterScene::kCountryFieldName), screen->getCountries()[0].name);
 }

@@ -12,30 +12,30 @@
 #include <string>
 #include <vector>
 
+#include "EngineState.h"
 #include "Helpers/PopupLayer.h"
 #include "Helpers/TableView/CustomTableView.h"
 #include "RegisterTestSupport.h"
 #include "Scenes/ForgotPasswordScene.h"
 #include "Scenes/RegisterScene.h"
 #include "Scenes/WebviewScene.h"
-#include "EngineState.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/EglOffscreenContext.h"
 #include "engine/render/gl/GLES2RenderBackend.h"
-#include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/testing/NodeFinder.h"
+#include "host/offscreen/EglOffscreenContext.h"
 
 namespace registertest {
 namespace {
 
-engine::EglOffscreenContext* glContext() {
-    static std::unique_ptr<engine::EglOffscreenContext> context = engine::EglOffscreenContext::create();
+host::EglOffscreenContext* glContext() {
+    static std::unique_ptr<host::EglOffscreenContext> context = host::EglOffscreenContext::create();
     return context.get();
 }
 

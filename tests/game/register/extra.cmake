@@ -4,3 +4,5 @@
 target_link_libraries(${target} PRIVATE game_test_support testbackend)
 include("${CMAKE_SOURCE_DIR}/tests/game/HostJavaStandIns.cmake")
 include("${CMAKE_SOURCE_DIR}/tests/MesaLeakCheck.cmake")
+# The avatar step's desktop picks go through the desktop host's file chooser.
+target_link_libraries(${target} PRIVATE host_desktop)

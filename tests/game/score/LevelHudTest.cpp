@@ -7,16 +7,17 @@
 #include "Achievement.h"
 #include "Constants.h"
 #include "GameManager.h"
-#include "Items/Coin.h"
-#include "ScoreTestSupport.h"
-#include "Scenes/GameScene.h"
 #include "IAPEventHandler.h"
+#include "Items/Coin.h"
+#include "Scenes/GameScene.h"
+#include "Scenes/GameSceneView.h"
 #include "Scenes/Layers/HudLayer.h"
 #include "Scenes/Layers/PauseLayer.h"
 #include "Scenes/Layers/ScoreLayer.h"
 #include "Scenes/Layers/TutorialFinishLayer.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/StartScene.h"
+#include "ScoreTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
@@ -29,79 +30,6 @@
 #include "engine/scene/Sprite.h"
 #include "store/StoreInventory.h"
 #include "store/StoreService.h"
-
-/// Reads and sets the level scene's state for these tests (the scene names it its friend).
-class GameSceneTestAccess {
-public:
-    explicit GameSceneTestAccess(GameScene* scene) : s(scene) {}
-
-    bool loaded() const { return s->movesLabel != nullptr || s->tutorialLabel != nullptr; }
-    bool ready() const { return s->ready && !s->zooming && !s->undoing && !s->rebuildingPhysics; }
-    bool undoing() const { return s->undoing; }
-    bool paused() const { return s->paused; }
-    const std::vector<Coin*>& coins() const { return s->coins; }
-    bool finished() const { return s->finished; }
-    bool inputEnabled() const { return s->inputEnabled; }
-    int moves() const { return s->moves; }
-    int retries() const { return s->retries; }
-    int retryCost() const { return s->retryCost; }
-    size_t coinsHistorySize() const { return s->coinsHistory.size(); }
-    bool magnetShield() const { return s->magnetShield; }
-    bool antiSticky() const { return s->antiSticky; }
-    bool antiSlip() const { return s->antiSlip; }
-    const std::vector<std::string>& usedPowerUps() const { return s->usedPowerUps; }
-    const std::vector<Achievement*>& achievementsEarned() const { return s->achievementsEarned; }
-    engine::MenuItemSprite* retryButton() const { return s->retryButton; }
-    engine::Sprite* retryBubble() const { return s->retryBubble; }
-    engine::Sprite* powerUpHintBubble() const { return s->powerUpHintBubble; }
-    engine::Menu* powerUpMenu() const { return s->powerUpMenu; }
-    float powerUpButtonWidth() const { return s->powerUpButtonWidth; }
-    engine::Label* movesLabel() const { return s->movesLabel; }
-    engine::Label* tutorialLabel() const { return s->tutorialLabel; }
-    PauseLayer* pauseLayer() const { return s->pauseLayer; }
-
-    /// A shot as the touch handler records it: the positions before it, one more move.
-    void recordShot(bool passedGate) {
-        CoinsPosition coins;
-        coins.coin1 = s->coins.size() > 0 ? s->coins[0]->getPosition() : engine::Vec2::ZERO;
-        coins.coin2 = s->coins.size() > 1 ? s->coins[1]->getPosition() : engine::Vec2::ZERO;
-        coins.coin3 = s->coins.size() > 2 ? s->coins[2]->getPosition() : engine::Vec2::ZERO;
-        s->coinsHistory.push_back(coins);
-        GamePosition view;
-        view.position = s->gameLayer->getPosition();
-        view.scale = s->gameLayer->getScale();
-        s->gameHistory.push_back(view);
-        s->moves += 1;
-        s->passed = passedGate;
-    }
-    /// A coin of the level enters a fall-off zone during the running shot (the contact rule).
-    void fallOff(size_t coin) { s->killCoin(s->coins.at(coin)); }
-    /// The running shot of `coin` comes to rest as a wrong one (the verdict of the shot loop).
-    void missAtRest(size_t coin) {
-        s->shotCoin = s->coins.at(coin);
-        s->passed = false;
-        s->decideShot();
-    }
-    void dropLastRecord() {
-        s->coinsHistory.pop_back();
-        s->gameHistory.pop_back();
-    }
-    void setResult(int par, int moves, int stars) {
-        s->par = par;
-        s->moves = moves;
-        s->starsCollected = stars;
-    }
-    void setLevel(int level) { s->level = level; }
-    int levelCount() const { return s->levelCount; }
-    void setMishaps(bool coinsTouched, bool fellOff, int retries) {
-        s->coinsTouched = coinsTouched;
-        s->fellOff = fellOff;
-        s->retries = retries;
-    }
-
-private:
-    GameScene* s;
-};
 
 namespace scoretest {
 namespace {
@@ -121,10 +49,11 @@ protected:
             if (auto* layer = dynamic_cast<GameScene*>(child)) scene = layer;
         }
         if (!scene) return nullptr;
-        access = std::make_unique<GameSceneTestAccess>(scene);
+        access = std::make_unique<GameSceneView>(scene);
+        setup = std::make_unique<GameSceneView::Setup>(scene);
         engine::Director::getInstance()->runWithScene(physicsScene);
         if (!frames.runUntil([&] { return access->loaded(); }, 10)) return nullptr;
-        if (!frames.runUntil([&] { return access->ready(); }, 300)) return nullptr;
+        if (!frames.runUntil([&] { return ready(); }, 300)) return nullptr;
         return scene;
     }
     void giveChips(int chips) { store::StoreInventory::getInstance()->giveItem("currency_chips", chips); }
@@ -142,8 +71,12 @@ protected:
         return count;
     }
 
+    /// A shot can be taken and no undo runs.
+    bool ready() const { return access->playable() && !access->undoing(); }
+
     GameScene* scene = nullptr;
-    std::unique_ptr<GameSceneTestAccess> access;
+    std::unique_ptr<GameSceneView> access;
+    std::unique_ptr<GameSceneView::Setup> setup;
 };
 
 // --- Building the HUD ---------------------------------------------------------------------------
@@ -207,7 +140,7 @@ TEST_F(LevelHudTest, TheRetryCostsTheStorePriceOfTheRetryOutsideTheTutorial) {
     EXPECT_EQ(access->retryCost(), 30);
     EXPECT_NE(engine::UiHarness::findLabelWithText(access->retryBubble(), "30"), nullptr);
     EXPECT_TRUE(access->retryButton()->isEnabled()) << "40 chips pay a retry of 30";
-    access->recordShot(true);
+    setup->recordShot(true);
     scene->didClickUndo(access->retryButton());
     EXPECT_EQ(balance("currency_chips"), 10);
     EXPECT_FALSE(access->retryButton()->isEnabled());
@@ -238,7 +171,7 @@ TEST_F(LevelHudTest, APaidRetryTakesItsChipsFromTheStoreUntilTheyRunShort) {
     giveChips(120);
     ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
 
-    access->recordShot(true);
+    setup->recordShot(true);
     scene->didClickUndo(access->retryButton());
     EXPECT_EQ(balance("currency_chips"), 70);
     EXPECT_EQ(access->retries(), 1);
@@ -246,10 +179,10 @@ TEST_F(LevelHudTest, APaidRetryTakesItsChipsFromTheStoreUntilTheyRunShort) {
     EXPECT_EQ(access->movesLabel()->getString(), "0");
     EXPECT_TRUE(access->undoing()) << "the shot is taken back";
     EXPECT_TRUE(access->retryButton()->isEnabled());
-    ASSERT_TRUE(frames.runUntil([&] { return access->ready(); }, 300));
-    EXPECT_EQ(access->coinsHistorySize(), 0u);
+    ASSERT_TRUE(frames.runUntil([&] { return ready(); }, 300));
+    EXPECT_EQ(access->coinsHistory().size(), 0u);
 
-    access->recordShot(true);
+    setup->recordShot(true);
     ASSERT_TRUE(ui.tap(access->retryButton()));
     EXPECT_EQ(balance("currency_chips"), 20);
     EXPECT_EQ(access->retries(), 2);
@@ -265,7 +198,7 @@ TEST_F(LevelHudTest, TheChipCounterAfterAPaidRetryShowsTheNewBalance) {
     giveChips(120);
     ApiManager::getInstance()->loadScore();
     ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
-    access->recordShot(true);
+    setup->recordShot(true);
     frames.step();
     ASSERT_TRUE(ui.tap(access->retryButton()));
     ASSERT_EQ(balance("currency_chips"), 70);
@@ -306,8 +239,8 @@ TEST_F(LevelHudTest, ARetryAfterAWrongShotAlreadyUndoneGivesTheMoveBackWithoutAS
     signIn();
     giveChips(120);
     ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
-    access->recordShot(false);
-    access->dropLastRecord();  // the automatic undo of the wrong shot has run
+    setup->recordShot(false);
+    setup->dropLastRecord();  // the automatic undo of the wrong shot has run
     scene->didClickUndo(access->retryButton());
     EXPECT_EQ(balance("currency_chips"), 70);
     EXPECT_EQ(access->moves(), 0);
@@ -321,8 +254,8 @@ TEST_F(LevelHudTest, ARetryWithNoMoveLeftToGiveBackChargesNothing) {
     signIn();
     giveChips(120);
     ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
-    access->recordShot(false);
-    access->dropLastRecord();  // the automatic undo of the wrong shot has run
+    setup->recordShot(false);
+    setup->dropLastRecord();  // the automatic undo of the wrong shot has run
     scene->didClickUndo(access->retryButton());
     ASSERT_EQ(access->moves(), 0);
     ASSERT_EQ(balance("currency_chips"), 70);
@@ -344,22 +277,22 @@ TEST_P(RetryWhileUndoWaitsTest, APaidRetryDuringTheWaitUndoesTheShotOnce) {
     signIn();
     giveChips(120);
     ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
-    access->recordShot(true);  // a shot that stands
+    setup->recordShot(true);  // a shot that stands
     switch (GetParam()) {
         case Waiting::FallOffAfterPass:
-            access->recordShot(true);
-            access->fallOff(1);
+            setup->recordShot(true);
+            setup->fallOff(1);
             break;
         case Waiting::FallOffBeforePass:
-            access->recordShot(false);
-            access->fallOff(1);
+            setup->recordShot(false);
+            setup->fallOff(1);
             break;
         case Waiting::Miss:
-            access->recordShot(false);
-            access->missAtRest(1);
+            setup->recordShot(false);
+            setup->missAtRest(1);
             break;
     }
-    ASSERT_EQ(access->coinsHistorySize(), 2u);
+    ASSERT_EQ(access->coinsHistory().size(), 2u);
     ASSERT_FALSE(access->inputEnabled());
     frames.advance(0.1f);
 
@@ -371,12 +304,12 @@ TEST_P(RetryWhileUndoWaitsTest, APaidRetryDuringTheWaitUndoesTheShotOnce) {
     size_t undos = 0;
     for (const std::string& line : log.lines()) undos += line.find("UNDO: ANIM") != std::string::npos ? 1 : 0;
     EXPECT_EQ(undos, 1u);
-    EXPECT_EQ(access->coinsHistorySize(), 1u) << "the shot that stood keeps its record";
+    EXPECT_EQ(access->coinsHistory().size(), 1u) << "the shot that stood keeps its record";
     EXPECT_EQ(access->moves(), 1);
     EXPECT_EQ(access->retries(), 1);
     EXPECT_EQ(balance("currency_chips"), 70);
     EXPECT_TRUE(access->inputEnabled());
-    EXPECT_TRUE(access->ready());
+    EXPECT_TRUE(ready());
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, RetryWhileUndoWaitsTest,
@@ -395,7 +328,7 @@ TEST_F(LevelHudTest, WithoutEnoughChipsTheRetryIsDisabledAndChargesNothing) {
     giveChips(30);
     ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
     EXPECT_FALSE(access->retryButton()->isEnabled());
-    access->recordShot(true);
+    setup->recordShot(true);
     scene->didClickUndo(access->retryButton());
     EXPECT_EQ(balance("currency_chips"), 30);
     EXPECT_EQ(access->moves(), 1);
@@ -509,12 +442,12 @@ TEST_F(LevelHudTest, TheTutorialShowsItsOwnTextsAndSkipOpensTheLogIn) {
 
 TEST_F(LevelHudTest, TheTutorialsRetryGoesBackToBeforeTheFirstShot) {
     ASSERT_NE(open("tutorial", 0, GameModeTutorial), nullptr);
-    access->recordShot(true);
-    access->recordShot(true);
+    setup->recordShot(true);
+    setup->recordShot(true);
     scene->didClickRetryTutorial();
     EXPECT_TRUE(access->undoing());
-    ASSERT_TRUE(frames.runUntil([&] { return access->ready(); }, 300));
-    EXPECT_EQ(access->coinsHistorySize(), 0u);
+    ASSERT_TRUE(frames.runUntil([&] { return ready(); }, 300));
+    EXPECT_EQ(access->coinsHistory().size(), 0u);
     EXPECT_EQ(access->moves(), 2) << "the moves are not given back";
 }
 
@@ -523,7 +456,7 @@ TEST_F(LevelHudTest, TheTutorialsRetryGoesBackToBeforeTheFirstShot) {
 TEST_F(LevelHudTest, AWonLevelAloneCountsTheScoreWithItsStarRowAndGoesHomeAfterTheAd) {
     signIn();
     ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
-    access->setResult(3, 1, 2);
+    setup->setResult(3, 1, 2);
     scene->didScore();
     scene->didScore();  // a second strike of the button scores nothing more
     ASSERT_EQ(childrenOf(GameScene::kZOverlay), 1u);
@@ -558,7 +491,7 @@ class LevelScoreFormulaTest : public LevelHudTest, public ::testing::WithParamIn
 TEST_P(LevelScoreFormulaTest, TheScoreIsTenThousandPlusAThousandPerMoveUnderParNeverBelowAThousand) {
     const FormulaCase& c = GetParam();
     ASSERT_NE(open("Math", 0, GameModeSingle), nullptr);
-    access->setResult(c.par, c.moves, 0);
+    setup->setResult(c.par, c.moves, 0);
     scene->didScore();
     ScoreLayer* overlay = child<ScoreLayer>(GameScene::kZOverlay);
     ASSERT_NE(overlay, nullptr);
@@ -575,8 +508,8 @@ TEST_F(LevelHudTest, AWonVersusLevelMarksItsAchievementsAndPostsTheirChips) {
     GameManager::getInstance()->setFinalPlayer(false);
     backend.on("POST", "/api/users/42/games", testbackend::ScriptedAnswer::json(201, R"({"id": 1, "status": "created"})"));
     ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeVersus), nullptr);
-    access->setResult(3, 3, 1);
-    access->setMishaps(false, false, 0);
+    setup->setResult(3, 3, 1);
+    setup->setMishaps(false, false, 0);
     scene->didScore();
     std::vector<std::string> ids;
     for (Achievement* a : access->achievementsEarned()) ids.push_back(a->getId());
@@ -612,9 +545,9 @@ TEST_F(LevelHudTest, EveryLevelOfAWorldWonWithoutACoinTouchEarnsTheWorldsAchieve
         return false;
     };
     auto win = [&](int level, bool touched) {
-        access->setLevel(level);
-        access->setResult(3, 3, 0);
-        access->setMishaps(touched, true, 1);
+        setup->setLevel(level);
+        setup->setResult(3, 3, 0);
+        setup->setMishaps(touched, true, 1);
         scene->checkAchievements();
         // What the score overlay does after the level.
         for (Achievement* a : access->achievementsEarned()) a->achieve();
@@ -643,22 +576,22 @@ TEST_F(LevelHudTest, ThreeStraightThreeStarVersusWinsEarnTheSuperStar) {
         }
         return false;
     };
-    access->setMishaps(true, true, 1);  // nothing else to earn
+    setup->setMishaps(true, true, 1);  // nothing else to earn
     const int counters[] = {2, 4, 6};
     for (int i = 0; i < 3; ++i) {
-        access->setResult(3, 3, 3);
+        setup->setResult(3, 3, 3);
         scene->checkAchievements();
         EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(key.c_str(), 0), counters[i]);
         EXPECT_EQ(earnedSuperStar(), i == 2) << "win " << i + 1;
     }
-    access->setResult(3, 3, 2);
+    setup->setResult(3, 3, 2);
     scene->checkAchievements();
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(key.c_str(), -1), 0) << "fewer stars break the streak";
     EXPECT_TRUE(access->achievementsEarned().empty());
 
     Achievement(kAchievSuperStar).achieve();
     for (int i = 0; i < 3; ++i) {
-        access->setResult(3, 3, 3);
+        setup->setResult(3, 3, 3);
         scene->checkAchievements();
     }
     EXPECT_FALSE(earnedSuperStar()) << "an achievement already achieved is never earned again";
@@ -681,11 +614,11 @@ TEST_F(LevelHudTest, AStoredStreakOfAnySizeCountsOnWithoutOverflow) {
         {-7, 2, false},
         {INT_MIN, 2, false},
     };
-    access->setMishaps(true, true, 1);  // nothing else to earn
+    setup->setMishaps(true, true, 1);  // nothing else to earn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         engine::UserDefault::getInstance()->setIntegerForKey(key.c_str(), c.stored);
-        access->setResult(3, 3, 3);
+        setup->setResult(3, 3, 3);
         scene->checkAchievements();
         EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(key.c_str(), 0), c.after);
         const bool earned = !access->achievementsEarned().empty() &&

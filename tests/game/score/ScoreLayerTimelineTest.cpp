@@ -7,16 +7,16 @@
 #include "Achievement.h"
 #include "Constants.h"
 #include "GameManager.h"
-#include "ScoreTestSupport.h"
 #include "Scenes/Layers/ScoreLayer.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/StartScene.h"
+#include "ScoreTestSupport.h"
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 namespace scoretest {
 namespace {

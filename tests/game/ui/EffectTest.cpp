@@ -10,10 +10,10 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 using engine::AffineTransform;
 using engine::Director;
@@ -63,9 +63,9 @@ protected:
     /// Points the resources at a folder whose "shaders/blur.fsh" holds `shader` ("" for none).
     void useShader(const std::string& shader) {
         engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->createDirectory(dir.path() + "res/shaders");
-        if (!shader.empty()) files->writeStringToFile(shader, dir.path() + "res/shaders/blur.fsh");
-        files->setDefaultResourceRootPath(dir.path() + "res/");
+        files->createDirectory(dir.folder() + "res/shaders");
+        if (!shader.empty()) files->writeStringToFile(shader, dir.folder() + "res/shaders/blur.fsh");
+        files->setDefaultResourceRootPath(dir.folder() + "res/");
         files->setSearchPaths({});
     }
 

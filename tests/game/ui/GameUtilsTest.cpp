@@ -4,12 +4,12 @@
 
 #include "GameConfig.h"
 #include "Helpers/GameUtils.h"
-#include "engine/base/Log.h"
 #include "UiTestSupport.h"
+#include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
 #include "engine/ui/EditBox.h"
 
 using engine::Label;

@@ -8,9 +8,9 @@
 #include "UiTestSupport.h"
 #include "engine/base/Random.h"
 #include "engine/director/TransitionFade.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
-#include "engine/scene/TextureCache.h"
 
 using engine::Director;
 using engine::Node;
@@ -299,7 +299,7 @@ TEST_F(BackgroundLayerTest, EachWorldHasItsOwnLook) {
 
 TEST_F(BackgroundLayerTest, AnotherWorldGetsItsGradientOpaqueWavesAndNoWorldItems) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string extra = dir.path() + "extra/";
+    const std::string extra = dir.folder() + "extra/";
     ASSERT_TRUE(files->createDirectory(extra + "images/worlds/candy/background"));
     const std::string gradient = files->fullPathForFilename("images/worlds/math/background/bg_gradient.png");
     ASSERT_FALSE(gradient.empty());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/AutoreleasePool.h"
@@ -14,34 +15,15 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/FontResolver.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/testing/FrameDriver.h"
 #include "engine/testing/InputInjector.h"
 #include "engine/testing/TestEngine.h"
 
 namespace uitest {
-
-/// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/pennivo-ui-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        _path = made ? std::string(made) + "/" : std::string();
-    }
-    ~TempDir() {
-        if (!_path.empty()) engine::FileUtils::getInstance()->removeDirectory(_path);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
 
 /// The game's engine set-up for one test: a 720 × 960 frame showing 384 × 512 points, the
 /// shipped resources with "PVResources" first and the "resources-iphonehd" pictures at
@@ -52,7 +34,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(dir.path().empty());
         useShippedResources();
-        engine::FileUtils::getInstance()->setWritablePath(dir.path() + "writable/");
+        engine::FileUtils::getInstance()->setWritablePath(dir.folder() + "writable/");
         engine::Director::getInstance()->setContentScaleFactor(1.875f);
         resetCaches();
         auto recorder = std::make_unique<engine::NullAudioBackend>();
@@ -100,7 +82,7 @@ protected:
         return count;
     }
 
-    TempDir dir;
+    testsupport::TempDir dir{"ui"};
     engine::TestEngine engine;
     engine::FrameDriver frames;
     engine::InputInjector input{&frames};

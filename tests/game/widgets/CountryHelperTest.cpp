@@ -26,7 +26,7 @@ protected:
         CountryHelper::getInstance()->initCountries();
     }
 
-    widgettest::TempDir folder;
+    testsupport::TempDir folder{"widgets"};
 };
 
 TEST_F(CountryHelperTest, ShippedListTurnsNumericCodesIntoFlagNames) {

@@ -335,9 +335,9 @@ TEST_F(CustomTableViewTest, IndexSearchIsClosedAtBothEndsAndRefusesOffsetsPastTh
     ListScreen screen(10, 60.f);
     CustomTableView* table = makeTable(screen, 200.f);
     table->setVerticalFillOrder(CustomTableView::VerticalFillOrderBottomUp);
-    EXPECT_EQ(table->__indexFromOffset(Vec2(0.f, 60.f)), 1);   // probed first of cells 0 and 1
-    EXPECT_EQ(table->__indexFromOffset(Vec2(0.f, 240.f)), 4);  // cells 3 and 4: 4 is probed first
-    EXPECT_EQ(table->__indexFromOffset(Vec2(0.f, -5.f)), 0);
+    EXPECT_EQ(table->_layoutIndexFromOffset(Vec2(0.f, 60.f)), 1);   // probed first of cells 0 and 1
+    EXPECT_EQ(table->_layoutIndexFromOffset(Vec2(0.f, 240.f)), 4);  // cells 3 and 4: 4 is probed first
+    EXPECT_EQ(table->_layoutIndexFromOffset(Vec2(0.f, -5.f)), 0);
     EXPECT_EQ(table->_indexFromOffset(Vec2(0.f, 601.f)), -1);
     EXPECT_EQ(table->_offsetFromIndex(3), Vec2(0.f, 180.f));
 }

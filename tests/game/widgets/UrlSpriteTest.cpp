@@ -6,12 +6,12 @@
 
 #include "TestBackend.h"
 #include "TestCertificates.h"
-#include "engine/network/HttpClient.h"
 #include "engine/io/FileUtils.h"
+#include "engine/network/HttpClient.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingRectangleNode.h"
-#include "engine/scene/Image.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/Texture2D.h"
 
 #include "Helpers/MD5.h"
 #include "Helpers/UrlSprite.h"
@@ -111,7 +111,7 @@ protected:
         return back;
     }
 
-    widgettest::TempDir writable;
+    testsupport::TempDir writable{"widgets"};
     std::string placeholderPath;
     testbackend::TestBackend backend;
     std::vector<UrlSprite*> held;
@@ -128,7 +128,7 @@ TEST_F(UrlSpriteTest, FirstLoadDownloadsCachesAndCrossFades) {
     ASSERT_TRUE(waitFor([&] { return callbacks == 1; }));
     ASSERT_EQ(backend.requestCount(), 1u);
     EXPECT_EQ(backend.requests()[0].path, "/avatar.png");
-    EXPECT_EQ(widgettest::readFile(sprite->getSavedPath()), png);
+    EXPECT_EQ(testsupport::readFile(sprite->getSavedPath()), png);
 
     Sprite* shown = picture(sprite);
     ASSERT_NE(shown, nullptr);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "FramePump.h"
+#include "TempDir.h"
+#include "TestFiles.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
@@ -22,43 +25,6 @@
 #include "engine/testing/TestEngine.h"
 
 namespace widgettest {
-
-/// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pennivo-widgets-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data())) _path = buffer.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    /// The directory, without a trailing "/".
-    const std::string& path() const { return _path; }
-    std::string operator/(const std::string& relative) const { return _path + "/" + relative; }
-
-    /// Writes `content` to `relative` (creating its folders); returns the full path.
-    std::string write(const std::string& relative, const std::string& content) const {
-        std::string full = *this / relative;
-        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-        std::ofstream(full, std::ios::binary) << content;
-        return full;
-    }
-
-private:
-    std::string _path;
-};
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -83,13 +49,8 @@ protected:
     /// Runs frames (with short pauses, so worker threads progress) until `done`; false after
     /// `seconds` of real time.
     bool waitFor(const std::function<bool()>& done, double seconds = 5.0) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            frames.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testsupport::pumpUntil([this] { frames.step(); }, done,
+                                      std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     }
 
     engine::TestEngine testEngine;

@@ -9,8 +9,8 @@
 
 #include "TempDir.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
-#include "engine/director/Scheduler.h"
 #include "plugins/AdsAdmob.h"
 #include "plugins/AdsListener.h"
 #include "plugins/FacebookAgent.h"

@@ -17,14 +17,13 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/director/GLView.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/render/RenderView.h"
 #include "engine/render/Shaders.h"
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
@@ -486,9 +485,8 @@ namespace {
 
 using State = GLES2RenderBackend::State;
 
-// Where world points land in the frame: the GL view's viewport, scaled to the drawable.
-void layOutFrame(State::Surface& frame) {
-    GLView* view = Director::getInstance()->getOpenGLView();
+// Where world points land in the frame: the view's viewport, scaled to the drawable.
+void layOutFrame(State::Surface& frame, const RenderView* view) {
     frame.flipped = false;
     frame.target = nullptr;
     frame.discard = false;
@@ -854,7 +852,7 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     State::Surface& surface = s.current();
     if (surface.discard) return;
 
-    // 1. The program: an alpha test while marking a stencil with a threshold, else the
+    // The program: an alpha test while marking a stencil with a threshold, else the
     //    command's own program, else the default one.
     const bool marking = !surface.stencil.empty() && surface.stencil.back().marking;
     const float threshold = marking ? surface.stencil.back().threshold : 1.f;
@@ -868,7 +866,7 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     }
     if (!program) program = b.textured ? &s.sprite : &s.color;
 
-    // 2. Textures first (uploads bind units), then the program and its uniforms.
+    // Textures first (uploads bind units), then the program and its uniforms.
     GLuint textureId = 0;
     if (b.textured) {
         Texture2D* texture = Texture2D::findByName(b.textureName);
@@ -890,7 +888,7 @@ void drawBatch(State& s, uint64_t& drawCalls, State::Batch& b) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textureId);
 
-    // 3. Blend function (none for pictures that paint opaque) and vertices.
+    // Blend function (none for pictures that paint opaque) and vertices.
     if (s.currentBlend != b.blend) {
         if (b.blend == BlendFunc::DISABLE) {
             glDisable(GL_BLEND);
@@ -1034,7 +1032,7 @@ void GLES2RenderBackend::beginFrame() {
     s.frame.scissorEnabled = false;
     s.frame.stencil.clear();
     s.frame.stencilOverflow = 0;
-    layOutFrame(s.frame);
+    layOutFrame(s.frame, _view);
     s.inFrame = true;
     s.currentProgram = 0;
     s.currentBlend = BlendFunc{0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -1251,7 +1249,7 @@ void GLES2RenderBackend::endStencil() {
 void GLES2RenderBackend::beginRenderTarget(Texture2D* target, const RenderTargetClear& clear) {
     State& s = *_state;
     flushBatch(s, _drawCalls);
-    if (s.targets.empty() && !s.inFrame) layOutFrame(s.frame);
+    if (s.targets.empty() && !s.inFrame) layOutFrame(s.frame, _view);
     State::Surface surface;
     surface.target = target;
     if (!target || target->getPixelsWide() <= 0 || target->getPixelsHigh() <= 0) {

@@ -12,7 +12,7 @@ namespace engine {
 /// The GL ES 2.0 drawing backend: turns the renderer's commands into pixels in the GL
 /// context that is current on the main thread (an SDL window's or an EGL surfaceless one).
 ///
-/// Frame: world points map onto the GL view's viewport (design resolution and policy);
+/// Frame: world points map onto the view's viewport (design resolution and policy);
 /// `beginFrame` clears the frame. Quads of the same texture, program state and blend
 /// function are drawn in one batch: those that follow each other, and a later one that
 /// nothing drawn in between overlaps (drawing it earlier gives the same pixels). Pictures that
@@ -77,6 +77,7 @@ public:
     /// Drops every uploaded texture so the next draw uploads it again (a context rebuild).
     void dropTextures();
 
+    void setView(const RenderView* view) override { _view = view; }
     void beginFrame() override;
     void endFrame() override;
     void drawQuads(const QuadCommand& command) override;
@@ -100,6 +101,7 @@ private:
     bool init(int pixelsWide, int pixelsHigh, bool offscreen);
 
     std::unique_ptr<State> _state;
+    const RenderView* _view = nullptr;
     int _frameWidth = 0;
     int _frameHeight = 0;
     bool _offscreen = false;

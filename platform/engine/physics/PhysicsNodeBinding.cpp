@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsNodeHooks.h"
+#include "engine/physics/PhysicsNodeBinding.h"
 
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsBody.h"
@@ -8,15 +8,18 @@
 
 namespace engine {
 
-PhysicsWorld* physicsCreateWorld(Scene* scene) { return new PhysicsWorld(scene); }
-
-void physicsDestroyWorld(PhysicsWorld* world) { delete world; }
-
-void physicsUpdateWorld(PhysicsWorld* world, float dt) {
-    if (world && world->isAutoStep()) world->step(dt);
+const PhysicsNodeBinding& PhysicsNodeBinding::registered() {
+    static const PhysicsNodeBinding binding;
+    static const bool installed = (ScenePhysics::install(&binding), true);
+    (void)installed;
+    return binding;
 }
 
-void physicsNodeDidEnter(Node* node) {
+PhysicsWorld* PhysicsNodeBinding::createWorld(Scene* scene) const { return new PhysicsWorld(scene); }
+
+void PhysicsNodeBinding::destroyWorld(PhysicsWorld* world) const { delete world; }
+
+void PhysicsNodeBinding::nodeDidEnter(Node* node) const {
     if (!node) return;
     PhysicsBody* body = node->getPhysicsBody();
     if (!body) return;
@@ -25,30 +28,33 @@ void physicsNodeDidEnter(Node* node) {
     if (world) world->addBody(body);
 }
 
-void physicsNodeWillExit(Node* node) {
+void PhysicsNodeBinding::nodeWillExit(Node* node) const {
     if (!node) return;
     PhysicsBody* body = node->getPhysicsBody();
     if (body && body->getWorld()) body->getWorld()->removeBody(body);
 }
 
-void physicsNodeBodyChanged(Node* node, PhysicsBody* oldBody, PhysicsBody* newBody) {
+void PhysicsNodeBinding::bodyChanged(Node* node, PhysicsBody* oldBody, PhysicsBody* newBody) const {
+    safeRetain(newBody);
     if (oldBody && oldBody->_node == node) {
         // Unlinked first: the separates raised by the removal must not reach a node that may
         // be in its destructor.
         oldBody->_node = nullptr;
         if (oldBody->getWorld()) oldBody->getWorld()->removeBody(oldBody);
     }
-    if (!newBody || !node) return;
-    if (newBody->_node && newBody->_node != node) {
-        log("physics: a body moved to another node; the first node no longer drives it");
-        if (newBody->getWorld()) newBody->getWorld()->removeBody(newBody);
+    if (newBody && node) {
+        if (newBody->_node && newBody->_node != node) {
+            log("physics: a body moved to another node; the first node no longer drives it");
+            if (newBody->getWorld()) newBody->getWorld()->removeBody(newBody);
+        }
+        newBody->_node = node;
+        newBody->_poseKnown = false;
+        if (node->isRunning()) nodeDidEnter(node);
     }
-    newBody->_node = node;
-    newBody->_poseKnown = false;
-    if (node->isRunning()) physicsNodeDidEnter(node);
+    safeRelease(oldBody);
 }
 
-void physicsNodeTransformChanged(Node* node) {
+void PhysicsNodeBinding::nodeTransformChanged(Node* node) const {
     if (!node) return;
     PhysicsBody* body = node->getPhysicsBody();
     // During a write-back the node is following its body, not the other way round.

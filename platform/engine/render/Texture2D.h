@@ -17,7 +17,7 @@ class Image;
 /// when `getContentVersion` changes) and tests can read them back. A backend that keeps
 /// the pixels on the GPU may free the copy in memory (`releasePixels`); reading the pixels
 /// then reads them back from the GPU first.
-/// Content size in points = pixels / the director's content scale factor at creation.
+/// Content size in points = pixels / the content scale factor at creation.
 class Texture2D : public Ref {
 public:
     enum class PixelFormat {
@@ -31,6 +31,10 @@ public:
         DEFAULT = AUTO,
     };
 
+    /// Pixels per point of the textures made from now on (> 0; default 1). The director sets it
+    /// with its content scale factor; any thread may read it.
+    static void setContentScaleFactor(float scaleFactor);
+    static float getContentScaleFactor();
     /// The format `initWithImage(image)` converts to.
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();

@@ -1,10 +1,10 @@
-#include "engine/audio/SdlMixerAudioBackend.h"
+#include "host/audio/SdlMixerAudioBackend.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-namespace engine {
+namespace host {
 
 SdlMixerAudioBackend::SoundOutputs SdlMixerAudioBackend::SoundOutputs::fromEnvironment() {
     SoundOutputs outputs;
@@ -36,7 +36,7 @@ bool SdlMixerAudioBackend::hasSoundOutput(const SoundOutputs& outputs) {
     return false;
 }
 
-}  // namespace engine
+}  // namespace host
 
 #ifdef PENNIVO_HAVE_SDL_MIXER
 
@@ -48,7 +48,7 @@ bool SdlMixerAudioBackend::hasSoundOutput(const SoundOutputs& outputs) {
 
 #include "engine/base/Log.h"
 
-namespace engine {
+namespace host {
 
 namespace {
 
@@ -63,23 +63,23 @@ int toMixVolume(float value) {
 
 std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::create() {
     if (!hasSoundOutput(SoundOutputs::fromEnvironment())) {
-        log("audio: no sound device; the game stays silent");
+        engine::log("audio: no sound device; the game stays silent");
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("audio: no audio device (%s); the game stays silent", SDL_GetError());
+        engine::log("audio: no audio device (%s); the game stays silent", SDL_GetError());
         return nullptr;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("audio: the audio device cannot be opened (%s); the game stays silent", Mix_GetError());
+        engine::log("audio: the audio device cannot be opened (%s); the game stays silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     std::unique_ptr<SdlMixerAudioBackend> backend(new SdlMixerAudioBackend());
     backend->_channelPlay.assign(static_cast<size_t>(Mix_AllocateChannels(kMixingChannels)), 0u);
-    log("audio: SDL_mixer on the \"%s\" driver", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
+    engine::log("audio: SDL_mixer on the \"%s\" driver", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
     return backend;
 }
 
@@ -98,7 +98,7 @@ void* SdlMixerAudioBackend::chunkFor(const std::string& fullPath) {
     if (it != _chunks.end()) return it->second;
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
     if (!chunk) {
-        log("audio: cannot decode the effect \"%s\": %s", fullPath.c_str(), Mix_GetError());
+        engine::log("audio: cannot decode the effect \"%s\": %s", fullPath.c_str(), Mix_GetError());
         return nullptr;
     }
     _chunks[fullPath] = chunk;
@@ -110,7 +110,7 @@ void* SdlMixerAudioBackend::musicFor(const std::string& fullPath) {
     if (it != _music.end()) return it->second;
     Mix_Music* music = Mix_LoadMUS(fullPath.c_str());
     if (!music) {
-        log("audio: cannot decode the music \"%s\": %s", fullPath.c_str(), Mix_GetError());
+        engine::log("audio: cannot decode the music \"%s\": %s", fullPath.c_str(), Mix_GetError());
         return nullptr;
     }
     _music[fullPath] = music;
@@ -139,12 +139,12 @@ unsigned int SdlMixerAudioBackend::playEffect(const std::string&, const std::str
     if (!chunk) return 0;
     if (pitch != 1.f && !_warnedPitch) {
         _warnedPitch = true;
-        log("audio: effect pitch is not supported by SDL_mixer; effects play at their own pitch");
+        engine::log("audio: effect pitch is not supported by SDL_mixer; effects play at their own pitch");
     }
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= static_cast<int>(_channelPlay.size())) {
         if (channel >= 0) Mix_HaltChannel(channel);
-        log("audio: no free channel for \"%s\"", fullPath.c_str());
+        engine::log("audio: no free channel for \"%s\"", fullPath.c_str());
         return 0;
     }
     Mix_Volume(channel, toMixVolume(gain));
@@ -184,7 +184,7 @@ bool SdlMixerAudioBackend::playBackgroundMusic(const std::string&, const std::st
     Mix_Music* music = static_cast<Mix_Music*>(musicFor(fullPath));
     if (!music) return false;  // the current track goes on
     if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
-        log("audio: cannot play the music \"%s\": %s", fullPath.c_str(), Mix_GetError());
+        engine::log("audio: cannot play the music \"%s\": %s", fullPath.c_str(), Mix_GetError());
         return false;
     }
     return true;
@@ -200,16 +200,16 @@ void SdlMixerAudioBackend::setBackgroundMusicVolume(float volume) { Mix_VolumeMu
 
 bool SdlMixerAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0; }
 
-}  // namespace engine
+}  // namespace host
 
 #else  // no SDL2_mixer in this build
 
 #include "engine/base/Log.h"
 
-namespace engine {
+namespace host {
 
 std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::create() {
-    log("audio: this build has no SDL2_mixer; the game stays silent");
+    engine::log("audio: this build has no SDL2_mixer; the game stays silent");
     return nullptr;
 }
 SdlMixerAudioBackend::~SdlMixerAudioBackend() = default;
@@ -230,6 +230,6 @@ bool SdlMixerAudioBackend::isMusicPlaying() const { return false; }
 void* SdlMixerAudioBackend::chunkFor(const std::string&) { return nullptr; }
 void* SdlMixerAudioBackend::musicFor(const std::string&) { return nullptr; }
 
-}  // namespace engine
+}  // namespace host
 
 #endif  // PENNIVO_HAVE_SDL_MIXER

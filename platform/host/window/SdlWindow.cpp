@@ -1,4 +1,4 @@
-#include "SdlWindow.h"
+#include "host/window/SdlWindow.h"
 
 #ifdef PENNIVO_HAVE_SDL2
 

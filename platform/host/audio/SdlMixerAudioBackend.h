@@ -7,13 +7,13 @@
 
 #include "engine/audio/AudioBackend.h"
 
-namespace engine {
+namespace host {
 
 /// The desktop's real sound: effects as SDL_mixer chunks on mixing channels, the music as
 /// one SDL_mixer music stream (Ogg Vorbis, MP3, WAV). Effects are decoded once per file and
 /// kept until unloaded. Pan and gain are applied per play; SDL_mixer has no pitch control,
 /// so the pitch is ignored (logged once). Main thread only.
-class SdlMixerAudioBackend : public AudioBackend {
+class SdlMixerAudioBackend : public engine::AudioBackend {
 public:
     /// A backend on the default audio device (SDL's audio driver, e.g. SDL_AUDIODRIVER=dummy
     /// for none); null with one log line ("audio:") when there is no sound output or the
@@ -72,4 +72,4 @@ private:
     bool _warnedPitch = false;
 };
 
-}  // namespace engine
+}  // namespace host

@@ -1,20 +1,22 @@
-#include "engine/scene/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/scene/Image.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 
 namespace {
 
 Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
+std::atomic<float> g_contentScaleFactor{1.f};
 
 std::mutex g_registryMutex;
 std::unordered_map<uint32_t, Texture2D*>& registry() {
@@ -83,6 +85,12 @@ Color4B decodePixel(Texture2D::PixelFormat format, const uint8_t* in) {
 
 }  // namespace
 
+void Texture2D::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor > 0.f && std::isfinite(scaleFactor)) g_contentScaleFactor.store(scaleFactor);
+}
+
+float Texture2D::getContentScaleFactor() { return g_contentScaleFactor.load(); }
+
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
     if (format != PixelFormat::AUTO && format != PixelFormat::NONE) g_defaultFormat = format;
 }
@@ -129,8 +137,7 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
         log("Texture2D: no picture to make a texture of");
         return false;
     }
-    float scale = Director::getInstance()->getContentScaleFactor();
-    if (!(scale > 0.f)) scale = 1.f;
+    const float scale = getContentScaleFactor();
     const Size points(image->getWidth() / scale, image->getHeight() / scale);
     size_t needed = 0;
     if (!prepare(format, image->getWidth(), image->getHeight(), points, needed)) return false;

@@ -1,4 +1,4 @@
-#include "engine/scene/Animate.h"
+#include "engine/actions/Animate.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/Image.h"
+#include "engine/render/Image.h"
 
 #include <algorithm>
 #include <csetjmp>

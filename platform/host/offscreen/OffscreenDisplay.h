@@ -4,11 +4,12 @@
 #include <string>
 
 namespace engine {
-class EglOffscreenContext;
 class GLES2RenderBackend;
 }  // namespace engine
 
 namespace host {
+
+class EglOffscreenContext;
 
 /// Off-screen drawing for `--screenshot`: an EGL surfaceless context (Mesa) with the GL
 /// backend installed on the director's renderer, drawing frames of the frame size.
@@ -28,7 +29,7 @@ public:
 private:
     OffscreenDisplay() = default;
 
-    std::unique_ptr<engine::EglOffscreenContext> _context;
+    std::unique_ptr<EglOffscreenContext> _context;
     engine::GLES2RenderBackend* _backend = nullptr;  // owned by the renderer
 };
 

@@ -1,8 +1,8 @@
-#include "engine/scene/TextureCache.h"
+#include "engine/render/TextureCache.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "engine/scene/Image.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-namespace engine {
+namespace host {
 
 /// A GL ES 2 context with no window and no pbuffer, on Mesa's surfaceless EGL platform
 /// (`EGL_MESA_platform_surfaceless`): drawing goes into framebuffer objects, so pictures
@@ -31,4 +31,4 @@ private:
     std::string _rendererName;
 };
 
-}  // namespace engine
+}  // namespace host

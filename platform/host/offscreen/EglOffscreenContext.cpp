@@ -1,6 +1,6 @@
-#include "engine/render/gl/EglOffscreenContext.h"
+#include "host/offscreen/EglOffscreenContext.h"
 
-#ifdef PENNIVO_HAVE_GLES2
+#ifdef PENNIVO_HAVE_EGL
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -11,7 +11,7 @@
 
 #include "engine/base/Log.h"
 
-namespace engine {
+namespace host {
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string hexError() {
 }
 
 std::unique_ptr<EglOffscreenContext> fail(std::string* error, const std::string& why) {
-    log("egl: %s", why.c_str());
+    engine::log("egl: %s", why.c_str());
     if (error) *error = why;
     return nullptr;
 }
@@ -82,7 +82,7 @@ std::unique_ptr<EglOffscreenContext> EglOffscreenContext::create(std::string* er
     if (!result->makeCurrent()) return fail(error, "the context cannot be made current");
     const GLubyte* renderer = glGetString(GL_RENDERER);
     result->_rendererName = renderer ? reinterpret_cast<const char*>(renderer) : "";
-    log("egl: surfaceless EGL %d.%d, GL ES context on %s", major, minor, result->_rendererName.c_str());
+    engine::log("egl: surfaceless EGL %d.%d, GL ES context on %s", major, minor, result->_rendererName.c_str());
     return result;
 }
 
@@ -100,16 +100,16 @@ bool EglOffscreenContext::makeCurrent() {
                           static_cast<EGLContext>(_context)) == EGL_TRUE;
 }
 
-}  // namespace engine
+}  // namespace host
 
 #else  // no EGL in this build
 
 #include "engine/base/Log.h"
 
-namespace engine {
+namespace host {
 
 std::unique_ptr<EglOffscreenContext> EglOffscreenContext::create(std::string* error) {
-    log("egl: this build has no EGL / GL ES support");
+    engine::log("egl: this build has no EGL / GL ES support");
     if (error) *error = "this build has no EGL / GL ES support";
     return nullptr;
 }
@@ -118,6 +118,6 @@ EglOffscreenContext::~EglOffscreenContext() = default;
 
 bool EglOffscreenContext::makeCurrent() { return false; }
 
-}  // namespace engine
+}  // namespace host
 
-#endif  // PENNIVO_HAVE_GLES2
+#endif  // PENNIVO_HAVE_EGL

@@ -1,4 +1,4 @@
-#include "OffscreenDisplay.h"
+#include "host/offscreen/OffscreenDisplay.h"
 
 #include <cstdio>
 #include <fstream>
@@ -6,17 +6,17 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/EglOffscreenContext.h"
 #include "engine/render/gl/GLES2RenderBackend.h"
-#include "engine/scene/Image.h"
+#include "host/offscreen/EglOffscreenContext.h"
 
 namespace host {
 
 std::unique_ptr<OffscreenDisplay> OffscreenDisplay::create(int pixelsWide, int pixelsHigh) {
     std::string error;
     std::unique_ptr<OffscreenDisplay> display(new OffscreenDisplay());
-    display->_context = engine::EglOffscreenContext::create(&error);
+    display->_context = EglOffscreenContext::create(&error);
     if (!display->_context) {
         engine::log("host: no off-screen GL context (%s)", error.c_str());
         return nullptr;

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/SdlMixerAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "host/audio/SdlMixerAudioBackend.h"
 
 namespace {
 
-using engine::SdlMixerAudioBackend;
+using host::SdlMixerAudioBackend;
 
 std::string resource(const std::string& name) { return std::string(PENNIVO_RESOURCE_DIR) + "/" + name; }
 

@@ -1,0 +1,2 @@
+# actions: the action manager and the actions that run on nodes.
+engine_module(actions USES base scene)
