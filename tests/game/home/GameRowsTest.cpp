@@ -206,6 +206,36 @@ TEST_F(HomeTest, AHugeNameIsCutBeforeTheButtonsAndTheRowStillPlays) {
     EXPECT_EQ(engine::valueForKey(GameManager::getInstance()->getOpponent(), "username").asString(), huge);
 }
 
+TEST_F(HomeTest, AHugeWorldNameIsCutBeforeTheRowsButtons) {
+    const std::string huge(5000, 'W');
+    writeGameList({gameJson(1, "created", huge, 0, playerJson(5, "ann", 100), kMe)},
+                  {gameJson(2, "created", huge, 0, playerJson(kUserId, "me", 100), playerJson(6, "bob", -1))}, {});
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    for (int tab : {StartScene::kTabInvites, StartScene::kTabCurrent}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(tapTab(home, tab));
+        engine::TableViewCell* cell = row(home, 0);
+        engine::Label* world = childLabel(cell, "worldLbl");
+        ASSERT_NE(world, nullptr);
+        const std::string shown = world->getString();
+        ASSERT_GT(shown.size(), 3u);
+        EXPECT_LT(shown.size(), 200u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+        // The line ends inside the row and left of every button the row has.
+        const float lineEnd = world->getPositionX() + world->getContentSize().width * world->getScaleX() *
+                                                          (1.f - world->getAnchorPoint().x);
+        engine::Menu* menu = buttons(cell);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_LE(lineEnd, engine::Director::getInstance()->getVisibleSize().width);
+        for (engine::Node* item : menu->getChildren()) {
+            const float left = menu->getPositionX() + item->getPositionX() -
+                               item->getAnchorPoint().x * item->getContentSize().width * item->getScaleX();
+            EXPECT_LE(lineEnd, left);
+        }
+    }
+}
+
 TEST_F(HomeTest, OnlyPastRowsReactToATap) {
     writeGameList({gameJson(1, "created", "Math", 0, playerJson(5, "ann", 100), kMe)},
                   {gameJson(2, "created", "Art", 0, playerJson(kUserId, "me", 100), playerJson(6, "bob", -1))},
