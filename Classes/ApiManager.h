@@ -251,7 +251,8 @@ private:
     /// Sets the shared time-outs to `timeoutSeconds`, sends, releases and logs `startLine`.
     void sendRequest(engine::network::HttpRequest* request, int timeoutSeconds, const char* startLine);
     /// Answers `request` on a later frame with a failed response (no status, no body), as a
-    /// lost answer would, without sending it; takes over the caller's reference.
+    /// lost answer would, without sending it; takes over the caller's reference. The handler is
+    /// called without a client: the back end never saw the request.
     static void failWithoutSending(engine::network::HttpRequest* request);
     /// The value of `key` in the request's user data (Null when absent).
     static const engine::Value& userDataValue(const engine::network::HttpRequest* request, const char* key);
@@ -309,8 +310,8 @@ private:
     /// runs ended.
     void endSessionRequests();
     /// Hands every request waiting for the refresh an answer without a response (its handler's
-    /// failure path), emptying the queue first.
-    void failPendingRequests(engine::network::HttpClient* client);
+    /// failure path) and without a client, emptying the queue first.
+    void failPendingRequests();
     /// Releases the requests waiting for the refresh without telling anyone.
     void dropPendingRequests();
     /// A text as the profile keeps it: up to its first NUL, as the profile file can hold it
@@ -326,6 +327,9 @@ private:
     /// Asks for the profile and, forced, the purchases, so the chips and the goods follow the
     /// back end after a purchase whose outcome is not known.
     void askForChipsAndGoods();
+    /// Asks for the profile and, forced, the games, so the chips and the home screen's lists
+    /// follow the back end after a result post whose outcome is not known.
+    void askForChipsAndGames();
 
     // --- Lists ------------------------------------------------------------------------------
     void requestListPage(ListKind kind, int page, bool force);

@@ -41,7 +41,20 @@ std::string fillTemplate(const char* tmpl, std::initializer_list<std::string> pa
     return out;
 }
 
-// The "detail" text of the error envelope's first element; false when the body has none.
+// The most of a back end's "detail" text that reaches a popup: a real detail is a sentence, and a
+// text of any length would be laid out whole in one frame.
+constexpr size_t kMaxDetailBytes = 200;
+
+// `text` cut to at most kMaxDetailBytes at the start of a character, ending in "…" when cut.
+std::string shownDetail(const char* text, size_t length) {
+    if (length <= kMaxDetailBytes) return std::string(text, length);
+    size_t cut = kMaxDetailBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text, cut) + "\u2026";
+}
+
+// The "detail" text of the error envelope's first element, cut to what a popup shows; false
+// when the body has none.
 bool errorDetail(const std::string& body, std::string& detail) {
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
@@ -53,7 +66,7 @@ bool errorDetail(const std::string& body, std::string& detail) {
     auto member = first.FindMember("detail");
     // A detail that is no text carries no message for the player.
     if (member == first.MemberEnd() || !member->value.IsString()) return false;
-    detail.assign(member->value.GetString(), member->value.GetStringLength());
+    detail = shownDetail(member->value.GetString(), member->value.GetStringLength());
     return true;
 }
 

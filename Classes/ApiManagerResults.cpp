@@ -49,6 +49,11 @@ bool isProductId(const std::string& productId) {
     return true;
 }
 
+// Only a refusal (4xx) says that the back end did not act on a post. A server fault does not
+// say whether the sale or the result went through, and another success or a redirect (201,
+// 204, 302) says it may well have: what the post changes is then fetched again.
+bool mayHaveBeenTaken(long status) { return status < 400 || status >= 500; }
+
 // Runs `function` on a later frame through the queue the HTTP answers use, so a call that
 // cannot be sent reports in the same way as one that failed on the way.
 void runLater(std::function<void()> function) {
@@ -133,7 +138,7 @@ void ApiManager::buyProduct(const char* itemId, const char* productId) {
 
 // --- Answers ---------------------------------------------------------------------------------
 
-void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* /*client*/,
+void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* client,
                                        engine::network::HttpResponse* response) {
     engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
     if (request && request->getTag() != "updateGame") return;
@@ -144,6 +149,9 @@ void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* /*client*/,
     // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([](ApiManagerDelegate* delegate) { delegate->didUpdateGame(nullptr, false); });
+        // Lost on its way back (a transfer's failure comes with its client) it may have been
+        // taken; one that was never sent, or refused for its token, was not.
+        if (client) askForChipsAndGames();
         return;
     }
     // The answer, logged.
@@ -162,9 +170,10 @@ void ApiManager::didCompleteUpdateGame(engine::network::HttpClient* /*client*/,
     if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
     // Anything else is a failure.
     tellDelegates([response](ApiManagerDelegate* delegate) { delegate->didUpdateGame(response, false); });
+    if (mayHaveBeenTaken(status)) askForChipsAndGames();
 }
 
-void ApiManager::didCompleteCreateGame(engine::network::HttpClient* /*client*/,
+void ApiManager::didCompleteCreateGame(engine::network::HttpClient* client,
                                        engine::network::HttpResponse* response) {
     engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
     if (request && request->getTag() != "createGame") return;
@@ -176,6 +185,7 @@ void ApiManager::didCompleteCreateGame(engine::network::HttpClient* /*client*/,
     // No answer at all (a transport failure) is a failure.
     if (!hasAnswer(response)) {
         tellDelegates([&noGame](ApiManagerDelegate* delegate) { delegate->didCreateGame(nullptr, false, noGame); });
+        if (client) askForChipsAndGames();
         return;
     }
     // The answer, logged.
@@ -203,6 +213,7 @@ void ApiManager::didCompleteCreateGame(engine::network::HttpClient* /*client*/,
     }
     // Anything else is a failure.
     tellDelegates([response, &noGame](ApiManagerDelegate* delegate) { delegate->didCreateGame(response, false, noGame); });
+    if (mayHaveBeenTaken(status)) askForChipsAndGames();
 }
 
 void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
@@ -240,10 +251,7 @@ void ApiManager::didCompleteBuyProduct(engine::network::HttpClient* /*client*/,
     if (status == 401 && isInvalidGrant(body) && queueForRefresh(request)) return;
     // Anything else is a failure.
     tellDelegates([&itemId](ApiManagerDelegate* delegate) { delegate->didBuyProduct(itemId.c_str(), false); });
-    // Only a refusal (4xx) says that nothing was sold. A server fault does not say whether the
-    // sale went through, and another success or a redirect (201, 204, 302) says it may well
-    // have: the chips and the goods are fetched so they follow what the back end holds.
-    if (status < 400 || status >= 500) askForChipsAndGoods();
+    if (mayHaveBeenTaken(status)) askForChipsAndGoods();
 }
 
 void ApiManager::givePurchasedGood(const std::string& itemId) {
@@ -261,6 +269,14 @@ void ApiManager::givePurchasedGood(const std::string& itemId) {
     if (!alreadyOwned && !inventory->giveItem(itemId, 1, &error)) {
         engine::log("api: %s could not be given: %s", itemId.c_str(), error.c_str());
     }
+}
+
+void ApiManager::askForChipsAndGames() {
+    // The back end may have taken the result before its answer was lost: the profile (chips)
+    // and the games are asked for again, so the chips counter and the home screen's lists
+    // (a game answered, declined or created) follow what the back end holds.
+    getUserInfo();
+    getGames(1, true);
 }
 
 void ApiManager::askForChipsAndGoods() {

@@ -124,7 +124,7 @@ void ApiManager::didCompleteGetUserInfo(engine::network::HttpClient* /*client*/,
     }
 }
 
-void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* client,
+void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* /*client*/,
                                          engine::network::HttpResponse* response) {
     engine::network::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
     if (request && request->getTag() != "refreshToken") return;
@@ -139,7 +139,7 @@ void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* client,
         // Without an answer nothing says the session is over: keep it, fail the waiting calls.
         engine::log("api: the token refresh got no answer; the session is kept, %zu waiting requests fail",
                     pendingRequests.size());
-        failPendingRequests(client);
+        failPendingRequests();
         return;
     }
     engine::log("RESPONSE REFRESH TOKEN");
@@ -149,7 +149,7 @@ void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* client,
         engine::log("api: the token refresh met a server fault (status %ld); the session is kept, %zu waiting "
                     "requests fail",
                     status, pendingRequests.size());
-        failPendingRequests(client);
+        failPendingRequests();
         return;
     }
     if (status == 200) {
@@ -193,7 +193,7 @@ void ApiManager::didCompleteRefreshToken(engine::network::HttpClient* client,
     } else {
         engine::log("api: the token refresh was refused (status %ld); logging out", status);
     }
-    failPendingRequests(client);
+    failPendingRequests();
     logOut();
 }
 
@@ -247,15 +247,17 @@ bool ApiManager::takeSession(const std::string& body, bool startsSession) {
     return true;
 }
 
-void ApiManager::failPendingRequests(engine::network::HttpClient* client) {
+void ApiManager::failPendingRequests() {
     std::vector<engine::network::HttpRequest*> waiting;
     waiting.swap(pendingRequests);
     for (engine::network::HttpRequest* request : waiting) {
         if (!request) continue;
-        // A response without an answer: each handler takes its own "no answer" branch.
+        // A response without an answer: each handler takes its own "no answer" branch. It comes
+        // without a client, as one made for a request that was not sent does: the back end
+        // refused this request (its token had expired), so it did not act on it.
         auto* failed = new engine::network::HttpResponse(request);
         engine::network::HttpRequest::ResponseCallback callback = request->getResponseCallback();
-        if (callback) callback(client, failed);
+        if (callback) callback(nullptr, failed);
         failed->release();
         request->release();
     }

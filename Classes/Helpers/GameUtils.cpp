@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "Constants.h"
 #include "GameConfig.h"
@@ -112,15 +113,34 @@ void GameUtils::scaleLabelToWidth(Label* label, float maxWidth) {
 
 void GameUtils::fitLabelToWidth(Label* label, float maxWidth) {
     if (!label || maxWidth <= 0.f || label->getContentSize().width <= maxWidth) return;
-    std::string text = label->getString();
-    while (!text.empty()) {
-        size_t cut = text.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        text.erase(cut);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        label->setString(text + "\u2026");
-        if (label->getContentSize().width <= maxWidth) return;
+    const std::string text = label->getString();
+    // The places where the text can be cut: the start of each character but the first.
+    std::vector<size_t> cuts;
+    for (size_t i = 1; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
     }
+    auto shortened = [&text](size_t cut) {
+        std::string kept = text.substr(0, cut);
+        while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+        return kept + "\u2026";
+    };
+    auto fits = [label, maxWidth](const std::string& shown) {
+        label->setString(shown);
+        return label->getContentSize().width <= maxWidth;
+    };
+    // The longest beginning that fits with its "…", found by halving: a name from the back end
+    // may be of any length, and each try lays the whole label out again.
+    size_t low = 0;
+    size_t high = cuts.size();
+    while (low < high) {
+        const size_t middle = low + (high - low + 1) / 2;
+        if (fits(shortened(cuts[middle - 1]))) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    label->setString(low > 0 ? shortened(cuts[low - 1]) : std::string("\u2026"));
 }
 
 MenuItemSprite* GameUtils::createSmallDefaultButton(const char* text) {

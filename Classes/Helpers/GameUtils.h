@@ -45,9 +45,10 @@ public:
 
     /// In place, byte by byte: a–z become A–Z; every other byte stays.
     static void stringToUpper(std::string& text);
-    /// Cuts the label's text, character by character, until it is at most `maxWidth` points
-    /// wide, ending it in "…" (a player's name that would run under a button or off the
-    /// screen); a text that fits, or a width ≤ 0, is left alone.
+    /// Cuts the label's text to its longest beginning (whole characters, blanks at its end
+    /// dropped) that, ending in "…", is at most `maxWidth` points wide (a player's name that
+    /// would run under a button or off the screen); "…" alone when none is; a text that fits,
+    /// or a width ≤ 0, is left alone.
     static void fitLabelToWidth(engine::Label* label, float maxWidth);
     /// Shows the label at full size, or scaled down just enough to be at most `maxWidth`
     /// points wide (a title that must be read whole); a width ≤ 0 leaves it at full size.

@@ -1,6 +1,7 @@
 // GameScene: the end of a won level, its achievements and the hand-off of its score.
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "Achievement.h"
@@ -94,7 +95,11 @@ void GameScene::checkAchievements() {
     // Super star: a streak of three-star levels.
     const std::string streakKey = std::string(kAchievSuperStar) + "_count";
     if (starsCollected == kAllStars) {
-        const int streak = settings->getIntegerForKey(streakKey.c_str(), 0) + kSuperStarStep;
+        // The stored count may be any number (the settings file is outside the game's hands):
+        // below zero it counts as none, and it never runs past the largest int.
+        const int stored = std::clamp(settings->getIntegerForKey(streakKey.c_str(), 0), 0,
+                                      std::numeric_limits<int>::max() - kSuperStarStep);
+        const int streak = stored + kSuperStarStep;
         settings->setIntegerForKey(streakKey.c_str(), streak);
         settings->flush();
         if (streak > kSuperStarThreshold) earn(kAchievSuperStar);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Constants.h"
+#include "Helpers/GameUtils.h"
 #include "Helpers/UrlSprite.h"
 #include "NativeManager.h"
 #include "Scenes/Layers/PlayerBadge.h"
@@ -93,11 +94,17 @@ Label* makeLabel(float size, TextHAlignment h, const Vec2& anchor) {
     return label;
 }
 
+// Where a score's right edge stands, and the most of the row it may take, as shares of the
+// row's width: a score from the back end may be any number (-1e308 prints 309 digits), and the
+// name keeps its room.
+constexpr float kScoreRight = 0.95f;
+constexpr float kScoreWidthShare = 0.25f;
+
 // The score, avatar, name and flag of a player at height y of `parent`, `width` wide; the
 // flag sits 0.3 × `height` under y. The bottom panel and every row are built the same way.
 void addPlayerParts(Node* parent, float width, float y, float height) {
     if (Label* score = makeLabel(15.f, TextHAlignment::RIGHT, Vec2(1.f, 0.5f))) {
-        score->setPosition(Vec2(0.95f * width, y));
+        score->setPosition(Vec2(kScoreRight * width, y));
         score->setName("scoreLbl");
         parent->addChild(score);
     }
@@ -155,7 +162,10 @@ void addPlayerParts(Node* parent, float width, float y, float height) {
 
 // Puts `values` into the named parts made by addPlayerParts; a part that is missing is skipped.
 void showPlayer(Node* parent, const RowValues& values, const std::string& nameText) {
-    if (Label* score = dynamic_cast<Label*>(parent->getChildByName("scoreLbl"))) score->setString(scoreText(values.score));
+    if (Label* score = dynamic_cast<Label*>(parent->getChildByName("scoreLbl"))) {
+        score->setString(scoreText(values.score));
+        GameUtils::scaleLabelToWidth(score, kScoreWidthShare / kScoreRight * score->getPositionX());
+    }
     if (Label* name = dynamic_cast<Label*>(parent->getChildByName("nameLbl"))) name->setString(nameText);
     if (Node* flag = parent->getChildByName("flagNode")) {
         bool shown = !values.initials.empty();
@@ -186,7 +196,8 @@ void fitName(Node* parent, float markerWidth) {
     if (!name || !score) return;
     name->setScale(1.f);
     const float width = name->getContentSize().width;
-    const float room = score->getPositionX() - score->getContentSize().width - kNameGap - name->getPositionX();
+    const float room =
+        score->getPositionX() - score->getContentSize().width * score->getScaleX() - kNameGap - name->getPositionX();
     // The marker keeps its size: only the name shrinks (it starts 1.1 name widths along).
     const float nameRoom = markerWidth > 0.f ? (room - markerWidth) / 1.1f : room;
     if (width > nameRoom && nameRoom > 0.f) name->setScale(nameRoom / width);

@@ -48,11 +48,9 @@ using namespace engine;
 
 namespace {
 
-// A name too long for the room left of the row's buttons is cut and ends in "…", so no
-// button covers it.
+// A name or a world line too long for the room left of the row's buttons is cut and ends in
+// "…", so no button covers it.
 void fitNameBeforeButtons(TableViewCell* cell, float rowEnd) {
-    auto* name = dynamic_cast<Label*>(cell->getChildByName("nameLbl"));
-    if (!name) return;
     float end = rowEnd;
     if (Node* menu = cell->getChildByName("btnMenu")) {
         for (Node* item : menu->getChildren()) {
@@ -61,7 +59,11 @@ void fitNameBeforeButtons(TableViewCell* cell, float rowEnd) {
             end = std::min(end, left);
         }
     }
-    GameUtils::fitLabelToWidth(name, end - name->getPositionX() - 4.f);
+    for (const char* labelName : {"nameLbl", "worldLbl"}) {
+        if (auto* label = dynamic_cast<Label*>(cell->getChildByName(labelName))) {
+            GameUtils::fitLabelToWidth(label, end - label->getPositionX() - 4.f);
+        }
+    }
 }
 
 const Color3B kTransitionColor(98, 221, 251);

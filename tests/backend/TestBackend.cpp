@@ -114,6 +114,22 @@ public:
 
     socket_t socket() const override { return _fd; }
 
+    /// Waits until the client sends more or closes (true), or until `stopping` holds or five
+    /// seconds pass (false); the bytes the parser consumed so far are forgotten, so that the
+    /// next request's head is read from its own first byte.
+    bool awaitNextRequest(const std::function<bool()>& stopping) {
+        _consumed.clear();
+        if (_dropped) return false;
+        if (_offset < _buffer.size()) return true;
+        if (_ssl && SSL_pending(_ssl) > 0) return true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stopping() && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) return true;
+        }
+        return false;
+    }
+
     /// Closes the connection at once; every later read and write fails.
     void drop() {
         _dropped = true;
@@ -283,8 +299,9 @@ public:
     }
 
 private:
-    // Serves one request per connection (the answer says "Connection: close"), over TLS
-    // when a context was given, and keeps the raw bytes for the recorder.
+    // Serves one request per connection (the answer says "Connection: close"), or, once the
+    // owner keeps connections open, every request the client sends on it until it closes;
+    // over TLS when a context was given; keeps the raw bytes for the recorder.
     bool process_and_close_socket(socket_t sock) override {
         timeval timeout{5, 0};
         setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -308,8 +325,13 @@ private:
         {
             ConnectionStream stream(sock, ssl);
             t_connection = &stream;
-            bool connectionClosed = false;
-            ok = process_request(stream, true, connectionClosed, nullptr);
+            const bool keepOpen = _owner->keepsConnectionsOpen();
+            for (;;) {
+                bool connectionClosed = false;
+                ok = process_request(stream, !keepOpen, connectionClosed, nullptr);
+                if (!keepOpen || !ok || connectionClosed || stream.dropped()) break;
+                if (!stream.awaitNextRequest([this] { return _owner->isStopping(); })) break;
+            }
             t_connection = nullptr;
             dropped = stream.dropped();
         }
@@ -539,6 +561,21 @@ void TestBackend::record(const RecordedRequest& request) {
         _requests.push_back(request);
     }
     _changed.notify_all();
+}
+
+void TestBackend::keepConnectionsOpen(bool keep) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _keepConnectionsOpen = keep;
+}
+
+bool TestBackend::keepsConnectionsOpen() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _keepConnectionsOpen;
+}
+
+bool TestBackend::isStopping() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _stopping;
 }
 
 void TestBackend::sleepUnlessStopped(std::chrono::milliseconds wait) {

@@ -107,6 +107,11 @@ public:
     /// "http://127.0.0.1:<port>" (or "https://…" after `startTls`).
     std::string baseUrl() const;
 
+    /// Off (the default): one request per connection, each answer says "Connection: close".
+    /// On: a connection serves request after request until the client closes it, as a real
+    /// back end keeps connections alive; takes effect for connections accepted afterwards.
+    void keepConnectionsOpen(bool keep);
+
     /// Adds a scripted answer for `method` (e.g. "POST", "*" = any) and `pathPattern`, an
     /// ECMAScript regular expression matched against the whole target (path and query) or,
     /// failing that, the path alone. The first entry that matches and is not used up
@@ -139,6 +144,8 @@ private:
 
     bool startWith(void* sslContext);
     ScriptedAnswer answerFor(const RecordedRequest& request);
+    bool keepsConnectionsOpen() const;
+    bool isStopping() const;
     void record(const RecordedRequest& request);
     /// Sleeps up to `wait`; returns early when the back end stops.
     void sleepUnlessStopped(std::chrono::milliseconds wait);
@@ -152,6 +159,7 @@ private:
     mutable std::mutex _mutex;
     mutable std::condition_variable _changed;
     bool _stopping = false;
+    bool _keepConnectionsOpen = false;
     std::vector<RecordedRequest> _requests;
     struct Route;
     std::vector<std::shared_ptr<Route>> _script;

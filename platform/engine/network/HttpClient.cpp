@@ -253,6 +253,11 @@ struct HttpClient::Worker {
                 post(*t, failure("the request has no method"));
                 return;
         }
+        // libcurl sends a request again by itself when a kept-alive connection it reused
+        // closes before any answer: the server may have acted on the first copy (a sale, a
+        // result), so a request that changes something goes out on a connection of its own,
+        // where a lost answer is reported as lost instead.
+        if (t->type != HttpRequest::Type::GET) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
 
         if (curl_multi_add_handle(multi, e) != CURLM_OK) {
             post(*t, failure("curl_multi_add_handle failed"));

@@ -452,6 +452,49 @@ TEST_F(HttpClientTest, TransportFailuresAnswerCodeZeroWithAnEmptyBody) {
     }
 }
 
+// A back end that takes a sale or a result and then loses the connection must not see the
+// request twice: the request that changes something goes out once, even when an earlier
+// answer left an open connection behind that the drop then ends.
+TEST_F(HttpClientTest, ARequestThatChangesSomethingIsSentOnceWhenItsConnectionDrops) {
+    struct Case {
+        const char* name;
+        HttpRequest::Type type;
+        const char* method;
+    };
+    const std::vector<Case> cases = {
+        {"POST", HttpRequest::Type::POST, "POST"},
+        {"PUT", HttpRequest::Type::PUT, "PUT"},
+        {"DELETE", HttpRequest::Type::DELETE, "DELETE"},
+    };
+    backend.keepConnectionsOpen(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearScript();
+        backend.clearRequests();
+        // A first answer leaves a kept-alive connection for the next request to use.
+        backend.on("GET", "/users/5", ScriptedAnswer::json(200, "{}"));
+        backend.on(c.method, "/users/5/purchases/7", ScriptedAnswer::drop());
+        Answer warm;
+        sendAndRelease(makeRequest(HttpRequest::Type::GET, url("/users/5"), {}, "", &warm));
+        ASSERT_TRUE(pumpUntilAnswered(warm));
+        ASSERT_EQ(warm.code, 200);
+
+        Answer answer;
+        sendAndRelease(makeRequest(c.type, url("/users/5/purchases/7"), {"Content-Type: application/json"},
+                                   "{\"n\": 1}", &answer));
+        ASSERT_TRUE(pumpUntilAnswered(answer));
+        EXPECT_EQ(answer.code, 0);
+        EXPECT_FALSE(answer.succeed);
+        // Let a second copy arrive if one was sent.
+        pumpFrames(30);
+        const std::vector<RecordedRequest> seen = backend.requests();
+        const auto copies = std::count_if(seen.begin(), seen.end(), [&c](const RecordedRequest& request) {
+            return request.method == c.method && request.path == "/users/5/purchases/7";
+        });
+        EXPECT_EQ(copies, 1);
+    }
+}
+
 TEST_F(HttpClientTest, AnAnswerLongerThanTheRequestsLimitFailsAsTooLarge) {
     const std::string body(1000, 'x');
     backend.on("GET", "/page", ScriptedAnswer::json(200, body).always());

@@ -344,9 +344,15 @@ TEST_F(AccountCallsTest, LogInFailuresTellTheDetailOrNull) {
         ScriptedAnswer answer;
         bool hadResponse;
         bool errorIsNull;
-        const char* error;
+        std::string error;
     };
+    // A detail of a million letters (two bytes each) reaches the screen as its first 200 bytes.
+    std::string huge;
+    for (int i = 0; i < 1000000; ++i) huge += "\xC3\xA9";
     const Case cases[] = {
+        {"a detail longer than a popup shows",
+         ScriptedAnswer::json(422, TestBackend::errorBody("password", "x" + huge)), true, false,
+         "x" + huge.substr(0, 198) + "\xE2\x80\xA6"},
         {"422 with a detail", ScriptedAnswer::json(422, TestBackend::errorBody("password", "Wrong password \"x\"")),
          true, false, "Wrong password \"x\""},
         {"500 with an HTML page", [] {
@@ -491,9 +497,15 @@ TEST_F(AccountCallsTest, RegistrationFailures) {
         const char* name;
         ScriptedAnswer answer;
         bool errorIsNull;
-        const char* error;
+        std::string error;
     };
+    // A detail of a million letters (two bytes each) reaches the screen as its first 200 bytes.
+    std::string huge;
+    for (int i = 0; i < 1000000; ++i) huge += "\xC3\xA9";
     const Case cases[] = {
+        {"a detail longer than a popup shows",
+         ScriptedAnswer::json(422, TestBackend::errorBody("password", "x" + huge)), false,
+         "x" + huge.substr(0, 198) + "\xE2\x80\xA6"},
         {"422 with a detail", ScriptedAnswer::json(422, TestBackend::errorBody("username", "Name taken")), false,
          "Name taken"},
         {"500 with an HTML page", ScriptedAnswer::json(500, "<html></html>"), true, ""},

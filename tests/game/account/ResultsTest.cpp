@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <mutex>
 #include <string>
@@ -79,6 +80,15 @@ protected:
     void SetUp() override {
         AccountTest::SetUp();
         signIn(kAccess, kRefresh, kUserId);
+    }
+
+    // Lets the last case's answers land, then forgets the script, the requests and the
+    // callbacks, so a table's next case starts clean.
+    void startCase() {
+        settle(100ms);
+        backend.clearScript();
+        backend.clearRequests();
+        recorder.calls.clear();
     }
 };
 
@@ -224,25 +234,34 @@ TEST_F(ResultsTest, OnlyTheExactSuccessStatusCounts) {
         bool create;
         ScriptedAnswer answer;
         bool success;
+        // A failure that does not say the result was refused (no answer, a server fault, another
+        // success or a redirect) may have been taken: the profile and the games are asked for.
+        bool asksForProfileAndGames;
     };
     const Case cases[] = {
-        {"updateGame 204", false, ScriptedAnswer::noBody(204), true},
-        {"updateGame 200", false, ScriptedAnswer::json(200, "{}"), false},
-        {"updateGame 201", false, ScriptedAnswer::json(201, kCreatedGame), false},
-        {"updateGame 401 not expired", false, ScriptedAnswer::json(401, TestBackend::errorBody("scope", "No")), false},
-        {"updateGame no answer", false, ScriptedAnswer::drop(), false},
-        {"createGame 201 with the game", true, ScriptedAnswer::json(201, kCreatedGame), true},
-        {"createGame 200 with the game", true, ScriptedAnswer::json(200, kCreatedGame), false},
-        {"createGame 204", true, ScriptedAnswer::noBody(204), false},
-        {"createGame 201 with an empty body", true, ScriptedAnswer::noBody(201), false},
-        {"createGame 201 with an array", true, ScriptedAnswer::json(201, "[1]"), false},
-        {"createGame no answer", true, ScriptedAnswer::drop(), false},
+        {"updateGame 204", false, ScriptedAnswer::noBody(204), true, true},
+        {"updateGame 200", false, ScriptedAnswer::json(200, "{}"), false, true},
+        {"updateGame 201", false, ScriptedAnswer::json(201, kCreatedGame), false, true},
+        {"updateGame 302", false, ScriptedAnswer::noBody(302).withHeader("Location", "/elsewhere"), false, true},
+        {"updateGame 401 not expired", false, ScriptedAnswer::json(401, TestBackend::errorBody("scope", "No")), false,
+         false},
+        {"updateGame 409 refused", false, ScriptedAnswer::json(409, TestBackend::errorBody("status", "Answered")), false,
+         false},
+        {"updateGame 500", false, ScriptedAnswer::json(500, "{}"), false, true},
+        {"updateGame no answer", false, ScriptedAnswer::drop(), false, true},
+        {"createGame 201 with the game", true, ScriptedAnswer::json(201, kCreatedGame), true, true},
+        {"createGame 200 with the game", true, ScriptedAnswer::json(200, kCreatedGame), false, true},
+        {"createGame 204", true, ScriptedAnswer::noBody(204), false, true},
+        {"createGame 201 with an empty body", true, ScriptedAnswer::noBody(201), false, true},
+        {"createGame 201 with an array", true, ScriptedAnswer::json(201, "[1]"), false, true},
+        {"createGame 422 refused", true, ScriptedAnswer::json(422, TestBackend::errorBody("level", "Unknown")), false,
+         false},
+        {"createGame 503", true, ScriptedAnswer::json(503, "{}"), false, true},
+        {"createGame no answer", true, ScriptedAnswer::drop(), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        backend.clearScript();
-        backend.clearRequests();
-        recorder.calls.clear();
+        startCase();
         backend.on(c.create ? "POST" : "PUT", "/api/users/42/games.*", c.answer);
         backend.on("GET", ".*", ScriptedAnswer::json(200, R"({"data": []})").always());
         if (c.create) {
@@ -256,8 +275,13 @@ TEST_F(ResultsTest, OnlyTheExactSuccessStatusCounts) {
         const Call* told = recorder.last(callback);
         EXPECT_EQ(told->success, c.success);
         EXPECT_EQ(recorder.count(callback), 1);
-        // A failure asks for nothing more: only the result post reached the back end.
-        EXPECT_EQ(backend.requestCount(), c.success ? 3u : 1u);
+        EXPECT_EQ(backend.requestCount(), c.asksForProfileAndGames ? 3u : 1u);
+        EXPECT_EQ(requestsTo("/api/users/42").size(), c.asksForProfileAndGames ? 1u : 0u);
+        const std::vector<RecordedRequest> gamesPages = requestsTo("/api/users/42/games");
+        const bool gamesAskedFor = std::any_of(gamesPages.begin(), gamesPages.end(), [](const RecordedRequest& r) {
+            return r.method == "GET" && r.target == "/api/users/42/games?p=1";
+        });
+        EXPECT_EQ(gamesAskedFor, c.asksForProfileAndGames);
         if (c.create) {
             if (c.success) {
                 EXPECT_EQ(engine::valueForKey(told->game, "id").asInt(), 5150);
@@ -375,10 +399,7 @@ TEST_F(ResultsTest, PurchaseFailuresTellFalseAndOnlyAnUnknownOutcomeAsksForChips
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settle(100ms);
-        backend.clearScript();
-        backend.clearRequests();
-        recorder.calls.clear();
+        startCase();
         backend.on("POST", "/api/users/42/purchases/12", c.answer);
         backend.on("GET", "/api/users/42", ScriptedAnswer::json(200, R"({"chips": "30"})").always());
         backend.on("GET", "/api/users/42/purchases", ScriptedAnswer::json(200, R"({"data": []})").always());
@@ -398,6 +419,49 @@ TEST_F(ResultsTest, PurchaseFailuresTellFalseAndOnlyAnUnknownOutcomeAsksForChips
         } else {
             EXPECT_EQ(targets, std::vector<std::string>{"/api/users/42/purchases/12"});
         }
+    }
+}
+
+// A back end that keeps connections alive, takes a sale or a result and then loses the
+// connection: the post reached it once and no second copy follows (a second copy would be a
+// second sale or a second game); the client reports the post as failed.
+TEST_F(ResultsTest, APostWhoseKeptAliveConnectionDropsReachesTheBackEndOnce) {
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::function<void(ApiManager*)> call;
+        const char* callback;
+    };
+    const Case cases[] = {
+        {"buyProduct", "POST", "/api/users/42/purchases/12", [](ApiManager* a) { a->buyProduct("coin_euro", "12"); },
+         "didBuyProduct"},
+        {"updateGame", "PUT", "/api/users/42/games/8",
+         [](ApiManager* a) { a->updateGame(8, 11000, "completed", 0, ""); }, "didUpdateGame"},
+        {"createGame", "POST", "/api/users/42/games", [](ApiManager* a) { a->createGame("science", 3, 11000, 0, "", -1); },
+         "didCreateGame"},
+    };
+    backend.keepConnectionsOpen(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startCase();
+        backend.on("GET", "/api/users/42", ScriptedAnswer::json(200, R"({"chips": "30"})").always());
+        backend.on("GET", "/api/users/42/.*", ScriptedAnswer::json(200, R"({"data": []})").always());
+        backend.on(c.method, c.path, ScriptedAnswer::drop());
+        // The profile's answer leaves a kept-alive connection behind.
+        api()->getUserInfo();
+        ASSERT_TRUE(pumpUntil([this] { return requestsTo("/api/users/42").size() == 1; }));
+        settle(100ms);
+
+        c.call(api());
+        ASSERT_TRUE(pumpUntilCall(c.callback));
+        settle(300ms);
+        EXPECT_FALSE(recorder.last(c.callback)->success);
+        const std::vector<RecordedRequest> seen = backend.requests();
+        const auto copies = std::count_if(seen.begin(), seen.end(), [&c](const RecordedRequest& request) {
+            return request.method == c.method && request.path == c.path;
+        });
+        EXPECT_EQ(copies, 1);
     }
 }
 

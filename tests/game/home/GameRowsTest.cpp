@@ -3,6 +3,8 @@
 
 #include "HomeTestSupport.h"
 #include "Helpers/UrlSprite.h"
+#include "GameManager.h"
+#include "Scenes/GameScene.h"
 #include "Scenes/Layers/GameOverViewLayer.h"
 #include "Scenes/StartScene.h"
 #include "engine/base/Log.h"
@@ -173,6 +175,65 @@ TEST_F(HomeTest, InvitationRowsCarryTheirIndexInTheButtonTags) {
     }
     EXPECT_EQ(labelText(row(home, 1), "worldLbl"), "WANTS TO PLAY ART CLASS");
     home->release();
+}
+
+// A name of any length from the back end (and so from the cache the screen starts from) is
+// cut to the room before the row's buttons; the screen is built and its rows work.
+TEST_F(HomeTest, AHugeNameIsCutBeforeTheButtonsAndTheRowStillPlays) {
+    const std::string huge(200000, 'W');
+    writeGameList({gameJson(1, "created", "Math", 0, playerJson(5, huge, 100), kMe)}, {},
+                  {gameJson(2, "completed", "Math", 0, playerJson(kUserId, "me", 12000), playerJson(6, huge, 100))});
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    engine::TableViewCell* invitation = row(home, 0);
+    const std::string shown = labelText(invitation, "nameLbl");
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_LT(shown.size(), 200u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+    engine::Menu* menu = buttons(invitation);
+    ASSERT_NE(menu, nullptr);
+    auto* play = dynamic_cast<engine::MenuItem*>(menu->getChildByName("playButton"));
+    ASSERT_NE(play, nullptr);
+
+    ASSERT_TRUE(tapTab(home, StartScene::kTabPast));
+    const std::string past = labelText(row(home, 0), "nameLbl");
+    EXPECT_LT(past.size(), 200u);
+    ASSERT_TRUE(tapTab(home, StartScene::kTabInvites));
+
+    ASSERT_TRUE(ui.tap(dynamic_cast<engine::MenuItem*>(buttons(row(home, 0))->getChildByName("playButton"))));
+    frames.advance(0.5f);
+    EXPECT_NE(dynamic_cast<GameScene*>(runningRoot()), nullptr);
+    EXPECT_EQ(engine::valueForKey(GameManager::getInstance()->getOpponent(), "username").asString(), huge);
+}
+
+TEST_F(HomeTest, AHugeWorldNameIsCutBeforeTheRowsButtons) {
+    const std::string huge(5000, 'W');
+    writeGameList({gameJson(1, "created", huge, 0, playerJson(5, "ann", 100), kMe)},
+                  {gameJson(2, "created", huge, 0, playerJson(kUserId, "me", 100), playerJson(6, "bob", -1))}, {});
+    StartScene* home = showHome();
+    ASSERT_NE(home, nullptr);
+    for (int tab : {StartScene::kTabInvites, StartScene::kTabCurrent}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(tapTab(home, tab));
+        engine::TableViewCell* cell = row(home, 0);
+        engine::Label* world = childLabel(cell, "worldLbl");
+        ASSERT_NE(world, nullptr);
+        const std::string shown = world->getString();
+        ASSERT_GT(shown.size(), 3u);
+        EXPECT_LT(shown.size(), 200u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+        // The line ends inside the row and left of every button the row has.
+        const float lineEnd = world->getPositionX() + world->getContentSize().width * world->getScaleX() *
+                                                          (1.f - world->getAnchorPoint().x);
+        engine::Menu* menu = buttons(cell);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_LE(lineEnd, engine::Director::getInstance()->getVisibleSize().width);
+        for (engine::Node* item : menu->getChildren()) {
+            const float left = menu->getPositionX() + item->getPositionX() -
+                               item->getAnchorPoint().x * item->getContentSize().width * item->getScaleX();
+            EXPECT_LE(lineEnd, left);
+        }
+    }
 }
 
 TEST_F(HomeTest, OnlyPastRowsReactToATap) {

@@ -454,6 +454,9 @@ TEST_F(HomeTest, RapidTapsOnStartNewGameDoNotFallThroughIntoAGame) {
         answerGames(gamesPage({}));
         StartScene* home = showHome();
         ASSERT_NE(home, nullptr);
+        // The games' answer comes on the client's thread, however late on a loaded machine;
+        // the loading popup swallows touches until it is down.
+        ASSERT_TRUE(pumpUntil([&] { return !popupShown(home); }));
         engine::MenuItem* start = engine::UiHarness::findMenuItem(home, "startNewGameButton");
         ASSERT_NE(start, nullptr);
         const engine::Vec2 at = middleOf(start);
@@ -480,6 +483,7 @@ TEST_F(HomeTest, ARunOfTapsOnARandomGameStopsAtTheWorldSelection) {
     answerGames(gamesPage({}));
     StartScene* home = showHome();
     ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !popupShown(home); }));
     ASSERT_TRUE(ui.tapItemNamed(home, "startNewGameButton"));
     frames.advance(1.f);
     auto* screen = dynamic_cast<NewGameScene*>(runningRoot());

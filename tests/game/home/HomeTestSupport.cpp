@@ -1,6 +1,8 @@
 #include "HomeTestSupport.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <ctime>
 
 #include "ChipsCatalogue.h"
@@ -98,6 +100,36 @@ StartScene* HomeTest::showHome() {
     frames.step();
     // The loading popup is hidden with its 0.3 s fade and swallows touches until then.
     frames.advance(0.4f);
+    return home;
+}
+
+engine::MenuItem* HomeTest::declineButtonOf(engine::Node* cell) {
+    engine::Menu* menu = buttons(cell);
+    return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByName("declineButton")) : nullptr;
+}
+
+StartScene* HomeTest::declineTheOnlyInvitation(const std::string& invitation, int id,
+                                               const std::vector<std::string>& gamesAfter,
+                                               const testbackend::ScriptedAnswer& answer) {
+    writeGameList({invitation}, {}, {});
+    auto declined = std::make_shared<std::atomic<bool>>(false);
+    const std::string path = "/api/users/42/games/" + std::to_string(id);
+    backend.on("PUT", path, testbackend::ScriptedAnswer::computed([declined, answer](const testbackend::RecordedRequest&) {
+                   *declined = true;
+                   return answer;
+               }));
+    backend.on("GET", "/api/users/42", testbackend::ScriptedAnswer::json(200, "{\"chips\": \"10\"}").always());
+    const std::string before = gamesPage({invitation});
+    const std::string after = gamesPage(gamesAfter);
+    backend.on("GET", "/api/users/42/games.*",
+               testbackend::ScriptedAnswer::computed([declined, before, after](const testbackend::RecordedRequest&) {
+                   return testbackend::ScriptedAnswer::json(200, *declined ? after : before);
+               }).always());
+    StartScene* home = showHome();
+    if (!home) return nullptr;
+    settle(std::chrono::milliseconds(400));
+    if (home->getInvitedGames().size() != 1 || !ui.tap(declineButtonOf(row(home, 0)))) return nullptr;
+    if (!pumpUntil([declined] { return declined->load(); })) return nullptr;
     return home;
 }
 

@@ -15,6 +15,7 @@
 namespace engine {
 class Label;
 class Menu;
+class MenuItem;
 class Node;
 class Scene;
 class TableViewCell;
@@ -67,6 +68,14 @@ protected:
     static engine::Menu* buttons(engine::Node* cell);
     /// Taps the tab item tagged `tag` through the real touch path.
     bool tapTab(StartScene* home, int tag);
+    /// The row's DECLINE button, or null.
+    static engine::MenuItem* declineButtonOf(engine::Node* cell);
+    /// Builds the home screen over a cache holding `invitation` (game `id`) alone and taps its
+    /// DECLINE through the real touch path. The back end answers the decline with `answer` and
+    /// from then on lists `gamesAfter` (JSON games) instead of the invitation; the profile has
+    /// 10 chips. Returns the screen once the decline reached the back end, or null.
+    StartScene* declineTheOnlyInvitation(const std::string& invitation, int id, const std::vector<std::string>& gamesAfter,
+                                         const testbackend::ScriptedAnswer& answer);
 };
 
 }  // namespace hometest

@@ -275,26 +275,34 @@ TEST_F(RankingTest, RowsWithMissingFieldsAreShownWithEmptyTextsAfterTheRankedOne
 
 TEST_F(RankingTest, ALongNameAndTheYouMarkerEndBeforeTheScore) {
     const std::string longName = "Maximilian Alexander Featherstonehaugh of Little Snoring";
-    signInWithProfile(profile(0, 0, longName));
-    writeRankingCache({engine::Value(rankingRow(5, longName, 1, 91000)), engine::Value(rankingRow(kUserId, longName, 2, 90000))});
-    RankingScene* ranking = open();
-    ASSERT_NE(ranking, nullptr);
-    for (long i : {0L, 1L}) {
-        SCOPED_TRACE(i);
-        engine::TableViewCell* cell = row(ranking, i);
-        auto* name = dynamic_cast<engine::Label*>(cell->getChildByName("nameLbl"));
-        auto* score = dynamic_cast<engine::Label*>(cell->getChildByName("scoreLbl"));
-        ASSERT_NE(name, nullptr);
-        ASSERT_NE(score, nullptr);
-        const float scoreLeft = score->getPositionX() - score->getContentSize().width;
-        float end = name->getPositionX() + name->getContentSize().width * name->getScaleX();
-        if (marked(cell)) {
-            engine::Node* you = cell->getChildByName("youSprite");
-            end = you->getPositionX() + you->getContentSize().width;
+    // Scores as a player earns them, and numbers no score reaches that a back end may still send.
+    const std::pair<double, double> scoreCases[] = {{91000, 90000}, {1e300, -1e308}};
+    for (const auto& scores : scoreCases) {
+        SCOPED_TRACE(scores.first);
+        signInWithProfile(profile(0, 0, longName));
+        writeRankingCache({engine::Value(rankingRow(5, longName, 1, scores.first)),
+                           engine::Value(rankingRow(kUserId, longName, 2, scores.second))});
+        RankingScene* ranking = open();
+        ASSERT_NE(ranking, nullptr);
+        for (long i : {0L, 1L}) {
+            SCOPED_TRACE(i);
+            engine::TableViewCell* cell = row(ranking, i);
+            auto* name = dynamic_cast<engine::Label*>(cell->getChildByName("nameLbl"));
+            auto* score = dynamic_cast<engine::Label*>(cell->getChildByName("scoreLbl"));
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(score, nullptr);
+            const float scoreLeft = score->getPositionX() - score->getContentSize().width * score->getScaleX();
+            float end = name->getPositionX() + name->getContentSize().width * name->getScaleX();
+            if (marked(cell)) {
+                engine::Node* you = cell->getChildByName("youSprite");
+                end = you->getPositionX() + you->getContentSize().width;
+            }
+            EXPECT_LT(end, scoreLeft);
+            // The name keeps at least half of the row's width beside the score.
+            EXPECT_GT(scoreLeft - name->getPositionX(), 0.5f * score->getPositionX());
         }
-        EXPECT_LT(end, scoreLeft);
+        EXPECT_TRUE(marked(row(ranking, 1)));
     }
-    EXPECT_TRUE(marked(row(ranking, 1)));
 }
 
 TEST(CompareScoreTest, IsAStrictWeakOrderingForAnyMixOfRows) {

@@ -1,5 +1,6 @@
 // The level's HUD (paid retry, power-ups, pause, tutorial) and the end of a won level.
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -594,6 +595,36 @@ TEST_F(LevelHudTest, ThreeStraightThreeStarVersusWinsEarnTheSuperStar) {
         scene->checkAchievements();
     }
     EXPECT_FALSE(earnedSuperStar()) << "an achievement already achieved is never earned again";
+}
+
+// The streak counter comes from the settings file, which may hold any number: a three-star win
+// counts on from it without running past the largest number, and a count below zero is none.
+TEST_F(LevelHudTest, AStoredStreakOfAnySizeCountsOnWithoutOverflow) {
+    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeVersus), nullptr);
+    const std::string key = std::string(kAchievSuperStar) + "_count";
+    struct Case {
+        int stored;
+        int after;
+        bool earned;
+    };
+    const Case cases[] = {
+        {INT_MAX, INT_MAX, true},
+        {INT_MAX - 1, INT_MAX, true},
+        {INT_MAX - 2, INT_MAX, true},
+        {-7, 2, false},
+        {INT_MIN, 2, false},
+    };
+    setup->setMishaps(true, true, 1);  // nothing else to earn
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine::UserDefault::getInstance()->setIntegerForKey(key.c_str(), c.stored);
+        setup->setResult(3, 3, 3);
+        scene->checkAchievements();
+        EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(key.c_str(), 0), c.after);
+        const bool earned = !access->achievementsEarned().empty() &&
+                            access->achievementsEarned()[0]->getId() == std::string(kAchievSuperStar);
+        EXPECT_EQ(earned, c.earned);
+    }
 }
 
 TEST_F(LevelHudTest, TheTutorialsWinShowsItsEndOverlayAndNoScore) {

@@ -375,17 +375,32 @@ TEST_F(GameUtilsWidgetTest, InputFieldsSitOverTheirBackgroundPicture) {
 
 namespace {
 
+// The width of `text` in the names' font and size.
+float nameWidth(const std::string& text) {
+    engine::Label* label = engine::Label::createWithTTF(text, "fonts/LondrinaSolid-Regular.ttf", 18.f);
+    return label ? label->getContentSize().width : 0.f;
+}
+
 // A player's name that would run under a button or off the screen is cut and ends in "…";
-// a name that fits stays whole.
+// the longest beginning that fits is kept, however long the name; a name that fits stays whole.
 TEST_F(GameUtilsWidgetTest, LongNamesAreCutToTheirRoomWithAnEllipsis) {
     struct Case {
-        const char* name;
+        std::string name;
         float room;
         bool cut;
     };
-    for (const Case& c : {Case{"Zoë", 100.f, false}, Case{"Maximilian Alexander Featherstonehaugh", 100.f, true},
-                          Case{"Ωμέγα Ωμέγα Ωμέγα Ωμέγα", 60.f, true}, Case{"Penny", 0.f, false}}) {
-        SCOPED_TRACE(c.name);
+    const Case cases[] = {
+        {"Zoë", 100.f, false},
+        {"Maximilian Alexander Featherstonehaugh", 100.f, true},
+        {"Ωμέγα Ωμέγα Ωμέγα Ωμέγα", 60.f, true},
+        {"Penny", 0.f, false},
+        // A back end may send a name of any length.
+        {std::string(200000, 'W'), 100.f, true},
+        {"A" + std::string(50000, ' ') + "B", 100.f, true},
+    };
+    const std::string ellipsis = "\xE2\x80\xA6";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
         engine::Label* label = engine::Label::createWithTTF(c.name, "fonts/LondrinaSolid-Regular.ttf", 18.f);
         ASSERT_NE(label, nullptr);
         GameUtils::fitLabelToWidth(label, c.room);
@@ -396,9 +411,19 @@ TEST_F(GameUtilsWidgetTest, LongNamesAreCutToTheirRoomWithAnEllipsis) {
         const std::string shown = label->getString();
         EXPECT_LE(label->getContentSize().width, c.room);
         ASSERT_GT(shown.size(), 3u);
-        EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
-        EXPECT_EQ(std::string(c.name).compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
-            << "the beginning of the name is kept";
+        EXPECT_EQ(shown.substr(shown.size() - 3), ellipsis);
+        const std::string kept = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(c.name.compare(0, kept.size(), kept), 0) << "the beginning of the name is kept";
+        EXPECT_NE(kept.back(), ' ');
+        // One more character (past any blanks) would not fit.
+        size_t next = kept.size();
+        while (next < c.name.size() && c.name[next] == ' ') ++next;
+        do {
+            ++next;
+        } while (next < c.name.size() && (static_cast<unsigned char>(c.name[next]) & 0xC0) == 0x80);
+        if (next < c.name.size()) {
+            EXPECT_GT(nameWidth(c.name.substr(0, next) + ellipsis), c.room);
+        }
     }
 }
 
