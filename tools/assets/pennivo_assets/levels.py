@@ -309,8 +309,40 @@ SCIENCE = world_levels("Science", [
 ])
 
 
-# Art.
-ART = world_levels("Art", [
+# Art: after the straight shot of its first level, each level teaches one of the art room's items
+# and the later ones combine them: paint that speeds a coin on, clay and tape that stop it, paint
+# tubes hung like pictures to bank off, an eraser's rebound, a magnet's pull round the colour
+# wheel, then the tiles of a mosaic, a still life and the masterpiece that hold them all.
+ART = [
+    # A vase: narrow at the foot, wide at the top; the button is too far up for a plain shot and
+    # a coin that slides over the paint on the way gets there; a pit above the foot and an open
+    # top corner on the right where a coin that flies on falls off.
+    designed("Splatter", 3, 860, "track_02",
+             coins=[(140, 100), (250, 150), (190, 238)], button=(100, 760),
+             items=[("paint", 1, 236, 430), ("paint", 3, 110, 560), star(150, 420), star(300, 600)],
+             outside=[[(-64, -64), (150, -64), (-64, 420)], [(448, -64), (234, -64), (448, 420)]],
+             ledges=[[(260, 924), (448, 924), (448, 660)]], pits=[(192, 330, 22, 18)]),
+    # A palette: its corners cut round, a thumb hole on the left; clay in front of the button stops a
+    # coin coming straight at it, and more clay on the right.
+    designed("Clay Models", 4, 800, "track_03",
+             coins=[(140, 196), (252, 118), (286, 262)], button=(192, 700),
+             items=[("clay", 1, 192, 572), ("clay", 2, 292, 430), star(300, 560), star(80, 330)],
+             outside=[[(-64, -64), (130, -64), (-64, 170)], [(448, -64), (254, -64), (448, 170)],
+                      [(-64, 600), (120, 864), (-64, 864)], [(448, 600), (264, 864), (448, 864)]],
+             pits=[(100, 500, 28, 24)]),
+    # A mural: a long wall slants across the board; the button hides above its high end, reached off
+    # the slanted eraser in the top right corner; the bottom left corner falls away.
+    designed("Mural", 3, 800, "track_10",
+             coins=[(180, 100), (110, 210), (272, 180)], button=(100, 700),
+             items=[("eraser", 3, 314, 724), star(300, 560), star(200, 290)],
+             blocks=[bar(40, 420, 250, 520, 22)],
+             ledges=[[(-64, -64), (110, -64), (-64, 160)]]),
+]
+
+
+# The levels of Art not laid out again yet, as they were: each one gate and a paint tube above it.
+ART_BEFORE = world_levels("Art", [
+    row for row in [
     # name, shooter's side, button height, track picture, extras
     ("Sticky Fingers", LEFT, 696, "track_04",
      [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
@@ -330,7 +362,7 @@ ART = world_levels("Art", [
     ("Still Life", LEFT, 728, "track_08",
      [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
      {"static_at": (150, 450)}),
-])
+    ] if row[0] not in [lv.name for lv in ART]])
 
 
 WORLDS = [
@@ -347,7 +379,7 @@ WORLDS = [
     ] + SCIENCE),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
-    ] + ART),
+    ] + by_difficulty(ART) + ART_BEFORE),
 ]
 
 
