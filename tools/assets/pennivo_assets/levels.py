@@ -330,6 +330,12 @@ ART = [
              outside=[[(-64, -64), (130, -64), (-64, 170)], [(448, -64), (254, -64), (448, 170)],
                       [(-64, 600), (120, 864), (-64, 864)], [(448, 600), (264, 864), (448, 864)]],
              pits=[(100, 500, 28, 24)]),
+    # A fork: a wedge hangs from the top and splits the board into two arms; the button waits in the
+    # left arm behind a roll of tape, and the right arm is open at its end.
+    designed("Sticky Fingers", 3, 760, "track_04",
+             coins=[(118, 128), (206, 214), (300, 146)], button=(92, 650),
+             items=[("tape", 1, 62, 480), ("tape", 2, 250, 330), star(292, 600), star(192, 400)],
+             outside=[[(150, 824), (234, 824), (192, 520)]], gaps=[("top", 250, 352), ("left", 170, 240)]),
     # A mural: a long wall slants across the board; the button hides above its high end, reached off
     # the slanted eraser in the top right corner; the bottom left corner falls away.
     designed("Mural", 3, 800, "track_10",
