@@ -331,7 +331,8 @@ ART = [
                       [(-64, 600), (120, 864), (-64, 864)], [(448, 600), (264, 864), (448, 864)]],
              pits=[(100, 500, 28, 24)]),
     # A fork: a wedge hangs from the top and splits the board into two arms; the button waits in the
-    # left arm behind a roll of tape, and the right arm is open at its end.
+    # left arm behind a roll of tape, tape lies across the way to the right arm, which is open at
+    # its end, and a doorway in the left wall lets a coin out.
     designed("Sticky Fingers", 3, 760, "track_04",
              coins=[(118, 128), (206, 214), (300, 146)], button=(92, 650),
              items=[("tape", 1, 62, 480), ("tape", 2, 250, 330), star(292, 600), star(192, 400)],
@@ -343,6 +344,22 @@ ART = [
              items=[("eraser", 3, 314, 724), star(300, 560), star(200, 290)],
              blocks=[bar(40, 420, 250, 520, 22)],
              ledges=[[(-64, -64), (110, -64), (-64, 160)]]),
+    # A mosaic: square tiles across the middle of the board, a coin's width apart; paint between two of
+    # them and tape on the way up; a pit under the button's side.
+    designed("Mosaic", 3, 820, "track_09",
+             coins=[(270, 96), (160, 150), (290, 240)], button=(130, 730),
+             items=[("paint", 3, 192, 320), ("tape", 2, 260, 620), star(60, 300), star(300, 500), star(192, 640)],
+             blocks=[rect(52, 400, 112, 460), rect(162, 420, 222, 480), rect(272, 400, 332, 460)],
+             pits=[(330, 700, 20, 18), (90, 250, 22, 18)]),
+    # A still life: a magnet hangs over the middle of the table and pulls a coin passing under it;
+    # clay and a paint tube stand in the way to the button, the table's top corners fall away and a
+    # pit lies beside the coins.
+    designed("Still Life", 3, 800, "track_08",
+             coins=[(200, 140), (300, 110), (104, 196)], button=(192, 690),
+             items=[("magnet", 2, 192, 440), ("clay", 2, 90, 520), ("paint_tube", 1, 290, 560), star(192, 300),
+                    star(310, 420), star(60, 680)],
+             ledges=[[(-64, 864), (-64, 640), (130, 864)], [(448, 864), (448, 640), (254, 864)]],
+             pits=[(290, 250, 18, 16)]),
 ]
 
 
