@@ -311,8 +311,78 @@ SCIENCE = world_levels("Science", [
 ])
 
 
-# Art.
-ART = world_levels("Art", [
+# Art: after the straight shot of its first level, each level teaches one of the art room's items
+# and the later ones combine them: paint that speeds a coin on, clay and tape that stop it, an
+# eraser's rebound, then the tiles of a mosaic, a still life under a magnet and the masterpiece
+# that hold them all. Played in the order of the difficulty the solver's table measured.
+ART = [
+    # A vase: narrow at the foot, wide at the top; the button is too far up for a plain shot and
+    # a coin that slides over the paint on the way gets there; a pit above the foot and an open
+    # top corner on the right where a coin that flies on falls off.
+    designed("Splatter", 3, 860, "track_02",
+             coins=[(140, 100), (250, 150), (190, 238)], button=(100, 760),
+             items=[("paint", 1, 236, 430), ("paint", 3, 110, 560), star(150, 420), star(300, 600)],
+             outside=[[(-64, -64), (150, -64), (-64, 420)], [(448, -64), (234, -64), (448, 420)]],
+             ledges=[[(260, 924), (448, 924), (448, 660)]], pits=[(192, 330, 22, 18)], difficulty=1.71),
+    # A palette: its corners cut round, a thumb hole on the left; clay in front of the button stops a
+    # coin coming straight at it, and more clay on the right. Par 4: two shots win, but only a
+    # four-shot run wins with every nudge of a player's hand.
+    designed("Clay Models", 4, 800, "track_03",
+             coins=[(140, 196), (252, 118), (286, 262)], button=(192, 700),
+             items=[("clay", 1, 192, 572), ("clay", 2, 292, 430), star(300, 560), star(80, 330)],
+             outside=[[(-64, -64), (130, -64), (-64, 170)], [(448, -64), (254, -64), (448, 170)],
+                      [(-64, 600), (120, 864), (-64, 864)], [(448, 600), (264, 864), (448, 864)]],
+             pits=[(100, 500, 28, 24)], difficulty=2.54),
+    # A fork: a wedge hangs from the top and splits the board into two arms; the button waits in the
+    # left arm behind a roll of tape, tape lies across the way to the right arm, which is open at
+    # its end, and a doorway in the left wall lets a coin out.
+    designed("Sticky Fingers", 3, 760, "track_04",
+             coins=[(118, 128), (206, 214), (300, 146)], button=(92, 650),
+             items=[("tape", 1, 62, 480), ("tape", 2, 250, 330), star(292, 600), star(192, 400)],
+             outside=[[(150, 824), (234, 824), (192, 520)]], gaps=[("top", 250, 352), ("left", 170, 240)], difficulty=2.81),
+    # A mural: a long wall slants across the board; the button hides above its high end, reached off
+    # the slanted eraser in the top right corner; the bottom left corner falls away and a doorway
+    # in the right wall lets a coin out.
+    designed("Mural", 3, 800, "track_10",
+             coins=[(180, 100), (110, 210), (272, 180)], button=(100, 700),
+             items=[("eraser", 3, 314, 724), star(300, 560), star(200, 290)],
+             blocks=[bar(40, 420, 250, 520, 22)],
+             ledges=[[(-64, -64), (110, -64), (-64, 160)]], gaps=[("right", 240, 330)], difficulty=3.43),
+    # A mosaic: square tiles across the middle of the board, a coin's width apart; paint between two of
+    # them and tape on the way up; a pit under the button's side.
+    designed("Mosaic", 3, 820, "track_09",
+             coins=[(270, 96), (160, 150), (290, 240)], button=(130, 730),
+             items=[("paint", 3, 192, 320), ("tape", 2, 260, 620), star(60, 300), star(300, 500), star(192, 640)],
+             blocks=[rect(52, 400, 112, 460), rect(162, 420, 222, 480), rect(272, 400, 332, 460)],
+             pits=[(330, 700, 20, 18), (90, 250, 22, 18)], difficulty=2.14),
+    # A still life: a magnet hangs over the middle of the table and pulls a coin passing under it;
+    # clay and a paint tube stand in the way to the button, the table's top corners fall away and a
+    # pit lies beside the coins.
+    designed("Still Life", 3, 800, "track_08",
+             coins=[(200, 140), (300, 110), (104, 196)], button=(192, 690),
+             items=[("magnet", 2, 192, 440), ("clay", 2, 90, 520), ("paint_tube", 1, 290, 560), star(192, 300),
+                    star(310, 420), star(60, 680)],
+             ledges=[[(-64, 864), (-64, 640), (130, 864)], [(448, 864), (448, 640), (254, 864)]],
+             pits=[(290, 250, 18, 16)], difficulty=2.15),
+    # The masterpiece: a cross-shaped board with a round palette in the middle of its crossing; paint
+    # on the left of it, clay on the right, an eraser on the right wall, tape by the left wall and a
+    # magnet whose pull leads a coin into the top arm to the button; pits on either side. Par 4:
+    # two shots win, the four of the stored run collect all three stars.
+    designed("Masterpiece", 4, 860, "track_06",
+             coins=[(192, 80), (138, 204), (250, 246)], button=(192, 770),
+             items=[("paint", 1, 80, 420), ("clay", 1, 290, 440), ("tape", 1, 66, 610), ("eraser", 2, 330, 560),
+                    ("magnet", 3, 320, 628), star(60, 340), star(192, 590), star(240, 696)],
+             blocks=[island(192, 470, 36)],
+             outside=[rect(-64, -64, 104, 300), rect(280, -64, 448, 300), rect(-64, 660, 104, 924),
+                      rect(280, 660, 448, 924)],
+             pits=[(150, 340, 18, 16), (320, 340, 20, 18)], difficulty=3.11),
+]
+
+
+# The levels of Art not laid out again yet, as they were: each one gate and a paint tube above it,
+# played after the others.
+ART_BEFORE = world_levels("Art", [
+    row for row in [
     # name, shooter's side, button height, track picture, extras
     ("Sticky Fingers", LEFT, 696, "track_04",
      [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
@@ -332,7 +402,7 @@ ART = world_levels("Art", [
     ("Still Life", LEFT, 728, "track_08",
      [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
      {"static_at": (150, 450)}),
-])
+    ] if row[0] not in [lv.name for lv in ART]])
 
 
 WORLDS = [
@@ -349,7 +419,7 @@ WORLDS = [
     ] + SCIENCE),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
-    ] + ART),
+    ] + by_difficulty(ART) + ART_BEFORE),
 ]
 
 
