@@ -363,14 +363,14 @@ SCIENCE = [
                       [(352, 330), (448, 330), (448, 864), (244, 864), (244, 560)]],
              pits=[(60, 260, 16, 12), (330, 170, 18, 14)]),
     # A zigzag: a shelf from the left wall and a long wall from the right, the way up turning
-    # round both to the button in the top corner; clay in the middle and the top parks a coin,
-    # pits lie under the shelf and in the middle, and the left wall is open above the shelf.
+    # round both to the button in the top corner; clay in the middle and the top parks a coin, a
+    # pit lies in the middle and the left wall is open above the shelf.
     designed("Modelling Clay", 2, 800, "track_06",
              coins=[(200, 240), (70, 120), (310, 96)], button=(100, 716),
              items=[("clay", 1, 300, 440), ("clay", 2, 280, 680), star(200, 180), star(300, 620),
                     star(60, 640)],
              blocks=[rect(32, 250, 150, 272), rect(170, 500, 352, 522)],
-             pits=[(260, 360, 22, 18), (130, 180, 16, 12)], gaps=[("left", 330, 430)]),
+             pits=[(256, 370, 34, 26)], gaps=[("left", 300, 470)]),
     # A burner: the coins start in the narrow stem, a pit in it; above it a standing test tube
     # splits the flame and a lying one shelves the left; a puddle on the right speeds a coin
     # towards the open stretch of the right wall and the pit in the corner.
@@ -412,7 +412,7 @@ SCIENCE = [
 ]
 
 # The tracks whose new levels have been solved and take the place of the levels laid out before.
-SCIENCE_LANDED = ("track_02", "track_03", "track_04")
+SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_06")
 
 
 def science_levels(landed):
