@@ -284,8 +284,9 @@ MATH = [
 
 
 
-# Science.
-SCIENCE = world_levels("Science", [
+# Science as it was laid out before: each of these levels is played until the new level drawn on
+# its track takes its place.
+SCIENCE_BEFORE = world_levels("Science", [
     # name, shooter's side, button height, track picture, extras
     ("Puddles", RIGHT, 688, "track_03",
      [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
@@ -309,6 +310,118 @@ SCIENCE = world_levels("Science", [
      [("magnet", 3, 318, 520), ("clay", 1, 316, 380), ("route", 640)],
      {"static_at": (150, 450), "top_at": (140, 330)}),
 ])
+
+
+def corner_cuts(height, cut):
+    """The four corners of a board cut off square across, `cut` points along each edge from the
+    field's corner: the outside pieces of an octagonal board."""
+    w, h, f, o = g.TRACK_WIDTH, float(height), g.WALL, g.WALL_OUTSIDE
+    e = 2 * f + cut + o   # the cut's line runs through (f + cut, f) and (f, f + cut)
+    return [[(-o, -o), (e, -o), (-o, e)],
+            [(w + o, -o), (w + o, e), (w - e, -o)],
+            [(-o, h + o), (-o, h - e), (e, h + o)],
+            [(w + o, h + o), (w - e, h + o), (w + o, h - e)]]
+
+
+# Science: after the straight shot of its first level, each level teaches one of the lab's items
+# and the later ones combine them: test tubes to bank off up a staircase, a puddle that speeds a
+# coin towards an open edge, a magnet that holds a coin in the arm of a cross, petri dishes in a
+# flask's shoulders, clay in a zigzag, then the burner, the centrifuge, the helix and the chain
+# reaction that hold them all.
+SCIENCE = [
+    # A staircase of two steps up to the right to the button at the top of its narrow column: a
+    # standing test tube on the middle step's left and a lying one on its right to bank off; the
+    # middle step's right wall is open, and pits lie in the corners under both steps.
+    designed("Test Tube Rack", 2, 760, "track_02",
+             coins=[(228, 190), (140, 70), (320, 76)], button=(240, 672),
+             items=[("testtube", 2, 120, 380), ("testtube", 1, 300, 320), star(190, 600), star(120, 470)],
+             outside=[rect(-64, 280, 96, 500), rect(-64, 500, 150, 824)],
+             gaps=[("right", 300, 360)], pits=[(64, 236, 20, 16), (140, 300, 20, 16)]),
+    # A wall across the board leaves a way up on the left, beside the open edge, to the button
+    # above it: the puddle in the middle sends a coin that crosses it on twice as fast, and a pit
+    # waits in the bottom corner.
+    designed("Puddle Jump", 2, 780, "track_03",
+             coins=[(180, 220), (90, 90), (290, 100)], button=(80, 690),
+             items=[("water", 1, 250, 400), star(90, 610), star(320, 470), star(250, 660)],
+             blocks=[rect(140, 540, 352, 562)],
+             ledges=[[(-64, 240), (60, 300), (60, 470), (-64, 530)]], pits=[(300, 140, 22, 18)]),
+    # A cross: the coins start in its foot, an island stands beside the way up to the button at
+    # its top, the magnet in the left arm pulls a passing coin in and holds it, and the right arm
+    # ends open.
+    designed("Magnetic North", 2, 820, "track_04",
+             coins=[(150, 260), (100, 110), (280, 100)], button=(240, 744),
+             items=[("magnet", 1, 56, 410), star(330, 400), star(108, 690), star(240, 650)],
+             blocks=[island(150, 620, 28)],
+             outside=[rect(-64, -64, 80, 300), rect(304, -64, 448, 300), rect(-64, 520, 80, 884),
+                      rect(304, 520, 448, 884)],
+             gaps=[("right", 330, 490)]),
+    # A flask: its shoulders slant in to the narrow neck that holds the button; a petri dish under
+    # each shoulder stops a coin that crosses it, and pits lie in the flask's corners.
+    designed("Petri Dishes", 2, 800, "track_05",
+             coins=[(150, 215), (90, 100), (310, 70)], button=(192, 716),
+             items=[("petridish", 1, 86, 320), ("petridish", 2, 290, 300), star(192, 620), star(250, 150),
+                    star(50, 200)],
+             outside=[[(-64, 330), (32, 330), (140, 560), (140, 864), (-64, 864)],
+                      [(352, 330), (448, 330), (448, 864), (244, 864), (244, 560)]],
+             pits=[(60, 260, 16, 12), (330, 170, 18, 14)]),
+    # A zigzag: a shelf from the left wall and a long wall from the right, the way up turning
+    # round both to the button in the top corner; clay in the middle and the top parks a coin, a
+    # pit lies in the middle and the left wall is open above the shelf.
+    designed("Modelling Clay", 2, 800, "track_06",
+             coins=[(200, 240), (70, 120), (310, 96)], button=(100, 716),
+             items=[("clay", 1, 300, 440), ("clay", 2, 280, 680), star(200, 180), star(300, 620),
+                    star(60, 640)],
+             blocks=[rect(32, 250, 150, 272), rect(170, 500, 352, 522)],
+             pits=[(256, 370, 34, 26)], gaps=[("left", 300, 470)]),
+    # A burner: the coins start in the narrow stem, a pit in it; above it a standing test tube
+    # splits the flame and a lying one shelves the left; a puddle on the right speeds a coin
+    # towards the open stretch of the right wall and the pit in the corner.
+    designed("Bunsen Burner", 2, 800, "track_07",
+             coins=[(200, 230), (142, 90), (240, 76)], button=(240, 716),
+             items=[("water", 1, 306, 620), ("testtube", 2, 150, 610), ("testtube", 1, 100, 540),
+                    star(300, 490), star(150, 704), star(64, 480)],
+             outside=[rect(-64, -64, 120, 420), rect(264, -64, 448, 420)],
+             pits=[(330, 716, 18, 14), (192, 150, 22, 18)], gaps=[("right", 440, 560)]),
+    # An octagon round an island: the way to the button goes up the right side past a pit, the
+    # left side holds a petri dish, a magnet and another pit.
+    designed("Centrifuge", 2, 780, "track_08",
+             coins=[(290, 220), (190, 80), (300, 120)], button=(220, 690),
+             items=[("magnet", 1, 60, 520), ("petridish", 1, 80, 440), star(192, 560), star(70, 300),
+                    star(130, 640)],
+             blocks=[island(160, 360, 50)], outside=corner_cuts(780, 104),
+             pits=[(62, 600, 18, 14), (330, 380, 16, 12)]),
+    # A wavy corridor: bumps from either side in turn, a puddle, clay and a magnet on the way, and
+    # pits in the bends.
+    designed("Double Helix", 2, 840, "track_09",
+             coins=[(200, 280), (110, 100), (290, 90)], button=(200, 764),
+             items=[("water", 1, 300, 300), ("magnet", 3, 324, 700), ("clay", 1, 90, 480),
+                    star(200, 560), star(80, 400), star(300, 560)],
+             outside=[[(-64, 220), (140, 330), (-64, 440)], [(448, 390), (240, 500), (448, 610)],
+                      [(-64, 560), (130, 650), (-64, 740)]],
+             pits=[(316, 200, 20, 16), (60, 530, 16, 12)]),
+    # Four blocks like a molecule in the middle of the board: clay and a petri dish beside it, a
+    # magnet and a test tube above it, a puddle in the way to the button; the top corners fall
+    # away.
+    designed("Chain Reaction", 2, 820, "track_10",
+             coins=[(192, 250), (110, 110), (290, 120)], button=(192, 740),
+             items=[("water", 1, 192, 600), ("clay", 2, 60, 420), ("petridish", 1, 316, 420),
+                    ("magnet", 1, 60, 560), ("testtube", 2, 300, 620), star(192, 290), star(60, 650),
+                    star(320, 540)],
+             blocks=[rect(92, 310, 150, 368), rect(234, 310, 292, 368), rect(92, 472, 150, 530),
+                     rect(234, 472, 292, 530)],
+             ledges=[[(-64, 620), (70, 700), (70, 884), (-64, 884)],
+                     [(448, 620), (448, 884), (314, 884), (314, 700)]]),
+]
+
+# The tracks whose new levels have been solved and take the place of the levels laid out before.
+SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_06")
+
+
+def science_levels(landed):
+    """Science's levels after its first, in the order laid out before: each new level where its
+    track has landed, else the one laid out before on that track."""
+    new = {lv.fixed_path: lv for lv in SCIENCE}
+    return [new[lv.fixed_path] if lv.fixed_path in landed else lv for lv in SCIENCE_BEFORE]
 
 
 # Art: after the straight shot of its first level, each level teaches one of the art room's items
@@ -416,7 +529,7 @@ WORLDS = [
     ] + by_difficulty(MATH)),
     ("Science", "Experiments and magnets", "class_science", [
         teach("First Experiment", 2, [("petridish", 1, 90, 420), star(192, 390)]),
-    ] + SCIENCE),
+    ] + science_levels(SCIENCE_LANDED)),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
     ] + by_difficulty(ART) + ART_BEFORE),
