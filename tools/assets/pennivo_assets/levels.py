@@ -436,7 +436,7 @@ ART = [
              coins=[(140, 100), (250, 150), (190, 238)], button=(100, 760),
              items=[("paint", 1, 236, 430), ("paint", 3, 110, 560), star(150, 420), star(300, 600)],
              outside=[[(-64, -64), (150, -64), (-64, 420)], [(448, -64), (234, -64), (448, 420)]],
-             ledges=[[(260, 924), (448, 924), (448, 660)]], pits=[(192, 330, 22, 18)], difficulty=1.71),
+             ledges=[[(260, 924), (448, 924), (448, 660)]], pits=[(192, 330, 22, 18)], difficulty=1.78),
     # A palette: its corners cut round, a thumb hole on the left; clay in front of the button stops a
     # coin coming straight at it, and more clay on the right. Par 4: two shots win, but only a
     # four-shot run wins with every nudge of a player's hand.
@@ -445,14 +445,14 @@ ART = [
              items=[("clay", 1, 192, 572), ("clay", 2, 292, 430), star(300, 560), star(80, 330)],
              outside=[[(-64, -64), (130, -64), (-64, 170)], [(448, -64), (254, -64), (448, 170)],
                       [(-64, 600), (120, 864), (-64, 864)], [(448, 600), (264, 864), (448, 864)]],
-             pits=[(100, 500, 28, 24)], difficulty=2.54),
+             pits=[(100, 500, 28, 24)], difficulty=2.63),
     # A fork: a wedge hangs from the top and splits the board into two arms; the button waits in the
     # left arm behind a roll of tape, tape lies across the way to the right arm, which is open at
     # its end, and a doorway in the left wall lets a coin out.
     designed("Sticky Fingers", 3, 760, "track_04",
              coins=[(118, 128), (206, 214), (300, 146)], button=(92, 650),
              items=[("tape", 1, 62, 480), ("tape", 2, 250, 330), star(292, 600), star(192, 400)],
-             outside=[[(150, 824), (234, 824), (192, 520)]], gaps=[("top", 250, 352), ("left", 170, 240)], difficulty=2.81),
+             outside=[[(150, 824), (234, 824), (192, 520)]], gaps=[("top", 250, 352), ("left", 170, 240)], difficulty=2.82),
     # A mural: a long wall slants across the board; the button hides above its high end, reached off
     # the slanted eraser in the top right corner; the bottom left corner falls away and a doorway
     # in the right wall lets a coin out.
@@ -460,14 +460,14 @@ ART = [
              coins=[(180, 100), (110, 210), (272, 180)], button=(100, 700),
              items=[("eraser", 3, 314, 724), star(300, 560), star(200, 290)],
              blocks=[bar(40, 420, 250, 520, 22)],
-             ledges=[[(-64, -64), (110, -64), (-64, 160)]], gaps=[("right", 240, 330)], difficulty=3.43),
+             ledges=[[(-64, -64), (110, -64), (-64, 160)]], gaps=[("right", 240, 330)], difficulty=3.58),
     # A mosaic: square tiles across the middle of the board, a coin's width apart; paint between two of
     # them and tape on the way up; a pit under the button's side.
     designed("Mosaic", 3, 820, "track_09",
              coins=[(270, 96), (160, 150), (290, 240)], button=(130, 730),
              items=[("paint", 3, 192, 320), ("tape", 2, 260, 620), star(60, 300), star(300, 500), star(192, 640)],
              blocks=[rect(52, 400, 112, 460), rect(162, 420, 222, 480), rect(272, 400, 332, 460)],
-             pits=[(330, 700, 20, 18), (90, 250, 22, 18)], difficulty=2.14),
+             pits=[(330, 700, 20, 18), (90, 250, 22, 18)], difficulty=2.25),
     # A still life: a magnet hangs over the middle of the table and pulls a coin passing under it;
     # clay and a paint tube stand in the way to the button, the table's top corners fall away and a
     # pit lies beside the coins.
@@ -476,7 +476,7 @@ ART = [
              items=[("magnet", 2, 192, 440), ("clay", 2, 90, 520), ("paint_tube", 1, 290, 560), star(192, 300),
                     star(310, 420), star(60, 680)],
              ledges=[[(-64, 864), (-64, 640), (130, 864)], [(448, 864), (448, 640), (254, 864)]],
-             pits=[(290, 250, 18, 16)], difficulty=2.15),
+             pits=[(290, 250, 18, 16)], difficulty=2.22),
     # The masterpiece: a cross-shaped board with a round palette in the middle of its crossing; paint
     # on the left of it, clay on the right, an eraser on the right wall, tape by the left wall and a
     # magnet whose pull leads a coin into the top arm to the button; pits on either side. Par 4:
@@ -488,7 +488,7 @@ ART = [
              blocks=[island(192, 470, 36)],
              outside=[rect(-64, -64, 104, 300), rect(280, -64, 448, 300), rect(-64, 660, 104, 924),
                       rect(280, 660, 448, 924)],
-             pits=[(150, 340, 18, 16), (320, 340, 20, 18)], difficulty=3.11),
+             pits=[(150, 340, 18, 16), (320, 340, 20, 18)], difficulty=3.13),
 ]
 
 
