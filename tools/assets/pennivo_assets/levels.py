@@ -457,10 +457,10 @@ ART = [
     # the slanted eraser in the top right corner; the bottom left corner falls away and a doorway
     # in the right wall lets a coin out.
     designed("Mural", 3, 800, "track_10",
-             coins=[(180, 100), (110, 210), (272, 180)], button=(100, 700),
+             coins=[(262, 110), (166, 172), (318, 256)], button=(100, 700),
              items=[("eraser", 3, 314, 724), star(300, 560), star(200, 290)],
              blocks=[bar(40, 420, 250, 520, 22)],
-             ledges=[[(-64, -64), (110, -64), (-64, 160)]], gaps=[("right", 240, 330)], difficulty=3.58),
+             ledges=[[(-64, -64), (110, -64), (-64, 160)]], gaps=[("right", 240, 330)], difficulty=3.10),
     # A mosaic: square tiles across the middle of the board, a coin's width apart; paint between two of
     # them and tape on the way up; a pit under the button's side.
     designed("Mosaic", 3, 820, "track_09",
