@@ -341,7 +341,7 @@ SCIENCE = [
     # above it: the puddle in the middle sends a coin that crosses it on twice as fast, and a pit
     # waits in the bottom corner.
     designed("Puddle Jump", 2, 780, "track_03",
-             coins=[(180, 220), (90, 90), (290, 100)], button=(80, 690),
+             coins=[(150, 240), (60, 110), (320, 60)], button=(80, 690),
              items=[("water", 1, 250, 400), star(90, 610), star(320, 470), star(250, 660)],
              blocks=[rect(140, 540, 352, 562)],
              ledges=[[(-64, 240), (60, 300), (60, 470), (-64, 530)]], pits=[(300, 140, 22, 18)]),
