@@ -401,7 +401,7 @@ SCIENCE = [
              pits=[(316, 200, 20, 16), (60, 530, 16, 12)]),
     # Four blocks like a molecule in the middle of the board: clay and a petri dish beside it, a
     # magnet and a test tube above it, a puddle in the way to the button; the top corners fall
-    # away.
+    # away and pits lie in the bottom corners.
     designed("Chain Reaction", 2, 820, "track_10",
              coins=[(192, 250), (110, 110), (290, 120)], button=(192, 740),
              items=[("water", 1, 192, 600), ("clay", 2, 60, 420), ("petridish", 1, 316, 420),
@@ -410,7 +410,8 @@ SCIENCE = [
              blocks=[rect(92, 310, 150, 368), rect(234, 310, 292, 368), rect(92, 472, 150, 530),
                      rect(234, 472, 292, 530)],
              ledges=[[(-64, 620), (70, 700), (70, 884), (-64, 884)],
-                     [(448, 620), (448, 884), (314, 884), (314, 700)]]),
+                     [(448, 620), (448, 884), (314, 884), (314, 700)]],
+             pits=[(46, 52, 32, 26), (338, 52, 32, 26)]),
 ]
 
 # The tracks whose new levels have been solved and take the place of the levels laid out before.
