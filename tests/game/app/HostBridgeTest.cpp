@@ -14,6 +14,7 @@
 #include "ImagePicker.h"
 #include "JNIBridge.h"
 #include "NativeManager.h"
+#include "TestJavaVm.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
@@ -27,29 +28,9 @@ namespace {
 
 const char* const kBridgeClass = "com/quorvane/helpers/AndroidBridge";
 
-// The one Java VM of this process (a process may create only one), started on first use with
-// the stand-ins of the host's helper class and activity on its class path.
-JavaVM* javaVM() {
-    static JavaVM* vm = [] {
-        std::string classPath = std::string("-Djava.class.path=") + PENNIVO_TEST_JAVA_CLASSPATH;
-        std::string checkJni = "-Xcheck:jni";
-        JavaVMOption options[2];
-        options[0].optionString = classPath.data();
-        options[0].extraInfo = nullptr;
-        options[1].optionString = checkJni.data();
-        options[1].extraInfo = nullptr;
-        JavaVMInitArgs args;
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 2;
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        JavaVM* created = nullptr;
-        JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return (JavaVM*)nullptr;
-        return created;
-    }();
-    return vm;
-}
+// The one Java VM of this process, with the stand-ins of the host's helper class and activity on
+// its class path.
+JavaVM* javaVM() { return testsupport::startJavaVM(PENNIVO_TEST_JAVA_CLASSPATH); }
 
 // Remembers every result the picker hands over.
 class PickRecorder : public ImagePickerDelegate {
