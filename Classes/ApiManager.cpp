@@ -257,6 +257,11 @@ bool ApiManager::hasAnswer(const engine::network::HttpResponse* response) {
 }
 
 bool ApiManager::isInvalidGrant(const std::string& body) {
+    std::string path;
+    return firstErrorText(body, "path", path) && path == "invalid_grant";
+}
+
+bool ApiManager::firstErrorText(const std::string& body, const char* name, std::string& text) {
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
     if (document.HasParseError() || !document.IsObject()) return false;
@@ -264,8 +269,10 @@ bool ApiManager::isInvalidGrant(const std::string& body) {
     if (errors == document.MemberEnd() || !errors->value.IsArray() || errors->value.Empty()) return false;
     const rapidjson::Value& first = errors->value[0];
     if (!first.IsObject()) return false;
-    auto path = first.FindMember("path");
-    return path != first.MemberEnd() && path->value.IsString() && std::string(path->value.GetString()) == "invalid_grant";
+    auto member = first.FindMember(name);
+    if (member == first.MemberEnd() || !member->value.IsString()) return false;
+    text.assign(member->value.GetString(), member->value.GetStringLength());
+    return true;
 }
 
 std::string ApiManager::escapeJson(const std::string& text) {

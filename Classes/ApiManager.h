@@ -262,6 +262,12 @@ private:
     static bool hasAnswer(const engine::network::HttpResponse* response);
     /// True when the body's first error ("_errors"[0]) has the "path" "invalid_grant".
     static bool isInvalidGrant(const std::string& body);
+    /// The text member `name` of the body's first error ("_errors"[0]) into `text`; false when
+    /// the body is no such envelope or the member is missing or no text.
+    static bool firstErrorText(const std::string& body, const char* name, std::string& text);
+    /// The "detail" text of the body's first error, cut to what a popup shows; false when the
+    /// body has none.
+    static bool errorDetail(const std::string& body, std::string& detail);
     /// Queues the answer's request for the token refresh unless it was replayed after a refresh
     /// already (then one log line and false: the caller takes its ordinary failure path).
     bool queueForRefresh(engine::network::HttpRequest* request);

@@ -53,23 +53,6 @@ std::string shownDetail(const char* text, size_t length) {
     return std::string(text, cut) + "\u2026";
 }
 
-// The "detail" text of the error envelope's first element, cut to what a popup shows; false
-// when the body has none.
-bool errorDetail(const std::string& body, std::string& detail) {
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
-    if (document.HasParseError() || !document.IsObject()) return false;
-    auto errors = document.FindMember("_errors");
-    if (errors == document.MemberEnd() || !errors->value.IsArray() || errors->value.Empty()) return false;
-    const rapidjson::Value& first = errors->value[0];
-    if (!first.IsObject()) return false;
-    auto member = first.FindMember("detail");
-    // A detail that is no text carries no message for the player.
-    if (member == first.MemberEnd() || !member->value.IsString()) return false;
-    detail = shownDetail(member->value.GetString(), member->value.GetStringLength());
-    return true;
-}
-
 // The user data of a profile update: the values it sends, and whether it sends a picture.
 engine::ValueMap profileUpdate(engine::ValueMap profile, bool picture) {
     engine::ValueMap userData;
@@ -88,6 +71,14 @@ bool carriesAuthorization(const engine::network::HttpRequest* request) {
 }
 
 }  // namespace
+
+bool ApiManager::errorDetail(const std::string& body, std::string& detail) {
+    // A detail that is no text carries no message for the player.
+    std::string whole;
+    if (!firstErrorText(body, "detail", whole)) return false;
+    detail = shownDetail(whole.data(), whole.size());
+    return true;
+}
 
 // --- Body parts ------------------------------------------------------------------------------
 

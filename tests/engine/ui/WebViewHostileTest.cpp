@@ -134,7 +134,9 @@ TEST_F(HostileWebViewTest, EveryHostilePageEndsWithTheMessageWhileTheFramesKeepC
         EXPECT_EQ(view->getLoadState(), WebView::LoadState::FAILED);
         EXPECT_EQ(view->getMessage(), WebView::kTooComplexMessage);
         EXPECT_LT(w.longestFrameMs, kFrameBudgetMs);
-        if (kMemoryIsOurs) EXPECT_LT(w.peakGrowth, kPageMemoryCapBytes);
+        if (kMemoryIsOurs) {
+            EXPECT_LT(w.peakGrowth, kPageMemoryCapBytes);
+        }
         // The message is what the view shows, inside its rectangle.
         expectTextOnlyInsideTheView(renderScene(scene));
         EXPECT_EQ(HtmlPage::instances(), pagesBefore) << "the refused page left a document behind";
@@ -176,7 +178,9 @@ TEST_F(HostileWebViewTest, ALargePageWithinTheBudgetIsDrawnWhileTheFramesKeepCom
         ASSERT_EQ(view->getLoadState(), WebView::LoadState::LOADED) << view->getMessage();
         EXPECT_EQ(view->getPageTitle(), "Long");
         EXPECT_LT(w.longestFrameMs, kFrameBudgetMs);
-        if (kMemoryIsOurs) EXPECT_LT(w.peakGrowth, kPageMemoryCapBytes);
+        if (kMemoryIsOurs) {
+            EXPECT_LT(w.peakGrowth, kPageMemoryCapBytes);
+        }
         expectTextOnlyInsideTheView(renderScene(scene));
     }
 }

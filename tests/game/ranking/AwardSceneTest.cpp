@@ -59,7 +59,9 @@ TEST_F(AwardTest, ListsEveryAchievementInOrderAchievedOrNot) {
         EXPECT_EQ(childText(cell, "infoLbl"), rows[i].info);
         EXPECT_EQ(childText(cell, "priceLbl"), rows[i].chips);
         EXPECT_EQ(iconOpacity(cell), rows[i].opacity);
-        if (i > 0) EXPECT_GT(row(awards, i - 1)->getPositionY(), cell->getPositionY()) << "row 0 at the top";
+        if (i > 0) {
+            EXPECT_GT(row(awards, i - 1)->getPositionY(), cell->getPositionY()) << "row 0 at the top";
+        }
     }
 }
 

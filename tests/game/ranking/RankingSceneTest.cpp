@@ -314,13 +314,18 @@ TEST(CompareScoreTest, IsAStrictWeakOrderingForAnyMixOfRows) {
     for (size_t a = 0; a < n; ++a) {
         EXPECT_FALSE(compareScore(rows[a], rows[a])) << a;
         for (size_t b = 0; b < n; ++b) {
-            if (compareScore(rows[a], rows[b])) EXPECT_FALSE(compareScore(rows[b], rows[a])) << a << " " << b;
+            if (compareScore(rows[a], rows[b])) {
+                EXPECT_FALSE(compareScore(rows[b], rows[a])) << a << " " << b;
+            }
             for (size_t c = 0; c < n; ++c) {
-                if (compareScore(rows[a], rows[b]) && compareScore(rows[b], rows[c]))
+                if (compareScore(rows[a], rows[b]) && compareScore(rows[b], rows[c])) {
                     EXPECT_TRUE(compareScore(rows[a], rows[c])) << a << b << c;
+                }
                 // Incomparability is transitive too.
                 auto equivalent = [&](size_t x, size_t y) { return !compareScore(rows[x], rows[y]) && !compareScore(rows[y], rows[x]); };
-                if (equivalent(a, b) && equivalent(b, c)) EXPECT_TRUE(equivalent(a, c)) << a << b << c;
+                if (equivalent(a, b) && equivalent(b, c)) {
+                    EXPECT_TRUE(equivalent(a, c)) << a << b << c;
+                }
             }
         }
     }

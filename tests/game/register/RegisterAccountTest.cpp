@@ -235,7 +235,9 @@ TEST_P(BackDuringCreationTest, KeepsWhatTheCreationAndTheUpdateSend) {
     acceptTerms();
     // On the Facebook road the own picture is chosen first and no picture service is set up
     // here: the first stock avatar goes instead.
-    if (c.facebook) ASSERT_TRUE(ui.tap(avatarButton(RegisterScene::kOwnPictureTag + 1)));
+    if (c.facebook) {
+        ASSERT_TRUE(ui.tap(avatarButton(RegisterScene::kOwnPictureTag + 1)));
+    }
     tapNamed(RegisterScene::kCompleteButtonName);
     ASSERT_TRUE(pumpUntil([] { return dynamic_cast<StartScene*>(runningRoot()) != nullptr; }));
 

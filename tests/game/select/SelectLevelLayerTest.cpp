@@ -328,7 +328,9 @@ TEST_F(SelectLevelTest, ALongLevelNameShrinksToStayOnTheScreenAndAShortOneShowsF
         EXPECT_GE(box.getMinX(), 0.f);
         EXPECT_LE(box.getMaxX(), width);
         EXPECT_LE(box.size.width, SelectLevelLayer::kTitleWidthShare * width + 0.5f);
-        if (std::string(name) == "Short") EXPECT_FLOAT_EQ(shown->getScale(), 1.f) << "a short name is not shrunk";
+        if (std::string(name) == "Short") {
+            EXPECT_FLOAT_EQ(shown->getScale(), 1.f) << "a short name is not shrunk";
+        }
         turn(levels, true);
     }
 }

@@ -327,7 +327,9 @@ TEST_F(SettingsSceneTest, AccountChangesReachTheBackEndAndRefusedInputIsExplaine
         const size_t sent = requestsTo("PUT", "/api/users/42").size();
         engine::ui::EditBox* box = field(settings, c.field);
         box->setText("");
-        if (*c.text) ASSERT_TRUE(engine::UiHarness::typeInto(box, c.text));
+        if (*c.text) {
+            ASSERT_TRUE(engine::UiHarness::typeInto(box, c.text));
+        }
         ASSERT_TRUE(ui.tapItemNamed(settings, c.button));
         if (c.message) {
             frames.advance(0.4f);
