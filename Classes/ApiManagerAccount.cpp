@@ -364,7 +364,13 @@ void ApiManager::didCompleteUpdateUser(engine::network::HttpClient* /*client*/,
         // (a password change after an e-mail change) sends them and not the old ones.
         const engine::Value& sent = userDataValue(request, kProfileKey);
         if (sent.getType() == engine::Value::Type::MAP && !sent.asValueMap().empty()) {
-            for (const auto& member : sent.asValueMap()) user[member.first] = member.second;
+            // Its texts are kept as every profile text from the back end is: up to a NUL, which
+            // the stored profile could not hold.
+            for (const auto& member : sent.asValueMap()) {
+                user[member.first] = member.second.getType() == engine::Value::Type::STRING
+                                         ? profileText(member.second.asString())
+                                         : member.second;
+            }
             ++_profileUpdates;
             saveData();
         }

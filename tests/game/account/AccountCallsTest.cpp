@@ -228,6 +228,11 @@ TEST_F(AccountCallsTest, AnUpdateTheBackEndTookIsWhatTheProfileHolds) {
          {{"email", "a@x.io"}, {"username", "annie"}}, false},
         {"updateUser", [](ApiManager* a) { a->updateUser(userInfo("u@x.io", "other", "pw-SECRET", "250"), "QUJD"); },
          {{"email", "u@x.io"}, {"username", "other"}, {"country", "250"}, {"firstname", "Ann \"Nan\""}}, true},
+        // A NUL in a text goes to the back end as typed; the profile keeps the text up to it,
+        // as it keeps every text the back end sends, so a restart reads back the same profile.
+        {"updateUser with a NUL in its texts",
+         [](ApiManager* a) { a->updateUser(userInfo(std::string("u@x\0\0.io", 8), std::string("ot\0her", 6), "", "250"), "QUJD"); },
+         {{"email", "u@x"}, {"username", "ot"}, {"country", "250"}}, true},
         {"updateUser without e-mail or country",
          [](ApiManager* a) { a->updateUser(userInfo("", "other", "", ""), "QUJD"); },
          {{"email", ""}, {"username", "other"}, {"country", "826"}}, true},
