@@ -403,7 +403,7 @@ SCIENCE = [
     # magnet and a test tube above it, a puddle in the way to the button; the top corners fall
     # away and pits lie in the bottom corners.
     designed("Chain Reaction", 2, 820, "track_10",
-             coins=[(192, 250), (110, 110), (290, 120)], button=(192, 740),
+             coins=[(192, 250), (110, 110), (320, 100)], button=(192, 740),
              items=[("water", 1, 192, 600), ("clay", 2, 60, 420), ("petridish", 1, 316, 420),
                     ("magnet", 1, 60, 560), ("testtube", 2, 300, 620), star(192, 290), star(60, 650),
                     star(320, 540)],
@@ -415,7 +415,7 @@ SCIENCE = [
 ]
 
 # The tracks whose new levels have been solved and take the place of the levels laid out before.
-SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_06")
+SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_06", "track_10")
 
 
 def science_levels(landed):
