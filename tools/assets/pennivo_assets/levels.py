@@ -333,7 +333,7 @@ SCIENCE = [
     # standing test tube on the middle step's left and a lying one on its right to bank off; the
     # middle step's right wall is open, and pits lie in the corners under both steps.
     designed("Test Tube Rack", 2, 760, "track_02",
-             coins=[(228, 190), (140, 70), (320, 76)], button=(240, 672),
+             coins=[(240, 200), (140, 70), (320, 76)], button=(240, 672),
              items=[("testtube", 2, 120, 380), ("testtube", 1, 300, 320), star(190, 600), star(120, 470)],
              outside=[rect(-64, 280, 96, 500), rect(-64, 500, 150, 824)],
              gaps=[("right", 300, 360)], pits=[(64, 236, 20, 16), (140, 300, 20, 16)]),
