@@ -382,14 +382,15 @@ SCIENCE = [
                     star(300, 490), star(150, 704), star(64, 480)],
              outside=[rect(-64, -64, 120, 420), rect(264, -64, 448, 420)],
              pits=[(330, 716, 18, 14), (192, 150, 22, 18)], gaps=[("right", 440, 560)]),
-    # An octagon round an island: the way to the button goes up the right side past a pit, the
-    # left side holds a petri dish, a magnet and another pit.
+    # An octagon round an island: the coins start right of its foot, a petri dish below them
+    # holds a coin knocked down; the way to the button goes up the right of the island, the left
+    # side holds a magnet and a pit, and another pit lies left of the foot.
     designed("Centrifuge", 2, 780, "track_08",
-             coins=[(290, 220), (190, 80), (300, 120)], button=(220, 690),
-             items=[("magnet", 1, 60, 520), ("petridish", 1, 80, 440), star(192, 560), star(70, 300),
+             coins=[(255, 250), (160, 110), (330, 165)], button=(220, 690),
+             items=[("magnet", 1, 60, 520), ("petridish", 1, 250, 80), star(192, 560), star(70, 300),
                     star(130, 640)],
-             blocks=[island(160, 360, 50)], outside=corner_cuts(780, 104),
-             pits=[(62, 600, 18, 14), (330, 380, 16, 12)]),
+             blocks=[island(150, 360, 44)], outside=corner_cuts(780, 104),
+             pits=[(62, 600, 18, 14), (96, 200, 16, 12)]),
     # A wavy corridor: bumps from either side in turn, a puddle, clay and a magnet on the way, and
     # pits in the bends.
     designed("Double Helix", 2, 840, "track_09",
@@ -415,7 +416,7 @@ SCIENCE = [
 ]
 
 # The tracks whose new levels have been solved and take the place of the levels laid out before.
-SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_06", "track_10")
+SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_06", "track_08", "track_10")
 
 
 def science_levels(landed):
