@@ -355,15 +355,16 @@ SCIENCE = [
              outside=[rect(-64, -64, 80, 300), rect(304, -64, 448, 300), rect(-64, 520, 80, 884),
                       rect(304, 520, 448, 884)],
              gaps=[("right", 330, 490)]),
-    # A flask: its shoulders slant in to the narrow neck that holds the button; a petri dish under
-    # each shoulder stops a coin that crosses it, and pits lie in the flask's corners.
+    # A flask: its shoulders slant in to the neck that holds the button; a petri dish at its foot
+    # and one under each shoulder stop a coin that crosses them, and pits lie in the bottom
+    # corners.
     designed("Petri Dishes", 2, 800, "track_05",
-             coins=[(150, 215), (90, 100), (310, 70)], button=(192, 716),
-             items=[("petridish", 1, 86, 320), ("petridish", 2, 290, 300), star(192, 620), star(250, 150),
-                    star(50, 200)],
-             outside=[[(-64, 330), (32, 330), (140, 560), (140, 864), (-64, 864)],
-                      [(352, 330), (448, 330), (448, 864), (244, 864), (244, 560)]],
-             pits=[(60, 260, 16, 12), (330, 170, 18, 14)]),
+             coins=[(192, 350), (90, 230), (300, 250)], button=(192, 690),
+             items=[("petridish", 1, 192, 180), ("petridish", 1, 86, 320), ("petridish", 2, 300, 340),
+                    star(192, 620), star(260, 120), star(40, 200)],
+             outside=[[(-64, 330), (32, 330), (124, 560), (124, 864), (-64, 864)],
+                      [(352, 330), (448, 330), (448, 864), (260, 864), (260, 560)]],
+             pits=[(60, 120, 16, 12), (330, 120, 18, 14)]),
     # A zigzag: a shelf from the left wall and a long wall from the right, the way up turning
     # round both to the button in the top corner; clay in the middle and the top parks a coin, a
     # pit lies in the middle and the left wall is open above the shelf.
@@ -416,7 +417,7 @@ SCIENCE = [
 ]
 
 # The tracks whose new levels have been solved and take the place of the levels laid out before.
-SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_06", "track_08", "track_10")
+SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_05", "track_06", "track_08", "track_10")
 
 
 def science_levels(landed):
