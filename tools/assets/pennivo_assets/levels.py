@@ -374,15 +374,15 @@ SCIENCE = [
                     star(60, 640)],
              blocks=[rect(32, 250, 150, 272), rect(170, 500, 352, 522)],
              pits=[(256, 370, 34, 26)], gaps=[("left", 300, 470)]),
-    # A burner: the coins start in the narrow stem, a pit in it; above it a standing test tube
-    # splits the flame and a lying one shelves the left; a puddle on the right speeds a coin
-    # towards the open stretch of the right wall and the pit in the corner.
+    # A burner: the coins start in the stem, a small pit in it; above it a standing test tube
+    # splits the flame and a lying one shelves the left, where the button is; a puddle on the
+    # right speeds a coin towards the open stretch of the right wall and the pit in the corner.
     designed("Bunsen Burner", 2, 800, "track_07",
-             coins=[(200, 230), (142, 90), (240, 76)], button=(240, 716),
+             coins=[(230, 240), (128, 90), (256, 76)], button=(150, 716),
              items=[("water", 1, 306, 620), ("testtube", 2, 150, 610), ("testtube", 1, 100, 540),
-                    star(300, 490), star(150, 704), star(64, 480)],
-             outside=[rect(-64, -64, 120, 420), rect(264, -64, 448, 420)],
-             pits=[(330, 716, 18, 14), (192, 150, 22, 18)], gaps=[("right", 440, 560)]),
+                    star(300, 490), star(300, 700), star(64, 480)],
+             outside=[rect(-64, -64, 104, 420), rect(280, -64, 448, 420)],
+             pits=[(330, 716, 18, 14), (134, 186, 10, 8)], gaps=[("right", 440, 560)]),
     # An octagon round an island: the coins start right of its foot, a petri dish below them
     # holds a coin knocked down; the way to the button goes up the right of the island, the left
     # side holds a magnet and a pit, and another pit lies left of the foot.
@@ -417,7 +417,7 @@ SCIENCE = [
 ]
 
 # The tracks whose new levels have been solved and take the place of the levels laid out before.
-SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_05", "track_06", "track_08", "track_10")
+SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_05", "track_06", "track_07", "track_08", "track_10")
 
 
 def science_levels(landed):
