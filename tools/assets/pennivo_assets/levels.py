@@ -333,7 +333,7 @@ SCIENCE = [
     # standing test tube on the middle step's left and a lying one on its right to bank off; the
     # middle step's right wall is open, and pits lie in the corners under both steps.
     designed("Test Tube Rack", 2, 760, "track_02",
-             coins=[(228, 190), (140, 70), (320, 76)], button=(240, 672),
+             coins=[(240, 200), (140, 70), (320, 76)], button=(240, 672),
              items=[("testtube", 2, 120, 380), ("testtube", 1, 300, 320), star(190, 600), star(120, 470)],
              outside=[rect(-64, 280, 96, 500), rect(-64, 500, 150, 824)],
              gaps=[("right", 300, 360)], pits=[(64, 236, 20, 16), (140, 300, 20, 16)]),
@@ -355,15 +355,16 @@ SCIENCE = [
              outside=[rect(-64, -64, 80, 300), rect(304, -64, 448, 300), rect(-64, 520, 80, 884),
                       rect(304, 520, 448, 884)],
              gaps=[("right", 330, 490)]),
-    # A flask: its shoulders slant in to the narrow neck that holds the button; a petri dish under
-    # each shoulder stops a coin that crosses it, and pits lie in the flask's corners.
+    # A flask: its shoulders slant in to the neck that holds the button; a petri dish at its foot
+    # and one under each shoulder stop a coin that crosses them, and pits lie in the bottom
+    # corners.
     designed("Petri Dishes", 2, 800, "track_05",
-             coins=[(150, 215), (90, 100), (310, 70)], button=(192, 716),
-             items=[("petridish", 1, 86, 320), ("petridish", 2, 290, 300), star(192, 620), star(250, 150),
-                    star(50, 200)],
-             outside=[[(-64, 330), (32, 330), (140, 560), (140, 864), (-64, 864)],
-                      [(352, 330), (448, 330), (448, 864), (244, 864), (244, 560)]],
-             pits=[(60, 260, 16, 12), (330, 170, 18, 14)]),
+             coins=[(192, 350), (90, 230), (300, 250)], button=(192, 690),
+             items=[("petridish", 1, 192, 180), ("petridish", 1, 86, 320), ("petridish", 2, 300, 340),
+                    star(192, 620), star(260, 120), star(40, 200)],
+             outside=[[(-64, 330), (32, 330), (124, 560), (124, 864), (-64, 864)],
+                      [(352, 330), (448, 330), (448, 864), (260, 864), (260, 560)]],
+             pits=[(60, 120, 16, 12), (330, 120, 18, 14)]),
     # A zigzag: a shelf from the left wall and a long wall from the right, the way up turning
     # round both to the button in the top corner; clay in the middle and the top parks a coin, a
     # pit lies in the middle and the left wall is open above the shelf.
@@ -373,23 +374,24 @@ SCIENCE = [
                     star(60, 640)],
              blocks=[rect(32, 250, 150, 272), rect(170, 500, 352, 522)],
              pits=[(256, 370, 34, 26)], gaps=[("left", 300, 470)]),
-    # A burner: the coins start in the narrow stem, a pit in it; above it a standing test tube
-    # splits the flame and a lying one shelves the left; a puddle on the right speeds a coin
-    # towards the open stretch of the right wall and the pit in the corner.
+    # A burner: the coins start in the stem, a small pit in it; above it a standing test tube
+    # splits the flame and a lying one shelves the left, where the button is; a puddle on the
+    # right speeds a coin towards the open stretch of the right wall and the pit in the corner.
     designed("Bunsen Burner", 2, 800, "track_07",
-             coins=[(200, 230), (142, 90), (240, 76)], button=(240, 716),
+             coins=[(230, 240), (128, 90), (256, 76)], button=(150, 716),
              items=[("water", 1, 306, 620), ("testtube", 2, 150, 610), ("testtube", 1, 100, 540),
-                    star(300, 490), star(150, 704), star(64, 480)],
-             outside=[rect(-64, -64, 120, 420), rect(264, -64, 448, 420)],
-             pits=[(330, 716, 18, 14), (192, 150, 22, 18)], gaps=[("right", 440, 560)]),
-    # An octagon round an island: the way to the button goes up the right side past a pit, the
-    # left side holds a petri dish, a magnet and another pit.
+                    star(300, 490), star(300, 700), star(64, 480)],
+             outside=[rect(-64, -64, 104, 420), rect(280, -64, 448, 420)],
+             pits=[(330, 716, 18, 14), (134, 186, 10, 8)], gaps=[("right", 440, 560)]),
+    # An octagon round an island: the coins start right of its foot, a petri dish below them
+    # holds a coin knocked down; the way to the button goes up the right of the island, the left
+    # side holds a magnet and a pit, and another pit lies left of the foot.
     designed("Centrifuge", 2, 780, "track_08",
-             coins=[(290, 220), (190, 80), (300, 120)], button=(220, 690),
-             items=[("magnet", 1, 60, 520), ("petridish", 1, 80, 440), star(192, 560), star(70, 300),
+             coins=[(255, 250), (160, 110), (330, 165)], button=(220, 690),
+             items=[("magnet", 1, 60, 520), ("petridish", 1, 250, 80), star(192, 560), star(70, 300),
                     star(130, 640)],
-             blocks=[island(160, 360, 50)], outside=corner_cuts(780, 104),
-             pits=[(62, 600, 18, 14), (330, 380, 16, 12)]),
+             blocks=[island(150, 360, 44)], outside=corner_cuts(780, 104),
+             pits=[(62, 600, 18, 14), (96, 200, 16, 12)]),
     # A wavy corridor: bumps from either side in turn, a puddle, clay and a magnet on the way, and
     # pits in the bends.
     designed("Double Helix", 2, 840, "track_09",
@@ -403,7 +405,7 @@ SCIENCE = [
     # magnet and a test tube above it, a puddle in the way to the button; the top corners fall
     # away and pits lie in the bottom corners.
     designed("Chain Reaction", 2, 820, "track_10",
-             coins=[(192, 250), (110, 110), (290, 120)], button=(192, 740),
+             coins=[(192, 250), (110, 110), (320, 100)], button=(192, 740),
              items=[("water", 1, 192, 600), ("clay", 2, 60, 420), ("petridish", 1, 316, 420),
                     ("magnet", 1, 60, 560), ("testtube", 2, 300, 620), star(192, 290), star(60, 650),
                     star(320, 540)],
@@ -415,7 +417,7 @@ SCIENCE = [
 ]
 
 # The tracks whose new levels have been solved and take the place of the levels laid out before.
-SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_06")
+SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_05", "track_06", "track_07", "track_08", "track_10")
 
 
 def science_levels(landed):
