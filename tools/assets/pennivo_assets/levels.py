@@ -449,10 +449,11 @@ ART = [
              ledges=[[(260, 924), (448, 924), (448, 660)]], pits=[(192, 330, 22, 18)], difficulty=1.78),
     # A palette: its corners cut round, a thumb hole on the left; clay in front of the button stops a
     # coin coming straight at it, and more clay on the right. Par 4: two shots win, but only a
-    # four-shot run wins with every nudge of a player's hand.
+    # four-shot run wins with every nudge of a player's hand, and it banks off the left wall
+    # through all three stars.
     designed("Clay Models", 4, 800, "track_03",
              coins=[(204, 252), (300, 170), (116, 110)], button=(192, 700),
-             items=[("clay", 1, 192, 572), ("clay", 2, 292, 430), star(300, 560), star(80, 330)],
+             items=[("clay", 1, 192, 572), ("clay", 2, 292, 430), star(300, 560), star(80, 330), star(120, 396)],
              outside=[[(-64, -64), (130, -64), (-64, 170)], [(448, -64), (254, -64), (448, 170)],
                       [(-64, 600), (120, 864), (-64, 864)], [(448, 600), (264, 864), (448, 864)]],
              pits=[(100, 500, 28, 24)], difficulty=2.89),
