@@ -183,6 +183,15 @@ def island(cx, cy, r, n=16):
     return g.ellipse_poly(cx, cy, r, r, n)
 
 
+def round_corner(corner, centre, r, a0, a1, n=6):
+    """The solid between a board's corner and an arc of radius r round `centre` from angle a0 to
+    a1 (degrees): a fan of triangles from the corner, each convex."""
+    cx, cy = centre
+    arc = [(cx + r * math.cos(math.radians(a0 + (a1 - a0) * k / n)),
+            cy + r * math.sin(math.radians(a0 + (a1 - a0) * k / n))) for k in range(n + 1)]
+    return [[corner, arc[k], arc[k + 1]] for k in range(n)]
+
+
 def bar(x0, y0, x1, y1, thick):
     """A straight inner wall from (x0, y0) to (x1, y1), `thick` points across."""
     dx, dy = x1 - x0, y1 - y0
@@ -442,13 +451,14 @@ ART = [
              ledges=[[(260, 924), (448, 924), (448, 660)]], pits=[(192, 330, 22, 18)], difficulty=1.78),
     # A palette: its corners cut round, a thumb hole on the left; clay in front of the button stops a
     # coin coming straight at it, and more clay on the right. Par 4: two shots win, but only a
-    # four-shot run wins with every nudge of a player's hand.
+    # four-shot run wins with every nudge of a player's hand, and it banks off the left wall
+    # through all three stars.
     designed("Clay Models", 4, 800, "track_03",
-             coins=[(140, 196), (252, 118), (286, 262)], button=(192, 700),
-             items=[("clay", 1, 192, 572), ("clay", 2, 292, 430), star(300, 560), star(80, 330)],
+             coins=[(204, 252), (300, 170), (116, 110)], button=(192, 700),
+             items=[("clay", 1, 192, 572), ("clay", 2, 292, 430), star(300, 560), star(80, 330), star(120, 396)],
              outside=[[(-64, -64), (130, -64), (-64, 170)], [(448, -64), (254, -64), (448, 170)],
                       [(-64, 600), (120, 864), (-64, 864)], [(448, 600), (264, 864), (448, 864)]],
-             pits=[(100, 500, 28, 24)], difficulty=2.63),
+             pits=[(100, 500, 28, 24)], difficulty=2.89),
     # A fork: a wedge hangs from the top and splits the board into two arms; the button waits in the
     # left arm behind a roll of tape, tape lies across the way to the right arm, which is open at
     # its end, and a doorway in the left wall lets a coin out.
