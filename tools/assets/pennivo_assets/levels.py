@@ -533,7 +533,9 @@ ART_BEFORE = world_levels("Art", [
 
 WORLDS = [
     ("tutorial", "Learn to flick", None, [
-        _m("Tutorial", 3, 640, (192, 120), (192, 500), gate_at=0.4),
+        # Its straight shot slants up to the right through a gate a little narrower than the
+        # worlds' first levels hold, so that no other level's run wins it and its own wins no other.
+        _m("Tutorial", 3, 640, (56, 140), (296, 372), gate_at=0.45, gate_half=46),
     ]),
     ("Math", "Numbers, lines and angles", None, [
         # Its straight shot slants, so that it is no other world's first shot.
