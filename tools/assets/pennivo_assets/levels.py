@@ -393,10 +393,10 @@ SCIENCE = [
              blocks=[island(150, 360, 44)], outside=corner_cuts(780, 104),
              pits=[(62, 600, 18, 14), (96, 200, 16, 12)]),
     # A wavy corridor: bumps from either side in turn, a puddle, clay and a magnet on the way, and
-    # pits in the bends.
+    # pits in the bends; the high coin starts left of the button's line.
     designed("Double Helix", 2, 840, "track_09",
-             coins=[(200, 280), (110, 100), (290, 90)], button=(200, 764),
-             items=[("water", 1, 300, 300), ("magnet", 3, 324, 700), ("clay", 1, 90, 480),
+             coins=[(170, 300), (110, 100), (290, 90)], button=(200, 764),
+             items=[("water", 1, 300, 300), ("magnet", 3, 324, 700), ("clay", 1, 84, 580),
                     star(200, 560), star(80, 400), star(300, 560)],
              outside=[[(-64, 220), (140, 330), (-64, 440)], [(448, 390), (240, 500), (448, 610)],
                       [(-64, 560), (130, 650), (-64, 740)]],
@@ -417,7 +417,8 @@ SCIENCE = [
 ]
 
 # The tracks whose new levels have been solved and take the place of the levels laid out before.
-SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_05", "track_06", "track_07", "track_08", "track_10")
+SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_05", "track_06", "track_07", "track_08",
+                  "track_09", "track_10")
 
 
 def science_levels(landed):
