@@ -349,7 +349,7 @@ SCIENCE = [
     # its top, the magnet in the left arm pulls a passing coin in and holds it, and the right arm
     # ends open.
     designed("Magnetic North", 2, 820, "track_04",
-             coins=[(150, 260), (100, 110), (280, 100)], button=(240, 744),
+             coins=[(150, 260), (120, 90), (280, 110)], button=(240, 744),
              items=[("magnet", 1, 56, 410), star(330, 400), star(108, 690), star(240, 650)],
              blocks=[island(150, 620, 28)],
              outside=[rect(-64, -64, 80, 300), rect(304, -64, 448, 300), rect(-64, 520, 80, 884),
@@ -361,7 +361,7 @@ SCIENCE = [
     designed("Petri Dishes", 2, 800, "track_05",
              coins=[(192, 350), (90, 230), (300, 250)], button=(192, 690),
              items=[("petridish", 1, 192, 180), ("petridish", 1, 86, 320), ("petridish", 2, 300, 340),
-                    star(192, 620), star(260, 120), star(40, 200)],
+                    star(192, 620), star(260, 120), star(52, 200)],
              outside=[[(-64, 330), (32, 330), (124, 560), (124, 864), (-64, 864)],
                       [(352, 330), (448, 330), (448, 864), (260, 864), (260, 560)]],
              pits=[(60, 120, 16, 12), (330, 120, 18, 14)]),
@@ -380,13 +380,14 @@ SCIENCE = [
     designed("Bunsen Burner", 2, 800, "track_07",
              coins=[(230, 240), (128, 90), (256, 76)], button=(150, 716),
              items=[("water", 1, 306, 620), ("testtube", 2, 150, 610), ("testtube", 1, 100, 540),
-                    star(300, 490), star(300, 700), star(64, 480)],
+                    star(300, 490), star(264, 700), star(64, 480)],
              outside=[rect(-64, -64, 104, 420), rect(280, -64, 448, 420)],
              pits=[(330, 716, 18, 14), (134, 186, 10, 8)], gaps=[("right", 440, 560)]),
     # An octagon round an island: the coins start right of its foot, a petri dish below them
     # holds a coin knocked down; the way to the button goes up the right of the island, the left
-    # side holds a magnet and a pit, and another pit lies left of the foot.
-    designed("Centrifuge", 2, 780, "track_08",
+    # side holds a magnet and a pit, and another pit lies left of the foot. Two shots win; all
+    # three stars take a third, the coin held by the magnet sent on again.
+    designed("Centrifuge", 3, 780, "track_08",
              coins=[(255, 250), (160, 110), (330, 165)], button=(220, 690),
              items=[("magnet", 1, 60, 520), ("petridish", 1, 250, 80), star(192, 560), star(70, 300),
                     star(130, 640)],
