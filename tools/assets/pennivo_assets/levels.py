@@ -127,15 +127,6 @@ def _mirrored_magnet(number):
 # stored run takes one shot more (a far more forgiving run than the fewest shots allow, or the
 # run that collects all three stars).
 SOLVED = {
-    ("Science", "Test Tubes"): 2,
-    ("Science", "Puddles"): 2,
-    ("Science", "Magnetic Field"): 2,
-    ("Science", "Petri Dish"): 2,
-    ("Science", "Chain Reaction"): 3,
-    ("Science", "Lab Safety"): 3,
-    ("Science", "Centrifuge"): 2,
-    ("Science", "Catalyst"): 3,
-    ("Science", "Big Bang"): 2,
     ("Art", "Splatter"): 2,
     ("Art", "Clay Models"): 2,
     ("Art", "Sticky Fingers"): 2,
@@ -293,34 +284,6 @@ MATH = [
 
 
 
-# Science as it was laid out before: each of these levels is played until the new level drawn on
-# its track takes its place.
-SCIENCE_BEFORE = world_levels("Science", [
-    # name, shooter's side, button height, track picture, extras
-    ("Puddles", RIGHT, 688, "track_03",
-     [("water", 1, 96, 640), ("route", 460), star(139, 252), star(282, 560)]),
-    ("Test Tubes", LEFT, 680, "track_02", [("route", 500)], {"static_at": (150, 450)}),
-    ("Magnetic Field", LEFT, 696, "track_04",
-     [("magnet", 3, 318, 540), ("route", 420)] + stars_under_button(),
-     {"static_at": (150, 450), "top_at": (140, 330)}),
-    ("Petri Dish", RIGHT, 704, "track_05", [("petridish", 1, 316, 380), ("route", 480)]),
-    ("Big Bang", LEFT, 744, "track_10",
-     [("petridish", 2, 300, 360), ("magnet", 3, 318, 490), ("testtube", 2, 70, 560),
-      star(60, 720)], {"static_at": (150, 450), "top_at": (140, 330)}),
-    ("Centrifuge", LEFT, 728, "track_08",
-     [("water", 2, 90, 600), ("magnet", 5, 318, 445),
-      ("petridish", 1, 316, 370)] + three_stars(),
-     {"static_at": (150, 450), "top_at": (140, 330)}),
-    ("Chain Reaction", LEFT, 712, "track_06",
-     [("petridish", 1, 90, 560), ("clay", 1, 316, 380), star(60, 380)]),
-    ("Catalyst", RIGHT, 736, "track_09",
-     [("magnet", 3, 318, 560), ("clay", 2, 96, 520), ("route", 420)]),
-    ("Lab Safety", RIGHT, 720, "track_07",
-     [("magnet", 3, 318, 520), ("clay", 1, 316, 380), ("route", 640)],
-     {"static_at": (150, 450), "top_at": (140, 330)}),
-])
-
-
 def corner_cuts(height, cut):
     """The four corners of a board cut off square across, `cut` points along each edge from the
     field's corner: the outside pieces of an octagonal board."""
@@ -345,7 +308,7 @@ SCIENCE = [
              coins=[(240, 200), (140, 70), (320, 76)], button=(240, 672),
              items=[("testtube", 2, 120, 380), ("testtube", 1, 300, 320), star(190, 600), star(120, 470)],
              outside=[rect(-64, 280, 96, 500), rect(-64, 500, 150, 824)],
-             gaps=[("right", 300, 360)], pits=[(64, 236, 20, 16), (140, 300, 20, 16)]),
+             gaps=[("right", 300, 360)], pits=[(64, 236, 20, 16), (140, 300, 20, 16)], difficulty=3.34),
     # A wall across the board leaves a way up on the left, beside the open edge, to the button
     # above it: the puddle in the middle sends a coin that crosses it on twice as fast, and a pit
     # waits in the bottom corner.
@@ -353,27 +316,27 @@ SCIENCE = [
              coins=[(150, 240), (60, 110), (320, 60)], button=(80, 690),
              items=[("water", 1, 250, 400), star(90, 610), star(320, 470), star(250, 660)],
              blocks=[rect(140, 540, 352, 562)],
-             ledges=[[(-64, 240), (60, 300), (60, 470), (-64, 530)]], pits=[(300, 140, 22, 18)]),
+             ledges=[[(-64, 240), (60, 300), (60, 470), (-64, 530)]], pits=[(300, 140, 22, 18)], difficulty=2.86),
     # A cross: the coins start in its foot, an island stands beside the way up to the button at
     # its top, the magnet in the left arm pulls a passing coin in and holds it, and the right arm
     # ends open.
     designed("Magnetic North", 2, 820, "track_04",
-             coins=[(150, 260), (100, 110), (280, 100)], button=(240, 744),
+             coins=[(150, 260), (120, 90), (280, 110)], button=(240, 744),
              items=[("magnet", 1, 56, 410), star(330, 400), star(108, 690), star(240, 650)],
              blocks=[island(150, 620, 28)],
              outside=[rect(-64, -64, 80, 300), rect(304, -64, 448, 300), rect(-64, 520, 80, 884),
                       rect(304, 520, 448, 884)],
-             gaps=[("right", 330, 490)]),
+             gaps=[("right", 330, 490)], difficulty=2.52),
     # A flask: its shoulders slant in to the neck that holds the button; a petri dish at its foot
     # and one under each shoulder stop a coin that crosses them, and pits lie in the bottom
     # corners.
     designed("Petri Dishes", 2, 800, "track_05",
              coins=[(192, 350), (90, 230), (300, 250)], button=(192, 690),
              items=[("petridish", 1, 192, 180), ("petridish", 1, 86, 320), ("petridish", 2, 300, 340),
-                    star(192, 620), star(260, 120), star(40, 200)],
+                    star(192, 620), star(260, 120), star(52, 200)],
              outside=[[(-64, 330), (32, 330), (124, 560), (124, 864), (-64, 864)],
                       [(352, 330), (448, 330), (448, 864), (260, 864), (260, 560)]],
-             pits=[(60, 120, 16, 12), (330, 120, 18, 14)]),
+             pits=[(60, 120, 16, 12), (330, 120, 18, 14)], difficulty=1.36),
     # A zigzag: a shelf from the left wall and a long wall from the right, the way up turning
     # round both to the button in the top corner; clay in the middle and the top parks a coin, a
     # pit lies in the middle and the left wall is open above the shelf.
@@ -382,34 +345,35 @@ SCIENCE = [
              items=[("clay", 1, 300, 440), ("clay", 2, 280, 680), star(200, 180), star(300, 620),
                     star(60, 640)],
              blocks=[rect(32, 250, 150, 272), rect(170, 500, 352, 522)],
-             pits=[(256, 370, 34, 26)], gaps=[("left", 300, 470)]),
+             pits=[(256, 370, 34, 26)], gaps=[("left", 300, 470)], difficulty=3.68),
     # A burner: the coins start in the stem, a small pit in it; above it a standing test tube
     # splits the flame and a lying one shelves the left, where the button is; a puddle on the
     # right speeds a coin towards the open stretch of the right wall and the pit in the corner.
     designed("Bunsen Burner", 2, 800, "track_07",
              coins=[(230, 240), (128, 90), (256, 76)], button=(150, 716),
              items=[("water", 1, 306, 620), ("testtube", 2, 150, 610), ("testtube", 1, 100, 540),
-                    star(300, 490), star(300, 700), star(64, 480)],
+                    star(300, 490), star(264, 700), star(64, 480)],
              outside=[rect(-64, -64, 104, 420), rect(280, -64, 448, 420)],
-             pits=[(330, 716, 18, 14), (134, 186, 10, 8)], gaps=[("right", 440, 560)]),
+             pits=[(330, 716, 18, 14), (134, 186, 10, 8)], gaps=[("right", 440, 560)], difficulty=3.26),
     # An octagon round an island: the coins start right of its foot, a petri dish below them
     # holds a coin knocked down; the way to the button goes up the right of the island, the left
-    # side holds a magnet and a pit, and another pit lies left of the foot.
-    designed("Centrifuge", 2, 780, "track_08",
+    # side holds a magnet and a pit, and another pit lies left of the foot. Two shots win; all
+    # three stars take a third, the coin held by the magnet sent on again.
+    designed("Centrifuge", 3, 780, "track_08",
              coins=[(255, 250), (160, 110), (330, 165)], button=(220, 690),
              items=[("magnet", 1, 60, 520), ("petridish", 1, 250, 80), star(192, 560), star(70, 300),
                     star(130, 640)],
              blocks=[island(150, 360, 44)], outside=corner_cuts(780, 104),
-             pits=[(62, 600, 18, 14), (96, 200, 16, 12)]),
+             pits=[(62, 600, 18, 14), (96, 200, 16, 12)], difficulty=2.27),
     # A wavy corridor: bumps from either side in turn, a puddle, clay and a magnet on the way, and
-    # pits in the bends.
+    # pits in the bends; the high coin starts left of the button's line.
     designed("Double Helix", 2, 840, "track_09",
-             coins=[(200, 280), (110, 100), (290, 90)], button=(200, 764),
-             items=[("water", 1, 300, 300), ("magnet", 3, 324, 700), ("clay", 1, 90, 480),
+             coins=[(170, 300), (110, 100), (290, 90)], button=(200, 764),
+             items=[("water", 1, 300, 300), ("magnet", 3, 324, 700), ("clay", 1, 84, 580),
                     star(200, 560), star(80, 400), star(300, 560)],
              outside=[[(-64, 220), (140, 330), (-64, 440)], [(448, 390), (240, 500), (448, 610)],
                       [(-64, 560), (130, 650), (-64, 740)]],
-             pits=[(316, 200, 20, 16), (60, 530, 16, 12)]),
+             pits=[(316, 200, 20, 16), (60, 530, 16, 12)], difficulty=2.96),
     # Four blocks like a molecule in the middle of the board: clay and a petri dish beside it, a
     # magnet and a test tube above it, a puddle in the way to the button; the top corners fall
     # away and pits lie in the bottom corners.
@@ -422,19 +386,8 @@ SCIENCE = [
                      rect(234, 472, 292, 530)],
              ledges=[[(-64, 620), (70, 700), (70, 884), (-64, 884)],
                      [(448, 620), (448, 884), (314, 884), (314, 700)]],
-             pits=[(46, 52, 32, 26), (338, 52, 32, 26)]),
+             pits=[(46, 52, 32, 26), (338, 52, 32, 26)], difficulty=3.22),
 ]
-
-# The tracks whose new levels have been solved and take the place of the levels laid out before.
-SCIENCE_LANDED = ("track_02", "track_03", "track_04", "track_05", "track_06", "track_07", "track_08", "track_10")
-
-
-def science_levels(landed):
-    """Science's levels after its first, in the order laid out before: each new level where its
-    track has landed, else the one laid out before on that track."""
-    new = {lv.fixed_path: lv for lv in SCIENCE}
-    return [new[lv.fixed_path] if lv.fixed_path in landed else lv for lv in SCIENCE_BEFORE]
-
 
 # Art: after the straight shot of its first level, each level teaches one of the art room's items
 # and the later ones combine them: paint that speeds a coin on, clay and tape that stop it, an
@@ -544,7 +497,7 @@ WORLDS = [
     ] + by_difficulty(MATH)),
     ("Science", "Experiments and magnets", "class_science", [
         teach("First Experiment", 2, [("petridish", 1, 90, 420), star(192, 390)]),
-    ] + science_levels(SCIENCE_LANDED)),
+    ] + by_difficulty(SCIENCE)),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
     ] + by_difficulty(ART) + ART_BEFORE),
@@ -732,7 +685,7 @@ def star_shape(x, y):
 # The worlds whose levels are held to the full checks: coin layouts of their own, at least one
 # star a level, every item clear of the walls and every star clear over its bob. The other worlds'
 # levels keep the looser checks they were laid out with until they are made again.
-FULLY_CHECKED = ("Math",)
+FULLY_CHECKED = ("Math", "Science")
 
 
 def check_layout(tag, lv, full=True):
