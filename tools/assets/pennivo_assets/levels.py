@@ -83,8 +83,9 @@ def star(x, y):
 # no single shot of its grid wins, finds the fewest shots that do, and the pars are its counts
 # (or one more).
 
-def teach(name, par, items, pits=(), shooter=(192, 120), button=(192, 520)):
-    return _m(name, par, 704, shooter, button, items=items, pits=pits)
+def teach(name, par, items, pits=(), shooter=(192, 120), button=(192, 520), gate_at=0.33, gate_half=60.0, gaps=()):
+    return _m(name, par, 704, shooter, button, items=items, pits=pits, gate_at=gate_at, gate_half=gate_half,
+              gaps=gaps)
 
 
 STATIC_OF = {"Math": ("can", 1), "Science": ("testtube", 1), "Art": ("paint_tube", 1)}
@@ -496,10 +497,19 @@ WORLDS = [
               shooter=(150, 120), button=(250, 520)),
     ] + by_difficulty(MATH)),
     ("Science", "Experiments and magnets", "class_science", [
-        teach("First Experiment", 2, [("petridish", 1, 90, 420), star(192, 390)]),
+        # Its straight shot slants up to the right, flatter than the tutorial's, past the petri dish
+        # that lies beside the way, so that it is no other level's shot.
+        teach("First Experiment", 2, [("petridish", 1, 280.5, 259.7), star(214, 283.6)],
+              shooter=(82, 190), button=(302, 346), gate_at=0.5, gate_half=44),
     ] + by_difficulty(SCIENCE)),
     ("Art", "Paint, clay and colour", "class_art", [
-        teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
+        # Its straight shot slants up to the left, steeper than the tutorial's, over the paint just
+        # before the button; the board is open at the top, at the bottom and along most of its left
+        # side, so that a coin the paint speeds past the button falls off rather than coming back
+        # onto it. No other level's run wins it and its own wins no other.
+        teach("First Stroke", 2, [("paint", 1, 127.6, 301.2), star(210.4, 197.1), ("eraser", 1, 290, 273.8)],
+              shooter=(302, 82), button=(84, 356), gate_at=0.6, gate_half=43,
+              gaps=[("top", 32, 352), ("left", 150, 672), ("bottom", 32, 352)]),
     ] + by_difficulty(ART) + ART_BEFORE),
 ]
 
