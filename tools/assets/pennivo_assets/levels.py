@@ -488,6 +488,30 @@ ART = [
                     star(310, 420), star(60, 680)],
              ledges=[[(-64, 864), (-64, 640), (130, 864)], [(448, 864), (448, 640), (254, 864)]],
              pits=[(290, 250, 18, 16)], difficulty=2.22),
+    # A colour wheel: a round board with its hub in the middle; blue paint under the hub speeds a
+    # coin on, a paint tube shields the button above the hub from a coin coming straight up, and
+    # green and orange clay on either side of it stop a coin coming round the rim; the way to the
+    # button goes round the hub, past a pit on either side.
+    designed("Colour Wheel", 3, 820, "track_05",
+             coins=[(200, 90), (290, 210), (120, 190)], button=(192, 724),
+             items=[("paint", 1, 192, 320), ("paint_tube", 1, 192, 640), ("clay", 1, 96, 600), ("clay", 2, 288, 600),
+                    star(192, 250), star(60, 520), star(324, 520)],
+             blocks=[island(192, 460, 50)],
+             outside=round_corner((-64, 884), (192, 628), 160, 90, 180) +
+             round_corner((448, 884), (192, 628), 160, 0, 90) +
+             round_corner((-64, -64), (192, 192), 160, 180, 270) +
+             round_corner((448, -64), (192, 192), 160, 270, 360),
+             pits=[(64, 400, 18, 14), (320, 400, 18, 14)], difficulty=3.30),
+    # A gallery: a hall that turns twice, up the left, along the middle and up the right to the
+    # button; a paint tube hangs on the hall's upper wall, clay waits in its left end, a pit lies in
+    # the middle of the way and an eraser in its right end turns a coin up towards the button; a
+    # doorway in the right wall beside the button lets a coin out.
+    designed("Gallery", 3, 820, "track_07",
+             coins=[(80, 96), (160, 170), (70, 300)], button=(290, 730),
+             items=[("eraser", 3, 290, 372), ("paint_tube", 1, 110, 500), ("clay", 1, 80, 410),
+                    star(300, 620), star(60, 200)],
+             outside=[rect(184, -64, 448, 330), rect(-64, 530, 204, 884)],
+             pits=[(240, 440, 22, 18)], gaps=[("right", 600, 680)], difficulty=3.54),
     # The masterpiece: a cross-shaped board with a round palette in the middle of its crossing; paint
     # on the left of it, clay on the right, an eraser on the right wall, tape by the left wall and a
     # magnet whose pull leads a coin into the top arm to the button; pits on either side. Par 4:
