@@ -136,15 +136,6 @@ SOLVED = {
     ("Science", "Centrifuge"): 2,
     ("Science", "Catalyst"): 3,
     ("Science", "Big Bang"): 2,
-    ("Art", "Splatter"): 2,
-    ("Art", "Clay Models"): 2,
-    ("Art", "Sticky Fingers"): 2,
-    ("Art", "Colour Wheel"): 2,
-    ("Art", "Masterpiece"): 3,
-    ("Art", "Gallery"): 2,
-    ("Art", "Still Life"): 3,
-    ("Art", "Mosaic"): 3,
-    ("Art", "Mural"): 2,
 }
 
 
@@ -436,8 +427,9 @@ def science_levels(landed):
 
 # Art: after the straight shot of its first level, each level teaches one of the art room's items
 # and the later ones combine them: paint that speeds a coin on, clay and tape that stop it, an
-# eraser's rebound, then the tiles of a mosaic, a still life under a magnet and the masterpiece
-# that hold them all. Played in the order of the difficulty the solver's table measured.
+# eraser's rebound, then the tiles of a mosaic, a still life under a magnet, the masterpiece, the
+# colour wheel and the gallery that hold them all. Played in the order of the difficulty the
+# solver's table measured.
 ART = [
     # A vase: narrow at the foot, wide at the top; the button is too far up for a plain shot and
     # a coin that slides over the paint on the way gets there; a pit above the foot and an open
@@ -527,32 +519,6 @@ ART = [
 ]
 
 
-# The levels of Art not laid out again yet, as they were: each one gate and a paint tube above it,
-# played after the others.
-ART_BEFORE = world_levels("Art", [
-    row for row in [
-    # name, shooter's side, button height, track picture, extras
-    ("Sticky Fingers", LEFT, 696, "track_04",
-     [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
-    ("Clay Models", RIGHT, 688, "track_03",
-     [("clay", 1, 316, 380), ("route", 460), star(144, 280), star(282, 560)]),
-    ("Colour Wheel", RIGHT, 704, "track_05",
-     [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
-    ("Gallery", RIGHT, 720, "track_07",
-     [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
-    ("Mural", LEFT, 744, "track_10",
-     [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
-     {"static_at": (150, 450), "top_at": (140, 330)}),
-    ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
-    ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
-    ("Mosaic", RIGHT, 736, "track_09",
-     [("magnet", 1, 66, 700), ("tape", 2, 110, 380), ("route", 620)]),
-    ("Still Life", LEFT, 728, "track_08",
-     [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
-     {"static_at": (150, 450)}),
-    ] if row[0] not in [lv.name for lv in ART]])
-
-
 WORLDS = [
     ("tutorial", "Learn to flick", None, [
         _m("Tutorial", 3, 640, (192, 120), (192, 500), gate_at=0.4),
@@ -567,7 +533,7 @@ WORLDS = [
     ] + science_levels(SCIENCE_LANDED)),
     ("Art", "Paint, clay and colour", "class_art", [
         teach("First Stroke", 2, [("paint", 1, 192, 400), star(192, 462), ("eraser", 1, 290, 620)]),
-    ] + by_difficulty(ART) + ART_BEFORE),
+    ] + by_difficulty(ART)),
 ]
 
 
@@ -752,7 +718,7 @@ def star_shape(x, y):
 # The worlds whose levels are held to the full checks: coin layouts of their own, at least one
 # star a level, every item clear of the walls and every star clear over its bob. The other worlds'
 # levels keep the looser checks they were laid out with until they are made again.
-FULLY_CHECKED = ("Math",)
+FULLY_CHECKED = ("Math", "Art")
 
 
 def check_layout(tag, lv, full=True):
