@@ -195,7 +195,7 @@ namespace {
 // The worlds whose levels are laid out to the levels' standard: each level a puzzle of its own.
 // The other worlds join as their levels are made again (tools/assets/pennivo_assets/levels.py
 // holds the same list, FULLY_CHECKED).
-const char* const kLevelsOfTheirOwn[] = {"Math", "Science"};
+const char* const kLevelsOfTheirOwn[] = {"Math", "Science", "Art"};
 
 // A level's three coins in track points.
 using Triangle = std::array<Point, 3>;

@@ -74,95 +74,14 @@ def star(x, y):
     return ("star", 0, x, y)
 
 
-# The first level of every world teaches with one straight shot. Every later level is laid out
-# around a gate that points at the button: the two gate coins stand one above the other, the
-# shooter beside them, and a static item right above the gate. No single shot can pass between
-# two coins and still reach the button: the shooter must first cross the gate sideways, and
-# that new gate lets the bottom coin through on a slanted way up past the static item. Each
-# level adds its world's items on or beside those ways; the solver (tools/solver) proves that
-# no single shot of its grid wins, finds the fewest shots that do, and the pars are its counts
-# (or one more).
+# The first level of every world teaches with one straight shot between two coins; its way
+# slants, each world's its own, so that no other level's run wins it. Every later level is a
+# puzzle of its own (the rows below), proved by the solver (tools/solver): no single shot of its
+# grid wins, and the par is the fewest shots that do (or one more).
 
 def teach(name, par, items, pits=(), shooter=(192, 120), button=(192, 520), gate_at=0.33, gate_half=60.0, gaps=()):
     return _m(name, par, 704, shooter, button, items=items, pits=pits, gate_at=gate_at, gate_half=gate_half,
               gaps=gaps)
-
-
-STATIC_OF = {"Math": ("can", 1), "Science": ("testtube", 1), "Art": ("paint_tube", 1)}
-
-
-def gate_level(world, name, par, side, button_y, extras=(), button_x=300, path=None,
-               static_at=(167, 440), top_at=(167, 330)):
-    """The gate level drawn for a shooter on the left (`side` -1) and mirrored for the right
-    (+1). `extras` are items in the left-handed drawing; "route" stars sit on the bottom
-    coin's way to the button at the given height. `top_at` is the gate's top coin: standing
-    further out it leaves the bottom coin's way up a wider window."""
-    def x_of(x):
-        return x if side < 0 else 384 - x
-
-    height = button_y + 104
-    a, b, c = (92, 265), (192, 200), tuple(top_at)
-    static_name, static_number = STATIC_OF[world]
-    items = [(static_name, static_number) + tuple(static_at)]
-    for item in extras:
-        if item[0] == "route":
-            y = item[1]
-            items.append(star(192 + (button_x - 192) * (y - 200) / float(button_y - 200), y))
-        elif item[0] == "under":
-            items.append(star(button_x + item[1], button_y - 52))
-        else:
-            items.append(item)
-    items = [(n, _mirrored_magnet(k) if n == "magnet" and side > 0 else k, x_of(x), y)
-             for n, k, x, y in items]
-    coins = [(x_of(x), y) for x, y in (a, b, c)]
-    return _m(name, par, height, coins[0], (x_of(button_x), button_y), items=items, coins=coins,
-              path=path)
-
-
-def _mirrored_magnet(number):
-    """The magnet whose field lies on the other side: right and left, slanted right and left."""
-    return {1: 3, 3: 1, 4: 5, 5: 4}.get(number, number)
-
-
-# The par of each gate level: the fewest shots the level solver found, or one more where the
-# stored run takes one shot more (a far more forgiving run than the fewest shots allow, or the
-# run that collects all three stars).
-SOLVED = {
-    ("Art", "Splatter"): 2,
-    ("Art", "Clay Models"): 2,
-    ("Art", "Sticky Fingers"): 2,
-    ("Art", "Colour Wheel"): 2,
-    ("Art", "Masterpiece"): 3,
-    ("Art", "Gallery"): 2,
-    ("Art", "Still Life"): 3,
-    ("Art", "Mosaic"): 3,
-    ("Art", "Mural"): 2,
-}
-
-
-LEFT, RIGHT = -1, 1
-
-
-def world_levels(world, rows):
-    """The gate levels of a world in the order they are played, easiest first: by par, and among
-    equal pars the more forgiving shots and the fewer obstacles first. Each row holds a level's
-    own layout (name, the shooter's side, the button's height, its track picture, its extras and,
-    where they differ from the common drawing, `gate_level`'s keyword arguments), so that moving
-    a level in the order leaves the level as the solver played it."""
-    out = []
-    for name, side, button_y, path, extras, *layout in rows:
-        out.append(gate_level(world, name, SOLVED.get((world, name), 2), side, button_y, extras,
-                              path=path, **(layout[0] if layout else {})))
-    return out
-
-
-def stars_under_button():
-    """Two stars side by side right under the button, where a winning strike passes."""
-    return [("under", -22), ("under", 22)]
-
-
-def three_stars():
-    return [star(250, 262), ("route", 420), ("route", 600)]
 
 
 def rect(x0, y0, x1, y1):
@@ -392,8 +311,9 @@ SCIENCE = [
 
 # Art: after the straight shot of its first level, each level teaches one of the art room's items
 # and the later ones combine them: paint that speeds a coin on, clay and tape that stop it, an
-# eraser's rebound, then the tiles of a mosaic, a still life under a magnet and the masterpiece
-# that hold them all. Played in the order of the difficulty the solver's table measured.
+# eraser's rebound, then the tiles of a mosaic, a still life under a magnet, the masterpiece, the
+# colour wheel and the gallery that hold them all. Played in the order of the difficulty the
+# solver's table measured.
 ART = [
     # A vase: narrow at the foot, wide at the top; the button is too far up for a plain shot and
     # a coin that slides over the paint on the way gets there; a pit above the foot and an open
@@ -444,6 +364,30 @@ ART = [
                     star(310, 420), star(60, 680)],
              ledges=[[(-64, 864), (-64, 640), (130, 864)], [(448, 864), (448, 640), (254, 864)]],
              pits=[(290, 250, 18, 16)], difficulty=2.22),
+    # A colour wheel: a round board with its hub in the middle; blue paint under the hub speeds a
+    # coin on, a paint tube shields the button above the hub from a coin coming straight up, and
+    # green and orange clay on either side of it stop a coin coming round the rim; the way to the
+    # button goes round the hub, past a pit on either side.
+    designed("Colour Wheel", 3, 820, "track_05",
+             coins=[(200, 90), (290, 210), (120, 190)], button=(192, 724),
+             items=[("paint", 1, 192, 320), ("paint_tube", 1, 192, 640), ("clay", 1, 96, 600), ("clay", 2, 288, 600),
+                    star(192, 250), star(60, 520), star(324, 520)],
+             blocks=[island(192, 460, 50)],
+             outside=round_corner((-64, 884), (192, 628), 160, 90, 180) +
+             round_corner((448, 884), (192, 628), 160, 0, 90) +
+             round_corner((-64, -64), (192, 192), 160, 180, 270) +
+             round_corner((448, -64), (192, 192), 160, 270, 360),
+             pits=[(64, 400, 18, 14), (320, 400, 18, 14)], difficulty=3.30),
+    # A gallery: a hall that turns twice, up the left, along the middle and up the right to the
+    # button; a paint tube hangs on the hall's upper wall, clay waits in its left end, a pit lies in
+    # the middle of the way and an eraser in its right end turns a coin up towards the button; a
+    # doorway in the right wall beside the button lets a coin out.
+    designed("Gallery", 3, 820, "track_07",
+             coins=[(80, 96), (160, 170), (70, 300)], button=(290, 730),
+             items=[("eraser", 3, 290, 372), ("paint_tube", 1, 110, 500), ("clay", 1, 80, 410),
+                    star(300, 620), star(60, 200)],
+             outside=[rect(184, -64, 448, 330), rect(-64, 530, 204, 884)],
+             pits=[(240, 440, 22, 18)], gaps=[("right", 600, 680)], difficulty=3.54),
     # The masterpiece: a cross-shaped board with a round palette in the middle of its crossing; paint
     # on the left of it, clay on the right, an eraser on the right wall, tape by the left wall and a
     # magnet whose pull leads a coin into the top arm to the button; pits on either side. Par 4:
@@ -457,32 +401,6 @@ ART = [
                       rect(280, 660, 448, 924)],
              pits=[(150, 340, 18, 16), (320, 340, 20, 18)], difficulty=3.13),
 ]
-
-
-# The levels of Art not laid out again yet, as they were: each one gate and a paint tube above it,
-# played after the others.
-ART_BEFORE = world_levels("Art", [
-    row for row in [
-    # name, shooter's side, button height, track picture, extras
-    ("Sticky Fingers", LEFT, 696, "track_04",
-     [("tape", 1, 316, 380), ("route", 420)] + stars_under_button()),
-    ("Clay Models", RIGHT, 688, "track_03",
-     [("clay", 1, 316, 380), ("route", 460), star(144, 280), star(282, 560)]),
-    ("Colour Wheel", RIGHT, 704, "track_05",
-     [("tape", 1, 316, 380), ("eraser", 2, 80, 520), ("route", 620)]),
-    ("Gallery", RIGHT, 720, "track_07",
-     [("clay", 2, 316, 370), ("eraser", 1, 100, 620), star(60, 520)]),
-    ("Mural", LEFT, 744, "track_10",
-     [("magnet", 3, 318, 560), ("clay", 1, 316, 380), ("tape", 2, 130, 720), star(300, 480)],
-     {"static_at": (150, 450), "top_at": (140, 330)}),
-    ("Splatter", LEFT, 680, "track_02", [("route", 500)]),
-    ("Masterpiece", LEFT, 712, "track_06", [("magnet", 3, 318, 540)]),
-    ("Mosaic", RIGHT, 736, "track_09",
-     [("magnet", 1, 66, 700), ("tape", 2, 110, 380), ("route", 620)]),
-    ("Still Life", LEFT, 728, "track_08",
-     [("magnet", 3, 318, 540), ("gum", 1, 320, 370), ("route", 420)] + stars_under_button(),
-     {"static_at": (150, 450)}),
-    ] if row[0] not in [lv.name for lv in ART]])
 
 
 WORLDS = [
@@ -510,7 +428,7 @@ WORLDS = [
         teach("First Stroke", 2, [("paint", 1, 127.6, 301.2), star(210.4, 197.1), ("eraser", 1, 290, 273.8)],
               shooter=(302, 82), button=(84, 356), gate_at=0.6, gate_half=43,
               gaps=[("top", 32, 352), ("left", 150, 672), ("bottom", 32, 352)]),
-    ] + by_difficulty(ART) + ART_BEFORE),
+    ] + by_difficulty(ART))
 ]
 
 
@@ -695,7 +613,7 @@ def star_shape(x, y):
 # The worlds whose levels are held to the full checks: coin layouts of their own, at least one
 # star a level, every item clear of the walls and every star clear over its bob. The other worlds'
 # levels keep the looser checks they were laid out with until they are made again.
-FULLY_CHECKED = ("Math", "Science")
+FULLY_CHECKED = ("Math", "Science", "Art")
 
 
 def check_layout(tag, lv, full=True):
