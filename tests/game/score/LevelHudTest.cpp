@@ -36,7 +36,7 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 /// The shipped Science level whose items call for all three power-ups (sticky, slippery, magnet).
-constexpr int kAllPowerUpsLevel = 6;
+constexpr int kAllPowerUpsLevel = 7;
 
 class LevelHudTest : public OverlayTest {
 protected:

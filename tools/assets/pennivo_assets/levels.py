@@ -219,85 +219,89 @@ def corner_cuts(height, cut):
 # and the later ones combine them: test tubes to bank off up a staircase, a puddle that speeds a
 # coin towards an open edge, a magnet that holds a coin in the arm of a cross, petri dishes in a
 # flask's shoulders, clay in a zigzag, then the burner, the centrifuge, the helix and the chain
-# reaction that hold them all.
+# reaction that hold several. The world plays them by the difficulty the solver's table measured
+# (`by_difficulty`): the petri dishes first, the staircase of test tubes last.
 SCIENCE = [
     # A staircase of two steps up to the right to the button at the top of its narrow column: a
     # standing test tube on the middle step's left and a lying one on its right to bank off; the
     # middle step's right wall is open, and pits lie in the corners under both steps.
-    designed("Test Tube Rack", 2, 760, "track_02",
+    designed("Test Tube Rack", 2, 760, "track_02", difficulty=3.34,
              coins=[(240, 200), (140, 70), (320, 76)], button=(240, 672),
              items=[("testtube", 2, 120, 380), ("testtube", 1, 300, 320), star(190, 600), star(120, 470)],
              outside=[rect(-64, 280, 96, 500), rect(-64, 500, 150, 824)],
-             gaps=[("right", 300, 360)], pits=[(64, 236, 20, 16), (140, 300, 20, 16)], difficulty=3.34),
+             gaps=[("right", 300, 360)], pits=[(64, 236, 20, 16), (140, 300, 20, 16)]),
     # A wall across the board leaves a way up on the left, beside the open edge, to the button
     # above it: the puddle in the middle sends a coin that crosses it on twice as fast, and a pit
     # waits in the bottom corner.
-    designed("Puddle Jump", 2, 780, "track_03",
+    designed("Puddle Jump", 2, 780, "track_03", difficulty=2.86,
              coins=[(150, 240), (60, 110), (320, 60)], button=(80, 690),
              items=[("water", 1, 250, 400), star(90, 610), star(320, 470), star(250, 660)],
              blocks=[rect(140, 540, 352, 562)],
-             ledges=[[(-64, 240), (60, 300), (60, 470), (-64, 530)]], pits=[(300, 140, 22, 18)], difficulty=2.86),
+             ledges=[[(-64, 240), (60, 300), (60, 470), (-64, 530)]], pits=[(300, 140, 22, 18)]),
     # A cross: the coins start in its foot, an island stands beside the way up to the button at
     # its top, the magnet in the left arm pulls a passing coin in and holds it, and the right arm
-    # ends open.
-    designed("Magnetic North", 2, 820, "track_04",
+    # ends open. Two shots win; all three stars take a third: the coin the magnet holds sent up
+    # past the island, a wrong shot that is undone but keeps its stars.
+    designed("Magnetic North", 3, 820, "track_04", difficulty=2.21,
              coins=[(150, 260), (120, 90), (280, 110)], button=(240, 744),
-             items=[("magnet", 1, 56, 410), star(330, 400), star(108, 690), star(240, 650)],
+             items=[("magnet", 1, 56, 410), star(134, 514), star(108, 690), star(240, 650)],
              blocks=[island(150, 620, 28)],
              outside=[rect(-64, -64, 80, 300), rect(304, -64, 448, 300), rect(-64, 520, 80, 884),
                       rect(304, 520, 448, 884)],
-             gaps=[("right", 330, 490)], difficulty=2.52),
+             gaps=[("right", 330, 490)]),
     # A flask: its shoulders slant in to the neck that holds the button; a petri dish at its foot
     # and one under each shoulder stop a coin that crosses them, and pits lie in the bottom
     # corners.
-    designed("Petri Dishes", 2, 800, "track_05",
+    designed("Petri Dishes", 2, 800, "track_05", difficulty=1.36,
              coins=[(192, 350), (90, 230), (300, 250)], button=(192, 690),
              items=[("petridish", 1, 192, 180), ("petridish", 1, 86, 320), ("petridish", 2, 300, 340),
                     star(192, 620), star(260, 120), star(52, 200)],
              outside=[[(-64, 330), (32, 330), (124, 560), (124, 864), (-64, 864)],
                       [(352, 330), (448, 330), (448, 864), (260, 864), (260, 560)]],
-             pits=[(60, 120, 16, 12), (330, 120, 18, 14)], difficulty=1.36),
+             pits=[(60, 120, 16, 12), (330, 120, 18, 14)]),
     # A zigzag: a shelf from the left wall and a long wall from the right, the way up turning
     # round both to the button in the top corner; clay in the middle and the top parks a coin, a
     # pit lies in the middle and the left wall is open above the shelf.
-    designed("Modelling Clay", 2, 800, "track_06",
+    designed("Modelling Clay", 2, 800, "track_06", difficulty=3.15,
              coins=[(200, 240), (70, 120), (310, 96)], button=(100, 716),
              items=[("clay", 1, 300, 440), ("clay", 2, 280, 680), star(200, 180), star(300, 620),
                     star(60, 640)],
              blocks=[rect(32, 250, 150, 272), rect(170, 500, 352, 522)],
-             pits=[(256, 370, 34, 26)], gaps=[("left", 300, 470)], difficulty=3.68),
+             pits=[(256, 370, 34, 26)], gaps=[("left", 300, 470)]),
     # A burner: the coins start in the stem, a small pit in it; above it a standing test tube
     # splits the flame and a lying one shelves the left, where the button is; a puddle on the
     # right speeds a coin towards the open stretch of the right wall and the pit in the corner.
-    designed("Bunsen Burner", 2, 800, "track_07",
+    designed("Bunsen Burner", 2, 800, "track_07", difficulty=3.26,
              coins=[(230, 240), (128, 90), (256, 76)], button=(150, 716),
              items=[("water", 1, 306, 620), ("testtube", 2, 150, 610), ("testtube", 1, 100, 540),
                     star(300, 490), star(264, 700), star(64, 480)],
              outside=[rect(-64, -64, 104, 420), rect(280, -64, 448, 420)],
-             pits=[(330, 716, 18, 14), (134, 186, 10, 8)], gaps=[("right", 440, 560)], difficulty=3.26),
+             pits=[(330, 716, 18, 14), (134, 186, 10, 8)], gaps=[("right", 440, 560)]),
     # An octagon round an island: the coins start right of its foot, a petri dish below them
     # holds a coin knocked down; the way to the button goes up the right of the island, the left
     # side holds a magnet and a pit, and another pit lies left of the foot. Two shots win; all
     # three stars take a third, the coin held by the magnet sent on again.
-    designed("Centrifuge", 3, 780, "track_08",
+    designed("Centrifuge", 3, 780, "track_08", difficulty=2.28,
              coins=[(255, 250), (160, 110), (330, 165)], button=(220, 690),
              items=[("magnet", 1, 60, 520), ("petridish", 1, 250, 80), star(192, 560), star(70, 300),
                     star(130, 640)],
              blocks=[island(150, 360, 44)], outside=corner_cuts(780, 104),
-             pits=[(62, 600, 18, 14), (96, 200, 16, 12)], difficulty=2.27),
+             pits=[(62, 600, 18, 14), (96, 200, 16, 12)]),
     # A wavy corridor: bumps from either side in turn, a puddle, clay and a magnet on the way, and
-    # pits in the bends; the high coin starts left of the button's line.
-    designed("Double Helix", 2, 840, "track_09",
+    # pits in the bends; the high coin starts left of the button's line. Two shots win; all three
+    # stars take a third: the coin held in the upper bend sent across it to the star on the
+    # right, a wrong shot that is undone but keeps its star.
+    designed("Double Helix", 3, 840, "track_09", difficulty=2.69,
              coins=[(170, 300), (110, 100), (290, 90)], button=(200, 764),
              items=[("water", 1, 300, 300), ("magnet", 3, 324, 700), ("clay", 1, 84, 580),
-                    star(200, 560), star(80, 400), star(300, 560)],
+                    star(200, 560), star(240, 422), star(300, 560)],
              outside=[[(-64, 220), (140, 330), (-64, 440)], [(448, 390), (240, 500), (448, 610)],
                       [(-64, 560), (130, 650), (-64, 740)]],
-             pits=[(316, 200, 20, 16), (60, 530, 16, 12)], difficulty=2.96),
+             pits=[(316, 200, 20, 16), (60, 530, 16, 12)]),
     # Four blocks like a molecule in the middle of the board: clay and a petri dish beside it, a
     # magnet and a test tube above it, a puddle in the way to the button; the top corners fall
     # away and pits lie in the bottom corners.
-    designed("Chain Reaction", 2, 820, "track_10",
+    designed("Chain Reaction", 2, 820, "track_10", difficulty=3.22,
              coins=[(192, 250), (110, 110), (320, 100)], button=(192, 740),
              items=[("water", 1, 192, 600), ("clay", 2, 60, 420), ("petridish", 1, 316, 420),
                     ("magnet", 1, 60, 560), ("testtube", 2, 300, 620), star(192, 290), star(60, 650),
@@ -306,7 +310,7 @@ SCIENCE = [
                      rect(234, 472, 292, 530)],
              ledges=[[(-64, 620), (70, 700), (70, 884), (-64, 884)],
                      [(448, 620), (448, 884), (314, 884), (314, 700)]],
-             pits=[(46, 52, 32, 26), (338, 52, 32, 26)], difficulty=3.22),
+             pits=[(46, 52, 32, 26), (338, 52, 32, 26)]),
 ]
 
 # Art: after the straight shot of its first level, each level teaches one of the art room's items
