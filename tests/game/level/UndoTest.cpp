@@ -77,32 +77,34 @@ TEST_F(UndoTest, AMissedShotIsUndoneToThePositionsAndTheViewBeforeIt) {
     EXPECT_TRUE(access->coins()[0]->getPhysicsBody()->getShapes().size() > 0) << "bodies rebuilt";
 }
 
-// The fourth Math level has a pit beside the first coin: a coin rolled into it dies, input
+// The first Math level has a pit below its lower gate coin: a coin rolled into it dies, input
 // stops, and 1.3 s later the shot is undone, the coin alive again where it lay. One undo only,
 // although the shot also ends as a miss.
 TEST_F(UndoTest, ACoinThatFallsOffIsUndoneAfterOnePointThreeSeconds) {
     ASSERT_NE(openReady("Math", 0), nullptr);
     const std::vector<Vec2> before = coinPositions();
     const Vec2 pit = access->gameLayer()->convertToWorldSpace(Vec2(70.f, 160.f));
-    const Vec2 towardsPit = pit - screenCentre(access->coins()[0]);
+    // The lower gate coin has a clear way down to the pit.
+    const int lower = 2;
+    const Vec2 towardsPit = pit - screenCentre(access->coins()[lower]);
     LogCapture log;
-    shoot(Shot{0, towardsPit, 0.5f});
+    shoot(Shot{lower, towardsPit, 0.5f});
 
     ASSERT_TRUE(frames.runUntil([this] { return access->fellOff(); }, 120))
         << "the coin never reached the pit";
     const int killFrame = frames.getFramesRun();
-    EXPECT_TRUE(access->coins()[0]->isKilled());
+    EXPECT_TRUE(access->coins()[lower]->isKilled());
     EXPECT_FALSE(access->inputEnabled());
     EXPECT_EQ(plays(kSoundPoof), 1);
-    EXPECT_EQ(access->coins()[0]->getLocalZOrder(), access->track()->getLocalZOrder() - 1);
+    EXPECT_EQ(access->coins()[lower]->getLocalZOrder(), access->track()->getLocalZOrder() - 1);
 
     ASSERT_TRUE(frames.runUntil([this] { return access->undoing(); }, 200));
     EXPECT_NEAR(frames.getFramesRun() - killFrame, 1.3 * kFramesPerSecond, 1.0);
     ASSERT_TRUE(playUntilReady());
     frames.step(120);
 
-    EXPECT_FALSE(access->coins()[0]->isKilled());
-    EXPECT_EQ(access->coins()[0]->getOpacity(), 255);
+    EXPECT_FALSE(access->coins()[lower]->isKilled());
+    EXPECT_EQ(access->coins()[lower]->getOpacity(), 255);
     expectCoinsAt(before);
     EXPECT_EQ(access->moves(), 1);
     EXPECT_TRUE(access->fellOff()) << "kept for the level's achievements";

@@ -414,9 +414,11 @@ WORLDS = [
         _m("Tutorial", 3, 640, (56, 140), (296, 372), gate_at=0.45, gate_half=46),
     ]),
     ("Math", "Numbers, lines and angles", None, [
-        # Its straight shot slants, so that it is no other world's first shot.
-        teach("One Two Three", 2, [star(222.5, 410), ("eraser", 1, 96, 600)], pits=[(70, 160, 30, 24)],
-              shooter=(150, 120), button=(250, 520)),
+        # Its straight shot goes down to the right, from a shooter at the top of the board to the
+        # button near its bottom, past the star just beyond the gate; the pit lies beside the way
+        # and the eraser off it, so that it is no other level's shot.
+        teach("One Two Three", 2, [star(216, 287), ("eraser", 1, 300, 600)], pits=[(70, 160, 30, 24)],
+              shooter=(104, 560), button=(264, 170), gate_at=0.4, gate_half=50),
     ] + by_difficulty(MATH)),
     ("Science", "Experiments and magnets", "class_science", [
         # Its straight shot slants up to the right, flatter than the tutorial's, past the petri dish
