@@ -252,8 +252,8 @@ SCIENCE = [
     # A flask: its shoulders slant in to the neck that holds the button; a petri dish at its foot
     # and one under each shoulder stop a coin that crosses them, and pits lie in the bottom
     # corners.
-    designed("Petri Dishes", 2, 800, "track_05", difficulty=1.36,
-             coins=[(192, 350), (90, 230), (300, 250)], button=(192, 690),
+    designed("Petri Dishes", 2, 800, "track_05", difficulty=1.47,
+             coins=[(170, 350), (90, 230), (300, 250)], button=(192, 690),
              items=[("petridish", 1, 192, 180), ("petridish", 1, 86, 320), ("petridish", 2, 300, 340),
                     star(192, 620), star(260, 120), star(52, 200)],
              outside=[[(-64, 330), (32, 330), (124, 560), (124, 864), (-64, 864)],
