@@ -383,15 +383,15 @@ ART = [
              round_corner((448, -64), (192, 192), 160, 270, 360),
              pits=[(64, 400, 18, 14), (320, 400, 18, 14)], difficulty=3.30),
     # A gallery: a hall that turns twice, up the left, along the middle and up the right to the
-    # button; a paint tube hangs on the hall's upper wall, clay waits in its left end, a pit lies in
-    # the middle of the way and an eraser in its right end turns a coin up towards the button; a
-    # doorway in the right wall beside the button lets a coin out.
+    # button; a paint tube hangs on the hall's upper wall with a pit under it, clay waits in the
+    # hall's left end and an eraser in its right end turns a coin up towards the button; a doorway
+    # in the right wall beside the button lets a coin out.
     designed("Gallery", 3, 820, "track_07",
              coins=[(80, 96), (160, 170), (70, 300)], button=(290, 730),
              items=[("eraser", 3, 290, 372), ("paint_tube", 1, 110, 500), ("clay", 1, 80, 410),
                     star(300, 620), star(60, 200)],
              outside=[rect(184, -64, 448, 330), rect(-64, 530, 204, 884)],
-             pits=[(240, 440, 22, 18)], gaps=[("right", 600, 680)], difficulty=3.54),
+             pits=[(124, 462, 18, 14)], gaps=[("right", 600, 680)], difficulty=2.90),
     # The masterpiece: a cross-shaped board with a round palette in the middle of its crossing; paint
     # on the left of it, clay on the right, an eraser on the right wall, tape by the left wall and a
     # magnet whose pull leads a coin into the top arm to the button; pits on either side. Par 4:
