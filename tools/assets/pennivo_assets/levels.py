@@ -409,9 +409,11 @@ ART = [
 
 WORLDS = [
     ("tutorial", "Learn to flick", None, [
-        # Its straight shot slants up to the right through a gate a little narrower than the
-        # worlds' first levels hold, so that no other level's run wins it and its own wins no other.
-        _m("Tutorial", 3, 640, (56, 140), (296, 372), gate_at=0.45, gate_half=46),
+        # Its straight shot slants down to the right, from a shooter near the top of the board to
+        # the button below, through a gate a little narrower than the worlds' first levels hold:
+        # the way up is where most levels' runs shoot, so that no other level's run wins it and
+        # its own wins no other.
+        _m("Tutorial", 3, 640, (56, 500), (296, 268), gate_at=0.45, gate_half=46),
     ]),
     ("Math", "Numbers, lines and angles", None, [
         # Its straight shot goes down to the right, from a shooter at the top of the board to the
@@ -427,13 +429,13 @@ WORLDS = [
               shooter=(82, 190), button=(302, 346), gate_at=0.5, gate_half=44),
     ] + by_difficulty(SCIENCE)),
     ("Art", "Paint, clay and colour", "class_art", [
-        # Its straight shot slants up to the left, steeper than the tutorial's, over the paint just
-        # before the button; the board is open at the top, at the bottom and along most of its left
-        # side, so that a coin the paint speeds past the button falls off rather than coming back
-        # onto it. No other level's run wins it and its own wins no other.
-        teach("First Stroke", 2, [("paint", 1, 127.6, 301.2), star(210.4, 197.1), ("eraser", 1, 290, 273.8)],
-              shooter=(302, 82), button=(84, 356), gate_at=0.6, gate_half=43,
-              gaps=[("top", 32, 352), ("left", 150, 672), ("bottom", 32, 352)]),
+        # Its straight shot slants down to the left, from a shooter near the top of the board, over
+        # the paint just before the button; the board is open at the top, at the bottom and along
+        # most of its left side, so that a coin the paint speeds past the button falls off rather
+        # than coming back onto it. No other level's run wins it and its own wins no other.
+        teach("First Stroke", 2, [("paint", 1, 127.6, 402.8), star(210.4, 506.9), ("eraser", 1, 290, 430.2)],
+              shooter=(302, 622), button=(84, 348), gate_at=0.6, gate_half=43,
+              gaps=[("top", 32, 352), ("left", 32, 554), ("bottom", 32, 352)]),
     ] + by_difficulty(ART))
 ]
 
