@@ -169,11 +169,12 @@ MATH = [
              items=[star(192, 446), star(100, 660)],
              ledges=[[(-64, 330), (148, 440), (-64, 550)], [(448, 330), (236, 440), (448, 550)]]),
     # An island in the middle, and a magnet over the button that pulls a coin passing below it up
-    # onto the button; the lower corners of the board fall away.
-    designed("Magnet Maths", 3, 780, "track_07", difficulty=2.39,
+    # onto the button; a post below the button and left of it turns aside a coin coming straight
+    # up from the left, and the lower corners of the board fall away.
+    designed("Magnet Maths", 3, 780, "track_07", difficulty=2.42,
              coins=[(176, 84), (100, 170), (270, 150)], button=(300, 624),
              items=[("magnet", 2, 300, 710), star(95, 330), star(330, 430), star(207, 475)],
-             blocks=[island(240, 380, 60)],
+             blocks=[island(240, 380, 60), island(198, 528, 10)],
              ledges=[[(-64, -64), (130, -64), (-64, 200)], [(448, -64), (254, -64), (448, 200)]]),
     # A long wall down from the top divides the board into two lanes joined at the bottom: along
     # the bottom over the tape and up the right lane past its pit to the button; a can at the top
@@ -231,12 +232,13 @@ SCIENCE = [
              outside=[rect(-64, 280, 96, 500), rect(-64, 500, 150, 824)],
              gaps=[("right", 300, 360)], pits=[(64, 236, 20, 16), (140, 300, 20, 16)]),
     # A wall across the board leaves a way up on the left, beside the open edge, to the button
-    # above it: the puddle in the middle sends a coin that crosses it on twice as fast, and a pit
+    # above it: the puddle in the middle sends a coin that crosses it on twice as fast, a post
+    # left of the puddle stands in the way of a coin slanting over from the right, and a pit
     # waits in the bottom corner.
-    designed("Puddle Jump", 2, 780, "track_03", difficulty=2.86,
+    designed("Puddle Jump", 2, 780, "track_03", difficulty=2.90,
              coins=[(150, 240), (60, 110), (320, 60)], button=(80, 690),
              items=[("water", 1, 250, 400), star(90, 610), star(320, 470), star(250, 660)],
-             blocks=[rect(140, 540, 352, 562)],
+             blocks=[rect(140, 540, 352, 562), island(165, 418, 10)],
              ledges=[[(-64, 240), (60, 300), (60, 470), (-64, 530)]], pits=[(300, 140, 22, 18)]),
     # A cross: the coins start in its foot, an island stands beside the way up to the button at
     # its top, the magnet in the left arm pulls a passing coin in and holds it, and the right arm
