@@ -425,9 +425,10 @@ WORLDS = [
               shooter=(104, 560), button=(264, 170), gate_at=0.4, gate_half=50),
     ] + by_difficulty(MATH)),
     ("Science", "Experiments and magnets", "class_science", [
-        # Its straight shot slants up to the right, flatter than the tutorial's, past the petri dish
-        # that lies beside the way, so that it is no other level's shot.
-        teach("First Experiment", 2, [("petridish", 1, 280.5, 259.7), star(214, 283.6)],
+        # Its straight shot slants up to the right, past the petri dish that lies beside the way, so
+        # that it is no other level's shot. Three shots to learn it in, as the tutorial gives, so that
+        # the world's first level is its easiest.
+        teach("First Experiment", 3, [("petridish", 1, 280.5, 259.7), star(214, 283.6)],
               shooter=(82, 190), button=(302, 346), gate_at=0.5, gate_half=44),
     ] + by_difficulty(SCIENCE)),
     ("Art", "Paint, clay and colour", "class_art", [
