@@ -47,8 +47,8 @@ TEST_F(UndoTest, AMissedShotIsUndoneToThePositionsAndTheViewBeforeIt) {
     const float zoomBefore = access->gameLayer()->getScale();
 
     LogCapture log;
-    // The tutorial's shooter lies near the left wall, the gate up to its right: to the right,
-    // under the gate, is the side with room to roll.
+    // The tutorial's shooter lies near the left wall, the gate below it to the right: straight
+    // to the right, above the gate, is the side with room to roll.
     shoot(Shot{0, Vec2(1.f, 0.f), 0.4f});
     EXPECT_EQ(access->moves(), 1);
     ASSERT_EQ(access->coinsHistory().size(), 1u);

@@ -9,6 +9,7 @@
 #include "GameManager.h"
 #include "IAPEventHandler.h"
 #include "Items/Coin.h"
+#include "LevelFile.h"
 #include "Scenes/GameScene.h"
 #include "Scenes/GameSceneView.h"
 #include "Scenes/Layers/HudLayer.h"
@@ -35,8 +36,22 @@ namespace scoretest {
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
-/// The shipped Science level whose items call for all three power-ups (sticky, slippery, magnet).
-constexpr int kAllPowerUpsLevel = 7;
+/// The first shipped Science level whose items call for all three power-ups (sticky, slippery,
+/// magnet), found by its content so that reordering the world moves the tests with it; -1 when
+/// there is none.
+int allPowerUpsLevel() {
+    rapidjson::Document document;
+    if (!readLevelFile(document)) return -1;
+    const std::vector<const rapidjson::Value*> levels = worldLevels(document, "Science");
+    for (size_t i = 0; i < levels.size(); ++i) {
+        auto items = levels[i]->FindMember("items");
+        if (items == levels[i]->MemberEnd() || !items->value.IsObject()) continue;
+        if (items->value.HasMember("sticky") && items->value.HasMember("slippery") && items->value.HasMember("attract")) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
 
 class LevelHudTest : public OverlayTest {
 protected:
@@ -85,7 +100,7 @@ TEST_F(LevelHudTest, TheHudShowsRetryPauseMovesAndTheLevelsPowerUps) {
     signIn();
     giveChips(120);
     store::StoreInventory::getInstance()->giveItem("powerup_anti_sticky", 2);
-    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeSingle), nullptr);
+    ASSERT_NE(open("Science", allPowerUpsLevel(), GameModeSingle), nullptr);
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
 
     engine::MenuItemSprite* retry = access->retryButton();
@@ -128,7 +143,7 @@ TEST_F(LevelHudTest, TheHudShowsRetryPauseMovesAndTheLevelsPowerUps) {
     ASSERT_NE(access->pauseLayer(), nullptr);
     EXPECT_FALSE(access->pauseLayer()->isVisible());
     EXPECT_EQ(GameManager::getInstance()->getWorld(), "Science");
-    EXPECT_EQ(GameManager::getInstance()->getLevel(), kAllPowerUpsLevel);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), allPowerUpsLevel());
 }
 
 // A retry costs the chips price of the store's "powerup_retry"; the tutorial always asks 50.
@@ -154,7 +169,7 @@ TEST_F(LevelHudTest, TheTutorialsRetryCostIsFiftyWhateverTheStoreSays) {
 
 TEST_F(LevelHudTest, SignedOutThereIsNeitherRetryNorPowerUps) {
     giveChips(500);
-    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeSingle), nullptr);
+    ASSERT_NE(open("Science", allPowerUpsLevel(), GameModeSingle), nullptr);
     EXPECT_FALSE(access->retryButton()->isVisible());
     EXPECT_EQ(access->powerUpHintBubble(), nullptr);
     engine::MenuItem* powerUpsButton = nullptr;
@@ -342,7 +357,7 @@ TEST_F(LevelHudTest, PowerUpsUnfoldToTheLeftAndUsingOneTakesItFromTheStore) {
     for (const char* id : {kIAPPowerUpSticky, kIAPPowerUpSlip, kIAPPowerUpAttract}) {
         store::StoreInventory::getInstance()->giveItem(id, 3);
     }
-    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeSingle), nullptr);
+    ASSERT_NE(open("Science", allPowerUpsLevel(), GameModeSingle), nullptr);
     engine::Menu* menu = access->powerUpMenu();
     const std::vector<engine::Node*> buttons = menu->getChildren();
     ASSERT_EQ(buttons.size(), 3u);
@@ -507,7 +522,7 @@ TEST_F(LevelHudTest, AWonVersusLevelMarksItsAchievementsAndPostsTheirChips) {
     signIn();
     GameManager::getInstance()->setFinalPlayer(false);
     backend.on("POST", "/api/users/42/games", testbackend::ScriptedAnswer::json(201, R"({"id": 1, "status": "created"})"));
-    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeVersus), nullptr);
+    ASSERT_NE(open("Science", allPowerUpsLevel(), GameModeVersus), nullptr);
     setup->setResult(3, 3, 1);
     setup->setMishaps(false, false, 0);
     scene->didScore();
@@ -515,7 +530,7 @@ TEST_F(LevelHudTest, AWonVersusLevelMarksItsAchievementsAndPostsTheirChips) {
     for (Achievement* a : access->achievementsEarned()) ids.push_back(a->getId());
     EXPECT_EQ(ids, (std::vector<std::string>{kAchievNoCoinTouch, kAchievNoFallOff, kAchievNoRetry}));
     EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey(
-        (std::string("Science_") + kAchievNoCoinTouch + "_" + std::to_string(kAllPowerUpsLevel)).c_str(), false));
+        (std::string("Science_") + kAchievNoCoinTouch + "_" + std::to_string(allPowerUpsLevel())).c_str(), false));
     EXPECT_FALSE(Achievement(kAchievNoRetry).isAchieved()) << "the overlay marks them, after the level";
 
     ASSERT_TRUE(pumpUntilRequests(1));
@@ -528,7 +543,7 @@ TEST_F(LevelHudTest, AWonVersusLevelMarksItsAchievementsAndPostsTheirChips) {
     EXPECT_EQ(body["chips_spend"].asInt(), 2 + 1 + 5);
     EXPECT_EQ(body["score"].asInt(), 10000 + 500);
     EXPECT_EQ(body["world"].asString(), "Science");
-    EXPECT_EQ(body["level"].asInt(), kAllPowerUpsLevel);
+    EXPECT_EQ(body["level"].asInt(), allPowerUpsLevel());
 }
 
 // Every level of a world won without two coins touching earns the world's achievement at the
@@ -568,7 +583,7 @@ TEST_F(LevelHudTest, EveryLevelOfAWorldWonWithoutACoinTouchEarnsTheWorldsAchieve
 }
 
 TEST_F(LevelHudTest, ThreeStraightThreeStarVersusWinsEarnTheSuperStar) {
-    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeVersus), nullptr);
+    ASSERT_NE(open("Science", allPowerUpsLevel(), GameModeVersus), nullptr);
     const std::string key = std::string(kAchievSuperStar) + "_count";
     auto earnedSuperStar = [&] {
         for (Achievement* a : access->achievementsEarned()) {
@@ -600,7 +615,7 @@ TEST_F(LevelHudTest, ThreeStraightThreeStarVersusWinsEarnTheSuperStar) {
 // The streak counter comes from the settings file, which may hold any number: a three-star win
 // counts on from it without running past the largest number, and a count below zero is none.
 TEST_F(LevelHudTest, AStoredStreakOfAnySizeCountsOnWithoutOverflow) {
-    ASSERT_NE(open("Science", kAllPowerUpsLevel, GameModeVersus), nullptr);
+    ASSERT_NE(open("Science", allPowerUpsLevel(), GameModeVersus), nullptr);
     const std::string key = std::string(kAchievSuperStar) + "_count";
     struct Case {
         int stored;
